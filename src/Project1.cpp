@@ -1,0 +1,22 @@
+// The quiz program: a welcome window, a test selection window and a test run
+// window.
+#include <QApplication>
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "application.h"
+#include "platform.h"
+
+int main(int argc, char* argv[])
+{
+    PlatformInit();
+    QApplication qtApplication(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Project1"));
+    TApplication application;
+    application.Initialize();
+    application.CreateForm(Form1);
+    application.CreateForm(Form2);
+    application.CreateForm(Form3);
+    return application.Run();
+}

@@ -1,0 +1,176 @@
+#include "Unit3.h"
+
+#include "Unit2.h"
+#include "application.h"
+#include "platform.h"
+#include "resultlog/logentry.h"
+
+std::int32_t qnum = 0;
+std::int32_t seconds = 0;
+std::int32_t rightcount = 0;
+std::int32_t wrongcount = 0;
+std::int32_t reply = 0;
+std::int32_t percent = 0;
+
+TForm3* Form3 = nullptr;
+
+namespace {
+QString Decimal(std::int32_t value) { return QString::number(value); }
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+bool IsFinalLevel(int code) { return code == 13 || code == 23 || code == 33; }
+} // namespace
+
+TForm3::TForm3(QWidget* parent) : TForm(parent), Timer1(new TTimer(this))
+{
+    setupUi(this);
+    ApplyLayout();
+    Timer1->SetInterval(1000);
+    Timer1->OnTimer = [this] { Timer1Timer(); };
+    OnShow = [this] { FormShow(); };
+    Button1->OnClick = [this] { Button1Click(); };
+    Button2->OnClick = [this] { Button2Click(); };
+    Button3->OnClick = [this] { Button3Click(); };
+    Button4->OnClick = [this] { Button4Click(); };
+}
+
+void TForm3::FormShow()
+{
+    qnum = 1;
+    Label6->setText(Decimal(seconds));
+    Label1->setText(QString());
+    Image1->hide();
+    Image2->hide();
+    Image3->hide();
+    RadioButton1->setText(QStringLiteral("1."));
+    RadioButton2->setText(QStringLiteral("2."));
+    RadioButton3->setText(QStringLiteral("3."));
+    Label3->setText(Utf8(person.name));
+    Label4->setText(Decimal(person.age));
+    Label5->setText(DateToStr(person.date, Application->Settings()));
+    Button3->hide();
+    Button1->hide();
+    Label12->hide();
+}
+
+void TForm3::PresentQuestion(int k)
+{
+    const vopros& q = activetest.questions[k];
+    if (q.haspicture == 1) {
+        Image5->show();
+        Image5->LoadFromFile(Utf8(q.picture));
+    } else {
+        Image5->hide();
+    }
+    Label1->setText(Utf8(q.text));
+    if (q.picanswers != 0)
+        PresentPictureAnswers(q);
+    else
+        PresentTextAnswers(q);
+}
+
+void TForm3::PresentPictureAnswers(const vopros& q)
+{
+    RadioButton3->setVisible(!q.answer3.empty());
+    for (TRadioButton* button : {RadioButton1, RadioButton2, RadioButton3})
+        button->resize(33, button->height());
+    RadioButton1->setText(QStringLiteral("1."));
+    RadioButton2->setText(QStringLiteral("2."));
+    RadioButton3->setText(QStringLiteral("3."));
+    Image1->show();
+    Image2->show();
+    Image3->show();
+    const std::pair<TImage*, const std::string*> answers[] = {
+        {Image1, &q.answer1}, {Image2, &q.answer2}, {Image3, &q.answer3}};
+    for (const auto& [image, answer] : answers) {
+        if (answer->empty())
+            image->hide();
+        else
+            image->LoadFromFile(Utf8(*answer));
+    }
+}
+
+void TForm3::PresentTextAnswers(const vopros& q)
+{
+    RadioButton3->setVisible(!q.answer3.empty());
+    for (TRadioButton* button : {RadioButton1, RadioButton2, RadioButton3})
+        button->resize(465, button->height());
+    Image1->hide();
+    Image2->hide();
+    Image3->hide();
+    RadioButton1->setText(Utf8(q.answer1));
+    RadioButton2->setText(Utf8(q.answer2));
+    RadioButton3->setText(Utf8(q.answer3));
+}
+
+void TForm3::Button2Click()
+{
+    qnum = 1;
+    Button1->show();
+    Timer1->SetEnabled(true);
+    rightcount = 0;
+    wrongcount = 0;
+    Label12->hide();
+    Label2->setText(QStringLiteral("вопрос ") + Decimal(qnum));
+    PresentQuestion(qnum);
+    Label7->setText(Decimal(rightcount));
+    Label8->setText(Decimal(wrongcount));
+}
+
+void TForm3::Button1Click()
+{
+    // A hidden radio button that is still ticked counts; with none ticked the
+    // last answer stands.
+    if (RadioButton1->isChecked())
+        reply = 1;
+    else if (RadioButton2->isChecked())
+        reply = 2;
+    else if (RadioButton3->isChecked())
+        reply = 3;
+    if (reply == activetest.questions[qnum].right)
+        ++rightcount;
+    else
+        ++wrongcount;
+    Label7->setText(Decimal(rightcount));
+    Label8->setText(Decimal(wrongcount));
+    ++qnum;
+    if (qnum > activetest.count) {
+        FinishRun();
+        return;
+    }
+    Label2->setText(QStringLiteral("вопрос ") + Decimal(qnum));
+    PresentQuestion(qnum);
+}
+
+void TForm3::FinishRun()
+{
+    Label2->setText(QStringLiteral("Все!!!"));
+    Timer1->SetEnabled(false);
+    if (IsFinalLevel(activetest.code))
+        Button3->show();
+    percent = static_cast<std::int32_t>(double(rightcount * 100) / activetest.count);
+    Label12->show();
+    Label12->setText(QStringLiteral("Ваш результат ") + Decimal(percent) + QStringLiteral("%"));
+    Button1->hide();
+}
+
+void TForm3::Button3Click()
+{
+    const std::string entry =
+        ComposeLogEntry(DateToStr(person.date, Application->Settings()).toStdString(),
+                        person.name, person.age, seconds, percent);
+    AppendToExistingFile(kResultLogFile, entry);
+}
+
+void TForm3::Button4Click()
+{
+    Timer1->SetEnabled(false);
+    seconds = 0;
+    Close();
+}
+
+void TForm3::Timer1Timer()
+{
+    Label6->setText(Decimal(seconds));
+    ++seconds;
+}

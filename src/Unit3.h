@@ -1,0 +1,41 @@
+#pragma once
+// The test run window, its run counters and the result log writer.
+#include <cstdint>
+
+#include "form.h"
+#include "records.h"
+#include "timer.h"
+#include "ui_Unit3.h"
+
+extern std::int32_t qnum;
+extern std::int32_t seconds;
+extern std::int32_t rightcount;
+extern std::int32_t wrongcount;
+extern std::int32_t reply;
+extern std::int32_t percent;
+
+// The result log, in the working directory.
+inline constexpr const char* kResultLogFile = "rezultat.txt";
+
+class TForm3 : public TForm, public Ui::TForm3 {
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+
+    TTimer* Timer1;
+
+    void FormShow();
+    void Button1Click();  // "следующий вопрос"
+    void Button2Click();  // "начали"
+    void Button3Click();  // "сохранить результат"
+    void Button4Click();  // "выбрать новый тест"
+    void Timer1Timer();
+
+private:
+    void PresentQuestion(int k);
+    void PresentPictureAnswers(const vopros& q);
+    void PresentTextAnswers(const vopros& q);
+    void FinishRun();
+};
+
+extern TForm3* Form3;

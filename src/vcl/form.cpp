@@ -1,0 +1,125 @@
+#include "form.h"
+
+#include <QCloseEvent>
+#include <QColor>
+#include <QVariant>
+#include <QWindowStateChangeEvent>
+
+#include "application.h"
+#include "image.h"
+#include "label.h"
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // Button face behind the controls, as labels fill with it too.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+bool TForm::IsMainForm() const { return Application != nullptr && Application->MainForm() == this; }
+
+void TForm::Show()
+{
+    if (isHidden() && OnShow)
+        OnShow();
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::Close()
+{
+    if (IsMainForm()) {
+        Application->Terminate();
+        return;
+    }
+    const bool wasActive = isActiveWindow();
+    hide();
+    if (!wasActive || Application == nullptr)
+        return;
+    if (TForm* next = Application->TopmostVisibleFormExcept(this)) {
+        next->raise();
+        next->activateWindow();
+    }
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    // The close box acts as a close request, which is never refused; hiding is
+    // done by Close() itself.
+    event->ignore();
+    if (Application != nullptr)
+        Application->Invoke([this] { Close(); });
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && Application != nullptr)
+        Application->NoteActivated(this);
+    if (event->type() == QEvent::WindowStateChange && IsMainForm())
+        FollowMainFormState();
+    QWidget::changeEvent(event);
+}
+
+// Minimising the main window minimises the program as a whole.
+void TForm::FollowMainFormState()
+{
+    if (isMinimized()) {
+        minimisedWithMain_.clear();
+        for (TForm* form : Application->Forms()) {
+            if (form != this && form->isVisible() && !form->isMinimized()) {
+                minimisedWithMain_.push_back(form);
+                form->showMinimized();
+            }
+        }
+        return;
+    }
+    for (TForm* form : minimisedWithMain_)
+        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    minimisedWithMain_.clear();
+}
+
+void TForm::ApplyLayout()
+{
+    const QVariant outer = property("outerGeometry");
+    if (outer.isValid()) {
+        const QRect r = outer.toRect();
+        move(r.topLeft());
+        resize(r.width() - kFrameWidth, r.height() - kFrameHeight);
+    }
+    ApplyFontProperties(this);
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        ApplyFontProperties(child);
+    RaiseWindowedControls();
+}
+
+void TForm::ApplyFontProperties(QWidget* widget)
+{
+    const QVariant pixelSize = widget->property("fontPixelSize");
+    if (pixelSize.isValid()) {
+        QFont font = widget->font();
+        font.setPixelSize(pixelSize.toInt());
+        widget->setFont(font);
+    }
+    const QVariant color = widget->property("fontColor");
+    if (color.isValid()) {
+        QPalette pal = widget->palette();
+        pal.setColor(QPalette::WindowText, color.value<QColor>());
+        pal.setColor(QPalette::ButtonText, color.value<QColor>());
+        widget->setPalette(pal);
+    }
+}
+
+// Labels and images are drawn on the window itself, below every control that
+// is a window of its own (buttons, boxes, frames); among those, creation
+// order holds.
+void TForm::RaiseWindowedControls()
+{
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<TLabel*>(child) == nullptr && qobject_cast<TImage*>(child) == nullptr)
+            child->raise();
+    }
+}

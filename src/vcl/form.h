@@ -1,0 +1,45 @@
+#pragma once
+// The base of the program's windows. Windows are created once, shown and
+// hidden, never re-created.
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* parent = nullptr);
+
+    // Runs as the window goes from hidden to visible, before it is drawn.
+    std::function<void()> OnShow;
+
+    // Makes the window visible and brings it to the front; OnShow runs only
+    // when it was hidden. An error raised by OnShow reaches the caller.
+    void Show();
+    // Closing the main window ends the program; any other window is hidden,
+    // and the topmost other visible window takes over activation.
+    void Close();
+
+    bool IsMainForm() const;
+
+protected:
+    // Applies what the layout description holds beyond Qt's own properties:
+    // the outer window rectangle ("outerGeometry"), pixel font sizes
+    // ("fontPixelSize") and text colours ("fontColor"); puts the windowed
+    // controls above labels and images.
+    void ApplyLayout();
+
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void ApplyFontProperties(QWidget* widget);
+    void RaiseWindowedControls();
+    void FollowMainFormState();
+
+    std::vector<TForm*> minimisedWithMain_;
+};
+
+// Title bar and borders of the window frame the layout was measured with.
+inline constexpr int kFrameWidth = 8;
+inline constexpr int kFrameHeight = 27;

@@ -1,0 +1,262 @@
+#include "maskedit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QStringView>
+#include <stdexcept>
+
+#include "application.h"
+#include "errors.h"
+
+namespace {
+std::u32string ToU32(const QString& text)
+{
+    const QList<uint> ucs4 = text.toUcs4();
+    return {ucs4.begin(), ucs4.end()};
+}
+
+QString FromU32(const std::u32string& text)
+{
+    return QString::fromUcs4(text.data(), qsizetype(text.size()));
+}
+
+char32_t SeparatorOf(const FormatSettings& settings) { return settings.dateSeparator.unicode(); }
+} // namespace
+
+TMaskEdit::TMaskEdit(QWidget* parent)
+    : QLineEdit(parent), rules_(Application ? SeparatorOf(Application->Settings()) : U'/')
+{
+    setContextMenuPolicy(Qt::NoContextMenu);
+    setDragEnabled(false);
+    setAcceptDrops(false);
+    if (Application != nullptr) {
+        connect(Application, &TApplication::FormatSettingsChanged, this, [this] {
+            rules_.setSeparator(SeparatorOf(Application->Settings()));
+            ShowRules();
+        });
+    }
+    ShowRules();
+}
+
+void TMaskEdit::setEditMask(const QString& mask)
+{
+    if (mask != DateMask())
+        throw std::invalid_argument("TMaskEdit supports only the date mask");
+}
+
+QString TMaskEdit::Text() const { return FromU32(rules_.text()); }
+
+void TMaskEdit::setText(const QString& text)
+{
+    rules_.setText(ToU32(text));
+    ShowRules();
+}
+
+void TMaskEdit::ShowRules()
+{
+    QLineEdit::setText(FromU32(rules_.editText()));
+    const int start = rules_.selectionStart();
+    const int length = rules_.selectionLength();
+    if (length > 0 && rules_.cursor() == start)
+        setSelection(start + length, -length);
+    else if (length > 0)
+        setSelection(start, length);
+    else
+        setCursorPosition(rules_.cursor());
+}
+
+void TMaskEdit::TakeCursorFromWidget()
+{
+    const int cursor = cursorPosition();
+    int anchor = cursor;
+    if (hasSelectedText())
+        anchor = (selectionStart() == cursor) ? selectionEnd() : selectionStart();
+    rules_.setCursor(cursor, anchor);
+}
+
+void TMaskEdit::Refuse() { QApplication::beep(); }
+
+void TMaskEdit::keyPressEvent(QKeyEvent* event)
+{
+    TakeCursorFromWidget();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        CheckLeave();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        // Without a change Escape belongs to the window.
+        if (rules_.escape())
+            ShowRules();
+        else
+            event->ignore();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (HandleMoveKey(event) || HandleEditKey(event)) {
+        ShowRules();
+        return;
+    }
+    const QString typed = event->text();
+    const bool printable = !typed.isEmpty() && !typed.front().isNull() && typed.front().isPrint();
+    if (!printable || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        event->ignore();
+        return;
+    }
+    for (char32_t c : ToU32(typed)) {
+        if (!rules_.typeChar(c)) {
+            Refuse();
+            break;
+        }
+    }
+    ShowRules();
+}
+
+bool TMaskEdit::HandleMoveKey(QKeyEvent* event)
+{
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    using Key = DateMaskRules::Key;
+    switch (event->key()) {
+    case Qt::Key_Left: rules_.press(Key::Left, extend); return true;
+    case Qt::Key_Right: rules_.press(Key::Right, extend); return true;
+    case Qt::Key_Home: rules_.press(Key::Home, extend); return true;
+    case Qt::Key_End: rules_.press(Key::End, extend); return true;
+    default: break;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        rules_.press(Key::SelectAll);
+        return true;
+    }
+    return false;
+}
+
+bool TMaskEdit::HandleEditKey(QKeyEvent* event)
+{
+    using Key = DateMaskRules::Key;
+    bool accepted = true;
+    if (event->key() == Qt::Key_Backspace) {
+        accepted = rules_.press(Key::Backspace);
+    } else if (event->key() == Qt::Key_Delete) {
+        accepted = rules_.press(Key::Delete);
+    } else if (event->matches(QKeySequence::Paste)) {
+        Paste();
+    } else if (event->matches(QKeySequence::Cut)) {
+        copy();
+        accepted = rules_.press(Key::Delete);
+    } else {
+        return false;
+    }
+    if (!accepted)
+        Refuse();
+    return true;
+}
+
+void TMaskEdit::Paste()
+{
+    if (!rules_.typeText(ToU32(QApplication::clipboard()->text())))
+        Refuse();
+}
+
+void TMaskEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    TakeCursorFromWidget();
+    if (!event->commitString().isEmpty() && !rules_.typeText(ToU32(event->commitString())))
+        Refuse();
+    ShowRules();
+    event->accept();
+}
+
+void TMaskEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    rules_.focusEntered();
+    TakeCursorFromWidget();
+    // While the box has the focus, a click elsewhere in the window must pass
+    // the year check first.
+    qApp->installEventFilter(this);
+}
+
+void TMaskEdit::focusOutEvent(QFocusEvent* event)
+{
+    qApp->removeEventFilter(this);
+    QLineEdit::focusOutEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    // Switching windows checks nothing; Tab and clicks were checked before
+    // the focus moved. Any other way out (an accelerator, the program) is
+    // checked now and the focus comes back.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::MouseFocusReason)
+        return;
+    if (!rules_.checkOnLeave())
+        QMetaObject::invokeMethod(this, [this] {
+            setFocus(Qt::OtherFocusReason);
+            CheckLeave();
+        }, Qt::QueuedConnection);
+}
+
+void TMaskEdit::mousePressEvent(QMouseEvent* event)
+{
+    QLineEdit::mousePressEvent(event);
+    TakeCursorFromWidget();
+}
+
+void TMaskEdit::mouseMoveEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseMoveEvent(event);
+    TakeCursorFromWidget();
+}
+
+void TMaskEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    TakeCursorFromWidget();
+}
+
+void TMaskEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    TakeCursorFromWidget();
+}
+
+bool TMaskEdit::focusNextPrevChild(bool next)
+{
+    if (!CheckLeave())
+        return true;
+    return QLineEdit::focusNextPrevChild(next);
+}
+
+bool TMaskEdit::CheckLeave()
+{
+    if (rules_.checkOnLeave())
+        return true;
+    Refuse();
+    setFocus(Qt::OtherFocusReason);
+    Application->Invoke([] {
+        throw EMaskEditError("Недопустимое значение даты: год должен состоять из двух цифр. "
+                             "Исправьте дату или нажмите Esc, чтобы отменить изменения.");
+    });
+    return false;
+}
+
+// A press on another control of this window that would take the focus.
+bool TMaskEdit::IsFocusTaker(QObject* target) const
+{
+    auto* widget = qobject_cast<QWidget*>(target);
+    if (widget == nullptr || widget == this || widget->window() != window())
+        return false;
+    QWidget* taker = widget->focusProxy() ? widget->focusProxy() : widget;
+    return taker->isEnabled() && (taker->focusPolicy() & Qt::ClickFocus);
+}
+
+bool TMaskEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress ||
+                       event->type() == QEvent::MouseButtonDblClick;
+    if (press && hasFocus() && IsFocusTaker(watched) && !CheckLeave())
+        return true;
+    return QLineEdit::eventFilter(watched, event);
+}
