@@ -4,12 +4,15 @@
 #include <string>
 #include <string_view>
 
-// Process-wide settings made once at start-up (before any window exists).
+// Process-wide settings made once at start-up (before any window exists),
+// so that system trouble, such as a file-size limit, comes back as an error
+// report instead of ending the program or opening a system dialog.
 void PlatformInit();
 
 // Appends `bytes` to the existing file `path` as a whole or not at all, and
 // flushes it to disk. The file is never created or rewritten. Throws
-// EFOpenError (missing, not a regular file, no access) or EInOutError (the
-// write or flush failed; the file is cut back to its earlier length first).
+// EFOpenError (missing, not a regular file, no access) before anything is
+// written, or EInOutError (the write or flush failed, the file is cut back to
+// its earlier length first; or the close failed after a complete write).
 // Messages are Russian and name the file.
 void AppendToExistingFile(const std::string& path, std::string_view bytes);
