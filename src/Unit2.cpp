@@ -35,14 +35,13 @@ void TForm2::Button1Click()
         Label5->show();
         return;
     }
+    // A missing level gets the same warning as a missing subject.
     const int subject = ChosenSubject();
-    if (subject == 0) {
+    const int level = ChosenLevel();
+    if (subject == 0 || level == 0) {
         Label5->show();
         return;
     }
-    const int level = ChosenLevel();
-    if (level == 0)
-        return;
     // Cleared only now, so a rejected choice leaves the loaded test whole.
     ClearQuestions(activetest);
     LoadTest(activetest, subject * 10 + level);

@@ -44,7 +44,8 @@ int TApplication::Run()
     return QApplication::exec();
 }
 
-void TApplication::Terminate() { QCoreApplication::quit(); }
+// exit(), not quit(): quit() would first send every window a close request.
+void TApplication::Terminate() { QCoreApplication::exit(0); }
 
 void TApplication::Invoke(const std::function<void()>& handler)
 {

@@ -1,0 +1,41 @@
+#pragma once
+// Starts the program's windows as the program does, in a fresh working
+// directory holding the pictures, with error reports recorded instead of
+// shown in a message box.
+#include <QDir>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "application.h"
+
+class ProgramFixture {
+public:
+    ProgramFixture();
+    ~ProgramFixture();
+
+    // Day.month.four-digit year with "." (ru_RU), and month-first with "/" (en_US).
+    static FormatSettings DayFirst();
+    static FormatSettings MonthFirst();
+
+    // A fresh application object and windows, records and counters zeroed.
+    void Start(const FormatSettings& settings = DayFirst());
+
+    QStringList errors;  // every error report, in order
+    QDir workDir() const { return QDir(dir_.path()); }
+
+private:
+    void ResetGlobals();
+
+    QTemporaryDir dir_;
+    QString previousDir_;
+    std::unique_ptr<TApplication> app_;
+};
+
+// Ticks exactly the given boxes of Form2 (1-6) and unticks the others.
+void TickOnly(const QList<int>& boxes);
+// Chooses test `code` with the default entries and presses "начать тестирование".
+void ChooseTest(int code);
