@@ -172,30 +172,30 @@ void TMaskEdit::inputMethodEvent(QInputMethodEvent* event)
 void TMaskEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    rules_.focusEntered();
+    if (event->reason() != Qt::OtherFocusReason || !refusingLeave_)
+        rules_.focusEntered();
+    refusingLeave_ = false;
     TakeCursorFromWidget();
-    // While the box has the focus, a click elsewhere in the window must pass
-    // the year check first.
+    // While the box has the focus, a press elsewhere in the window must not
+    // act when the box refuses to let the focus go.
     qApp->installEventFilter(this);
 }
 
 void TMaskEdit::focusOutEvent(QFocusEvent* event)
 {
-    qApp->removeEventFilter(this);
     QLineEdit::focusOutEvent(event);
     const Qt::FocusReason reason = event->reason();
-    // Switching windows checks nothing; Tab and clicks were checked before
-    // the focus moved. Any other way out (an accelerator, the program) is
-    // checked now and the focus comes back.
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-        reason == Qt::MouseFocusReason)
+    // Switching windows checks nothing.
+    const bool leavesTheWindow =
+        reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    if (leavesTheWindow || rules_.checkOnLeave()) {
+        qApp->removeEventFilter(this);
         return;
-    if (!rules_.checkOnLeave())
-        QMetaObject::invokeMethod(this, [this] {
-            setFocus(Qt::OtherFocusReason);
-            CheckLeave();
-        }, Qt::QueuedConnection);
+    }
+    // A click has moved the focus before the press reaches its control: take
+    // the focus back and swallow that press (see eventFilter).
+    refusingLeave_ = true;
+    QMetaObject::invokeMethod(this, [this] { CheckLeave(); }, Qt::QueuedConnection);
 }
 
 void TMaskEdit::mousePressEvent(QMouseEvent* event)
@@ -234,7 +234,10 @@ bool TMaskEdit::CheckLeave()
     if (rules_.checkOnLeave())
         return true;
     Refuse();
-    setFocus(Qt::OtherFocusReason);
+    if (hasFocus())
+        refusingLeave_ = false;
+    else
+        setFocus(Qt::OtherFocusReason);  // focusInEvent ends the refusal
     Application->Invoke([] {
         throw EMaskEditError("Недопустимое значение даты: год должен состоять из двух цифр. "
                              "Исправьте дату или нажмите Esc, чтобы отменить изменения.");
@@ -255,8 +258,9 @@ bool TMaskEdit::IsFocusTaker(QObject* target) const
 bool TMaskEdit::eventFilter(QObject* watched, QEvent* event)
 {
     const bool press = event->type() == QEvent::MouseButtonPress ||
-                       event->type() == QEvent::MouseButtonDblClick;
-    if (press && hasFocus() && IsFocusTaker(watched) && !CheckLeave())
+                       event->type() == QEvent::MouseButtonDblClick ||
+                       event->type() == QEvent::MouseButtonRelease;
+    if (press && refusingLeave_ && IsFocusTaker(watched))
         return true;
     return QLineEdit::eventFilter(watched, event);
 }

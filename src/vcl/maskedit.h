@@ -50,4 +50,6 @@ private:
     bool IsFocusTaker(QObject* target) const;
 
     DateMaskRules rules_;
+    // The focus is being taken back after a refused leave.
+    bool refusingLeave_ = false;
 };
