@@ -1,0 +1,60 @@
+#pragma once
+// Small JPEG files made by libjpeg's compressor inside the tests, and helpers
+// to cut or patch their bytes.
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+enum class Progression {
+    Baseline,
+    Simple,             // libjpeg's usual progressive script
+    ScanPerCoefficient, // one scan for each AC coefficient of each component
+};
+
+struct JpegOptions {
+    int width = 32;
+    int height = 32;
+    // 1 grayscale, 3 RGB, 4 CMYK; `colour` holds that many samples.
+    int components = 3;
+    std::array<unsigned char, 4> colour{200, 40, 90, 0};
+    Progression progression = Progression::Baseline;
+    int restartRows = 0;       // restart marker every this many MCU rows
+    bool ycck = false;         // store 4 components as YCCK instead of CMYK
+    bool adobeMarker = true;   // for 4 components: write Adobe's APP14 marker
+};
+
+// A solid picture of options.colour.
+std::vector<unsigned char> EncodeJpeg(const JpegOptions& options);
+
+// Offset of the first marker 0xFF `code` up to the first scan, or npos.
+std::size_t FindMarker(const std::vector<unsigned char>& jpeg, unsigned char code);
+
+// Offset of the first byte after the first scan's header.
+std::size_t ScanDataStart(const std::vector<unsigned char>& jpeg);
+
+// Writes the size in the frame header (baseline or progressive).
+void PatchFrameSize(std::vector<unsigned char>& jpeg, int width, int height);
+
+void WriteFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+
+// The message of the `Error` that `action` throws; a test failure when it
+// throws nothing or something else.
+template <class Error, class Action>
+std::string ThrownMessage(Action action)
+{
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.what();
+    } catch (const std::exception& other) {
+        ADD_FAILURE() << "an error of another class: " << other.what();
+        return {};
+    }
+    ADD_FAILURE() << "nothing thrown";
+    return {};
+}

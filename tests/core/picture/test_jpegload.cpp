@@ -1,0 +1,138 @@
+#include "errors.h"
+#include "jpegfixture.h"
+#include "picture/jpegpicture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs each test in a fresh working directory, since picture names are
+// relative to it.
+class PictureFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = fs::temp_directory_path() / ("quiz-picture-" + std::string(info->name()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+    }
+    void TearDown() override
+    {
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+    static void Write(const std::string& utf8Name, const std::vector<unsigned char>& bytes)
+    {
+        WriteFile(fs::path(std::u8string(utf8Name.begin(), utf8Name.end())), bytes);
+    }
+
+private:
+    fs::path folder_;
+    fs::path previous_;
+};
+
+bool Mentions(const std::string& message, const std::string& text)
+{
+    return message.find(text) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(PictureFiles, TakesSizeFromHeaderOfFileInWorkingDirectory)
+{
+    JpegOptions options;
+    options.width = 24;
+    options.height = 10;
+    Write("вопрос 1.jpg", EncodeJpeg(options));
+
+    const JpegPicture picture = JpegPicture::LoadFromFile("вопрос 1.jpg");
+    EXPECT_FALSE(picture.empty());
+    EXPECT_EQ(picture.width(), 24);
+    EXPECT_EQ(picture.height(), 10);
+    EXPECT_EQ(picture.name(), "вопрос 1.jpg");
+    EXPECT_EQ(picture.decode().rowsDecoded, 10);
+}
+
+TEST_F(PictureFiles, ZeroLengthFileIsEmptyPicture)
+{
+    Write("empty.jpg", {});
+    const JpegPicture picture = JpegPicture::LoadFromFile("empty.jpg");
+    EXPECT_TRUE(picture.empty());
+    EXPECT_EQ(picture.width(), 0);
+    EXPECT_EQ(picture.height(), 0);
+    const JpegPicture::Decoded decoded = picture.decode();
+    EXPECT_EQ(decoded.error, "");
+    EXPECT_TRUE(decoded.rgb.empty());
+}
+
+TEST_F(PictureFiles, FileThatCannotBeReadRaisesOpenErrorNamingIt)
+{
+    fs::create_directory("папка.jpg");
+    fs::create_symlink("/dev/zero", "бесконечный.jpg");
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"нет такого.jpg", "не найден"},
+        {"папка.jpg", "папка"},
+        {"бесконечный.jpg", "не обычный файл"}, // reading it would never end
+    };
+    for (const auto& c : cases) {
+        const std::string message = ThrownMessage<EFOpenError>([&] { JpegPicture::LoadFromFile(c.name); });
+        EXPECT_TRUE(Mentions(message, std::string("\"") + c.name + "\"")) << message;
+        EXPECT_TRUE(Mentions(message, c.reason)) << message;
+    }
+}
+
+TEST_F(PictureFiles, OversizedFileIsRefusedUnread)
+{
+    // Sparse: the size is there without the bytes being written.
+    Write("huge.jpg", EncodeJpeg({}));
+    fs::resize_file("huge.jpg", kMaxPictureFileBytes + 1);
+    const std::string message = ThrownMessage<EInvalidGraphic>([] { JpegPicture::LoadFromFile("huge.jpg"); });
+    EXPECT_TRUE(Mentions(message, "\"huge.jpg\"")) << message;
+    EXPECT_TRUE(Mentions(message, "слишком велик")) << message;
+}
+
+TEST_F(PictureFiles, FileWithoutReadPermissionRaisesOpenError)
+{
+    Write("closed.jpg", EncodeJpeg({}));
+    fs::permissions("closed.jpg", fs::perms::none);
+    if (std::ifstream("closed.jpg").is_open())
+        GTEST_SKIP() << "this user reads files regardless of permissions";
+    const std::string message = ThrownMessage<EFOpenError>([] { JpegPicture::LoadFromFile("closed.jpg"); });
+    EXPECT_TRUE(Mentions(message, "\"closed.jpg\"")) << message;
+    EXPECT_TRUE(Mentions(message, "нет доступа")) << message;
+}
+
+TEST_F(PictureFiles, UnknownExtensionIsRefusedBeforeFileIsOpened)
+{
+    // A real JPEG under a foreign name is refused too: only the name counts.
+    Write("real.png", EncodeJpeg({}));
+    for (const char* name : {"missing.png", "missing.txt", "missing", "real.png"}) {
+        const std::string message =
+            ThrownMessage<EInvalidGraphic>([&] { JpegPicture::LoadFromFile(name); });
+        EXPECT_TRUE(Mentions(message, std::string("\"") + name + "\"")) << message;
+        EXPECT_FALSE(Mentions(message, "не найден")) << message;
+    }
+}
+
+TEST_F(PictureFiles, OtherPictureKindsAreNotSupported)
+{
+    Write("real.bmp", EncodeJpeg({}));
+    for (const char* name : {"missing.bmp", "missing.ICO", "missing.emf", "missing.wmf", "real.bmp"}) {
+        const std::string message =
+            ThrownMessage<EInvalidGraphic>([&] { JpegPicture::LoadFromFile(name); });
+        EXPECT_TRUE(Mentions(message, std::string("\"") + name + "\"")) << message;
+        EXPECT_TRUE(Mentions(message, "не поддерживается")) << message;
+    }
+}
