@@ -12,6 +12,9 @@
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
+    // The windows read left to right wherever they run; single controls may
+    // ask for right-to-left reading.
+    setLayoutDirection(Qt::LeftToRight);
     // Button face behind the controls, as labels fill with it too.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));

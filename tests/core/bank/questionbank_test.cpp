@@ -1,10 +1,12 @@
 #include "bank/questionbank.h"
+#include "picture/jpegpicture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <compare>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -168,7 +170,8 @@ TEST(QuestionBank, QuestionPicturesExactlyWhereExpected)
     EXPECT_EQ(seen, 3);
 }
 
-TEST(QuestionBank, NamesThirtyFourDistinctPictures)
+// Every picture file the bank names.
+std::set<std::string> PictureNames()
 {
     std::set<std::string> names;
     ForEachQuestion([&](QuestionId, const vopros& q) {
@@ -179,6 +182,12 @@ TEST(QuestionBank, NamesThirtyFourDistinctPictures)
                 if (!a->empty())
                     names.insert(*a);
     });
+    return names;
+}
+
+TEST(QuestionBank, NamesThirtyFourDistinctPictures)
+{
+    const std::set<std::string> names = PictureNames();
     ASSERT_EQ(names.size(), 34u);
     EXPECT_EQ(*names.begin(), "1112.jpg");
     EXPECT_EQ(*names.rbegin(), "3310.jpg");
@@ -305,3 +314,24 @@ TEST(QuestionBank, UnknownCodeThrowsAndChangesNothing)
 }
 
 } // namespace
+
+// The program ships exactly the pictures the bank names, and each is a JPEG
+// that decodes whole.
+TEST(QuestionBank, ShippedPicturesAreTheNamedOnesAndDecode)
+{
+    const std::filesystem::path folder = QUIZ_PICTURES_DIR;
+    std::set<std::string> shipped;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".jpg")
+            shipped.insert(entry.path().filename().string());
+    EXPECT_EQ(shipped, PictureNames());
+    for (const std::string& name : shipped) {
+        SCOPED_TRACE(name);
+        const JpegPicture picture = JpegPicture::LoadFromFile((folder / name).string());
+        EXPECT_GT(picture.width(), 0);
+        EXPECT_GT(picture.height(), 0);
+        const JpegPicture::Decoded decoded = picture.decode();
+        EXPECT_EQ(decoded.error, "");
+        EXPECT_EQ(decoded.rowsDecoded, picture.height());
+    }
+}
