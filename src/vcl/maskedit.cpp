@@ -198,28 +198,22 @@ void TMaskEdit::focusOutEvent(QFocusEvent* event)
     QMetaObject::invokeMethod(this, [this] { CheckLeave(); }, Qt::QueuedConnection);
 }
 
-void TMaskEdit::mousePressEvent(QMouseEvent* event)
+// The mouse places the cursor and selection the line edit's own way; the
+// rules take them over.
+bool TMaskEdit::event(QEvent* event)
 {
-    QLineEdit::mousePressEvent(event);
-    TakeCursorFromWidget();
-}
-
-void TMaskEdit::mouseMoveEvent(QMouseEvent* event)
-{
-    QLineEdit::mouseMoveEvent(event);
-    TakeCursorFromWidget();
-}
-
-void TMaskEdit::mouseReleaseEvent(QMouseEvent* event)
-{
-    QLineEdit::mouseReleaseEvent(event);
-    TakeCursorFromWidget();
-}
-
-void TMaskEdit::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    QLineEdit::mouseDoubleClickEvent(event);
-    TakeCursorFromWidget();
+    const bool handled = QLineEdit::event(event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        TakeCursorFromWidget();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 bool TMaskEdit::focusNextPrevChild(bool next)
