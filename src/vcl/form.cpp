@@ -1,5 +1,6 @@
 #include "form.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QColor>
 #include <QVariant>
@@ -93,10 +94,25 @@ void TForm::ApplyLayout()
         move(r.topLeft());
         resize(r.width() - kFrameWidth, r.height() - kFrameHeight);
     }
-    ApplyFontProperties(this);
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        ApplyFontProperties(child);
     RaiseWindowedControls();
+    for (QObject* child : children())
+        child->removeEventFilter(this);
+}
+
+bool TForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::ChildAdded)
+        static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+    else if (event->type() == QEvent::DynamicPropertyChange)
+        ApplyFontProperties(this);
+    return QWidget::event(event);
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange && watched->isWidgetType())
+        ApplyFontProperties(static_cast<QWidget*>(watched));
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm::ApplyFontProperties(QWidget* widget)

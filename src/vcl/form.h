@@ -23,17 +23,19 @@ public:
     bool IsMainForm() const;
 
 protected:
-    // Applies what the layout description holds beyond Qt's own properties:
-    // the outer window rectangle ("outerGeometry"), pixel font sizes
-    // ("fontPixelSize") and text colours ("fontColor"); puts the windowed
-    // controls above labels and images.
+    // Applies the outer window rectangle of the layout ("outerGeometry") and
+    // puts the windowed controls above labels and images. Pixel font sizes
+    // ("fontPixelSize") and text colours ("fontColor") apply as the layout
+    // sets them, so no control measures its text in a font it will not keep.
     void ApplyLayout();
 
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    void ApplyFontProperties(QWidget* widget);
+    static void ApplyFontProperties(QWidget* widget);
     void RaiseWindowedControls();
     void FollowMainFormState();
 

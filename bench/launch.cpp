@@ -1,0 +1,97 @@
+#include "launch.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+extern char** environ;
+
+namespace {
+std::string_view NameOf(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& overrides)
+{
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view name = NameOf(*entry);
+        const bool replaced = std::any_of(overrides.begin(), overrides.end(),
+                                          [name](const std::string& o) { return NameOf(o) == name; });
+        if (!replaced)
+            merged.emplace_back(*entry);
+    }
+    merged.insert(merged.end(), overrides.begin(), overrides.end());
+    return merged;
+}
+
+std::vector<char*> PointersTo(std::vector<std::string>& strings)
+{
+    std::vector<char*> pointers;
+    for (std::string& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+} // namespace
+
+LaunchedProgram::LaunchedProgram(const std::string& path,
+                                 const std::vector<std::string>& environment, bool captureStderr)
+{
+    // Everything the child needs is made before the fork: after it, only
+    // async-signal-safe calls are allowed.
+    std::vector<std::string> envStrings = MergedEnvironment(environment);
+    std::vector<char*> envp = PointersTo(envStrings);
+    std::string program = path;
+    char* argv[] = {program.data(), nullptr};
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (devNull < 0)
+        Fail("/dev/null");
+    int pipeFds[2] = {-1, -1};
+    if (captureStderr && pipe2(pipeFds, O_CLOEXEC) != 0)
+        Fail("pipe");
+    started_ = Clock::now();
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(devNull, STDOUT_FILENO);
+        dup2(captureStderr ? pipeFds[1] : devNull, STDERR_FILENO);
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+    const int forkError = errno;
+    close(devNull);
+    if (captureStderr)
+        close(pipeFds[1]);
+    if (pid_ < 0) {
+        if (captureStderr)
+            close(pipeFds[0]);
+        errno = forkError;
+        Fail("fork " + path);
+    }
+    stderrFd_ = pipeFds[0];
+}
+
+LaunchedProgram::~LaunchedProgram()
+{
+    Kill();
+    if (stderrFd_ >= 0)
+        close(stderrFd_);
+}
+
+void LaunchedProgram::Kill()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
