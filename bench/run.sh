@@ -35,7 +35,7 @@ build() {
 display=
 start_xvfb() {
     command -v Xvfb >/dev/null || return 0
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -nolisten tcp \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -br -noreset -nolisten tcp \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 50); do
