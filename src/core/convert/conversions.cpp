@@ -6,11 +6,13 @@
 #include <optional>
 #include <utility>
 
+#include <QList>
+#include <QString>
+#include <QStringDecoder>
+
 #include "errors.h"
 
 namespace {
-
-constexpr char32_t kReplacement = U'\uFFFD';
 
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
@@ -157,51 +159,6 @@ std::optional<int> FullYear(ScannedNumber year, int currentYear) {
     return full;
 }
 
-// ---- UTF-8 ----
-
-// Length of the sequence a lead byte announces, or 0 for a byte that cannot lead.
-int Utf8SequenceLength(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
-// Decodes one sequence at pos; nullopt when it is cut short, overlong or not a scalar value.
-std::optional<char32_t> DecodeUtf8At(std::string_view text, std::size_t pos, int length) {
-    if (length == 0 || pos + static_cast<std::size_t>(length) > text.size()) return std::nullopt;
-    static constexpr unsigned char kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-    char32_t cp = static_cast<unsigned char>(text[pos]) & kLeadMask[length];
-    for (int i = 1; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
-        if ((byte & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (byte & 0x3F);
-    }
-    static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
-    auto put = [&](unsigned value) { out.push_back(static_cast<char>(value)); };
-    if (cp < 0x80) {
-        put(cp);
-    } else if (cp < 0x800) {
-        put(0xC0 | (cp >> 6));
-        put(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        put(0xE0 | (cp >> 12));
-        put(0x80 | ((cp >> 6) & 0x3F));
-        put(0x80 | (cp & 0x3F));
-    } else {
-        put(0xF0 | (cp >> 18));
-        put(0x80 | ((cp >> 12) & 0x3F));
-        put(0x80 | ((cp >> 6) & 0x3F));
-        put(0x80 | (cp & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -280,26 +237,17 @@ void DecodeDate(TDateTime date, int& year, int& month, int& day) {
     day = rest;
 }
 
+// Qt's codec replaces what is not UTF-8 (overlong forms, surrogates, cut
+// sequences) with U+FFFD, one for each byte; a leading byte order mark is
+// kept as a character like any other.
 std::u32string Utf8ToUtf32(std::string_view text) {
-    std::u32string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const int length = Utf8SequenceLength(static_cast<unsigned char>(text[pos]));
-        if (auto cp = DecodeUtf8At(text, pos, length)) {
-            out.push_back(*cp);
-            pos += static_cast<std::size_t>(length);
-        } else {
-            out.push_back(kReplacement);
-            ++pos;
-        }
-    }
-    return out;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    const QString decoded = decoder(QByteArrayView(text.data(), qsizetype(text.size())));
+    const QList<uint> ucs4 = decoded.toUcs4();
+    return {ucs4.begin(), ucs4.end()};
 }
 
 std::string Utf32ToUtf8(std::u32string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char32_t cp : text) AppendUtf8(out, cp);
-    return out;
+    return QString::fromUcs4(text.data(), qsizetype(text.size())).toStdString();
 }

@@ -1,5 +1,7 @@
 #include "resultlog/cp1251.h"
 
+#include "convert/conversions.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -36,78 +38,13 @@ std::optional<char> EncodeChar(char32_t c) {
     return std::nullopt;
 }
 
-struct Decoded {
-    std::optional<char32_t> codePoint;  // empty for a broken sequence
-    std::size_t length;                 // bytes consumed, at least 1
-};
-
-bool InRange(unsigned b, unsigned low, unsigned high) {
-    return b >= low && b <= high;
-}
-
-// What a multi-byte lead announces: how many bytes follow, the value bits it
-// carries, and the allowed range of the next byte. That range shuts out
-// overlong forms, surrogates and values past U+10FFFF.
-struct Lead {
-    std::size_t following;
-    char32_t bits;
-    unsigned secondLow;
-    unsigned secondHigh;
-};
-
-std::optional<Lead> ReadLead(unsigned char lead) {
-    if (InRange(lead, 0xC2, 0xDF)) {
-        return Lead{1, lead & 0x1Fu, 0x80u, 0xBFu};
-    }
-    if (InRange(lead, 0xE0, 0xEF)) {
-        return Lead{2, lead & 0x0Fu, lead == 0xE0 ? 0xA0u : 0x80u,
-                    lead == 0xED ? 0x9Fu : 0xBFu};
-    }
-    if (InRange(lead, 0xF0, 0xF4)) {
-        return Lead{3, lead & 0x07u, lead == 0xF0 ? 0x90u : 0x80u,
-                    lead == 0xF4 ? 0x8Fu : 0xBFu};
-    }
-    return std::nullopt;
-}
-
-// Decodes one character at the start of `text` (not empty). A broken
-// sequence consumes its longest valid-looking prefix, so each broken piece
-// gives one '?' and the next good character is kept.
-Decoded DecodeOne(std::string_view text) {
-    const auto first = static_cast<unsigned char>(text[0]);
-    if (first < 0x80) {
-        return {first, 1};
-    }
-    const std::optional<Lead> lead = ReadLead(first);
-    if (!lead) {
-        return {std::nullopt, 1};
-    }
-    char32_t value = lead->bits;
-    unsigned low = lead->secondLow;
-    unsigned high = lead->secondHigh;
-    for (std::size_t pos = 1; pos <= lead->following; ++pos) {
-        if (pos >= text.size() ||
-            !InRange(static_cast<unsigned char>(text[pos]), low, high)) {
-            return {std::nullopt, pos};
-        }
-        value = (value << 6) | (static_cast<unsigned char>(text[pos]) & 0x3Fu);
-        low = 0x80;
-        high = 0xBF;
-    }
-    return {value, lead->following + 1};
-}
-
 }  // namespace
 
 std::string Utf8ToCp1251(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    while (!utf8.empty()) {
-        const Decoded d = DecodeOne(utf8);
-        const std::optional<char> byte =
-            d.codePoint ? EncodeChar(*d.codePoint) : std::nullopt;
-        out.push_back(byte.value_or(kUnmappable));
-        utf8.remove_prefix(d.length);
-    }
+    // Malformed UTF-8 arrives as U+FFFD, which Windows-1251 cannot hold.
+    for (char32_t c : Utf8ToUtf32(utf8))
+        out.push_back(EncodeChar(c).value_or(kUnmappable));
     return out;
 }

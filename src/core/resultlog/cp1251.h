@@ -5,6 +5,6 @@
 #include <string_view>
 
 // Converts UTF-8 text to Windows-1251, one byte per character. A character
-// that code page lacks, and each broken piece of UTF-8, becomes '?', so any
+// that code page lacks, and each byte that is not valid UTF-8, becomes '?', so any
 // input gives a result.
 std::string Utf8ToCp1251(std::string_view utf8);

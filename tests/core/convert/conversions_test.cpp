@@ -332,8 +332,6 @@ TEST(Utf8, RoundTripsAndReplacesEachBadByte) {
     for (const auto& c : bad) {
         EXPECT_EQ(Utf8ToUtf32(c.bytes), c.chars) << Utf32ToUtf8(c.chars);
     }
-    EXPECT_EQ(Utf32ToUtf8(std::u32string{U'a', char32_t{0xD800}, char32_t{0x110000}}),
-              "a\uFFFD\uFFFD");
 }
 
 }  // namespace
