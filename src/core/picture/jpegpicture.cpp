@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
 // The extension is looked for in the last path component only, so a dot in a
 // folder name is not taken for one.

@@ -120,7 +120,7 @@ TEST(JpegDecode, DataEndingEarlyIsAnErrorAndKeepsRowsBeforeIt)
         const JpegPicture picture = JpegPicture::FromBytes("обрыв.jpg", CutMidScan(EncodeJpeg(c.options)));
         ASSERT_EQ(picture.height(), 256) << c.label;
         const JpegPicture::Decoded decoded = picture.decode();
-        EXPECT_NE(decoded.error.find("\"обрыв.jpg\""), std::string::npos) << c.label << ": " << decoded.error;
+        EXPECT_NE(decoded.error.find("«обрыв.jpg»"), std::string::npos) << c.label << ": " << decoded.error;
         EXPECT_LT(decoded.rowsDecoded, 256) << c.label;
         if (c.rowsBeforeBreak) {
             EXPECT_GT(decoded.rowsDecoded, 0) << c.label;
@@ -141,7 +141,7 @@ TEST(JpegDecode, ProgressiveScansAreCapped)
     EXPECT_TRUE(RowsAreSolid(within, within.rowsDecoded, {90, 90, 90}));
 
     const JpegPicture::Decoded over = JpegPicture::FromBytes("190.jpg", EncodeJpeg(colour)).decode();
-    EXPECT_NE(over.error.find("\"190.jpg\""), std::string::npos) << over.error;
+    EXPECT_NE(over.error.find("«190.jpg»"), std::string::npos) << over.error;
     EXPECT_LT(over.rowsDecoded, over.height);
 }
 

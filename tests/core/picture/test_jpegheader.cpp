@@ -52,7 +52,7 @@ TEST(JpegHeader, InvalidHeaderRaisesInvalidGraphicNamingFile)
     for (const auto& c : cases) {
         const std::string message =
             ThrownMessage<EInvalidGraphic>([&] { JpegPicture::FromBytes("bad.jpg", c.bytes); });
-        EXPECT_NE(message.find("\"bad.jpg\""), std::string::npos) << c.label << ": " << message;
+        EXPECT_NE(message.find("«bad.jpg»"), std::string::npos) << c.label << ": " << message;
     }
 }
 
@@ -76,7 +76,7 @@ TEST(JpegHeader, SizeLimitsAreCheckedWithoutDecoding)
         } else {
             const std::string message =
                 ThrownMessage<EInvalidGraphic>([&] { JpegPicture::FromBytes("big.jpg", jpeg); });
-            EXPECT_NE(message.find("\"big.jpg\""), std::string::npos) << size << ": " << message;
+            EXPECT_NE(message.find("«big.jpg»"), std::string::npos) << size << ": " << message;
         }
     }
 }

@@ -88,7 +88,7 @@ TEST_F(PictureFiles, FileThatCannotBeReadRaisesOpenErrorNamingIt)
     };
     for (const auto& c : cases) {
         const std::string message = ThrownMessage<EFOpenError>([&] { JpegPicture::LoadFromFile(c.name); });
-        EXPECT_TRUE(Mentions(message, std::string("\"") + c.name + "\"")) << message;
+        EXPECT_TRUE(Mentions(message, std::string("«") + c.name + "»")) << message;
         EXPECT_TRUE(Mentions(message, c.reason)) << message;
     }
 }
@@ -99,7 +99,7 @@ TEST_F(PictureFiles, OversizedFileIsRefusedUnread)
     Write("huge.jpg", EncodeJpeg({}));
     fs::resize_file("huge.jpg", kMaxPictureFileBytes + 1);
     const std::string message = ThrownMessage<EInvalidGraphic>([] { JpegPicture::LoadFromFile("huge.jpg"); });
-    EXPECT_TRUE(Mentions(message, "\"huge.jpg\"")) << message;
+    EXPECT_TRUE(Mentions(message, "«huge.jpg»")) << message;
     EXPECT_TRUE(Mentions(message, "слишком велик")) << message;
 }
 
@@ -110,7 +110,7 @@ TEST_F(PictureFiles, FileWithoutReadPermissionRaisesOpenError)
     if (std::ifstream("closed.jpg").is_open())
         GTEST_SKIP() << "this user reads files regardless of permissions";
     const std::string message = ThrownMessage<EFOpenError>([] { JpegPicture::LoadFromFile("closed.jpg"); });
-    EXPECT_TRUE(Mentions(message, "\"closed.jpg\"")) << message;
+    EXPECT_TRUE(Mentions(message, "«closed.jpg»")) << message;
     EXPECT_TRUE(Mentions(message, "нет доступа")) << message;
 }
 
@@ -121,7 +121,7 @@ TEST_F(PictureFiles, UnknownExtensionIsRefusedBeforeFileIsOpened)
     for (const char* name : {"missing.png", "missing.txt", "missing", "real.png"}) {
         const std::string message =
             ThrownMessage<EInvalidGraphic>([&] { JpegPicture::LoadFromFile(name); });
-        EXPECT_TRUE(Mentions(message, std::string("\"") + name + "\"")) << message;
+        EXPECT_TRUE(Mentions(message, std::string("«") + name + "»")) << message;
         EXPECT_FALSE(Mentions(message, "не найден")) << message;
     }
 }
@@ -132,7 +132,7 @@ TEST_F(PictureFiles, OtherPictureKindsAreNotSupported)
     for (const char* name : {"missing.bmp", "missing.ICO", "missing.emf", "missing.wmf", "real.bmp"}) {
         const std::string message =
             ThrownMessage<EInvalidGraphic>([&] { JpegPicture::LoadFromFile(name); });
-        EXPECT_TRUE(Mentions(message, std::string("\"") + name + "\"")) << message;
+        EXPECT_TRUE(Mentions(message, std::string("«") + name + "»")) << message;
         EXPECT_TRUE(Mentions(message, "не поддерживается")) << message;
     }
 }

@@ -35,9 +35,9 @@ TEST(PictureKindFromFileName, RefusesOtherExtensionsNamingFileAndExtension)
     for (const auto& c : cases) {
         const std::string message =
             ThrownMessage<EInvalidGraphic>([&] { PictureKindFromFileName(c.name); });
-        EXPECT_NE(message.find(std::string("\"") + c.name + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(std::string("«") + c.name + "»"), std::string::npos) << message;
         if (*c.extension != '\0') {
-            EXPECT_NE(message.find(std::string("\"") + c.extension + "\""), std::string::npos) << message;
+            EXPECT_NE(message.find(std::string("«") + c.extension + "»"), std::string::npos) << message;
         }
     }
 }
