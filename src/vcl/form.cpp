@@ -3,6 +3,7 @@
 #include <QChildEvent>
 #include <QCloseEvent>
 #include <QColor>
+#include <QFontDatabase>
 #include <QVariant>
 #include <QWindowStateChangeEvent>
 
@@ -65,6 +66,8 @@ void TForm::changeEvent(QEvent* event)
         Application->NoteActivated(this);
     if (event->type() == QEvent::WindowStateChange && IsMainForm())
         FollowMainFormState();
+    if (event->type() == QEvent::FontChange)
+        UseInstalledFamily(this);
     QWidget::changeEvent(event);
 }
 
@@ -110,9 +113,37 @@ bool TForm::event(QEvent* event)
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::DynamicPropertyChange && watched->isWidgetType())
-        ApplyFontProperties(static_cast<QWidget*>(watched));
+    if (!watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::DynamicPropertyChange)
+        ApplyFontProperties(widget);
+    // The control sees only the font it will use.
+    if (event->type() == QEvent::FontChange && UseInstalledFamily(widget))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+// A family the system lacks ("MS Sans Serif", "Arial") makes Qt ask fontconfig
+// for fallbacks each time a font of it is first used, which is slow; asking
+// for its first installed substitute gives the same face directly.
+bool TForm::UseInstalledFamily(QWidget* widget)
+{
+    static const QStringList installed = QFontDatabase::families();
+    const auto isInstalled = [](const QString& family) {
+        return installed.contains(family, Qt::CaseInsensitive);
+    };
+    QFont font = widget->font();
+    if (isInstalled(font.family()))
+        return false;
+    for (const QString& substitute : QFont::substitutes(font.family())) {
+        if (isInstalled(substitute)) {
+            font.setFamilies({substitute});
+            widget->setFont(font);
+            return true;
+        }
+    }
+    return false;
 }
 
 void TForm::ApplyFontProperties(QWidget* widget)

@@ -36,6 +36,7 @@ protected:
 
 private:
     static void ApplyFontProperties(QWidget* widget);
+    static bool UseInstalledFamily(QWidget* widget);
     void RaiseWindowedControls();
     void FollowMainFormState();
 
