@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -103,15 +106,37 @@ TEST_F(PictureFiles, OversizedFileIsRefusedUnread)
     EXPECT_TRUE(Mentions(message, "слишком велик")) << message;
 }
 
+// Root reads files regardless of permissions (as in CI), so there the load is
+// tried by a child that has become an ordinary user.
 TEST_F(PictureFiles, FileWithoutReadPermissionRaisesOpenError)
 {
     Write("closed.jpg", EncodeJpeg({}));
     fs::permissions("closed.jpg", fs::perms::none);
-    if (std::ifstream("closed.jpg").is_open())
-        GTEST_SKIP() << "this user reads files regardless of permissions";
-    const std::string message = ThrownMessage<EFOpenError>([] { JpegPicture::LoadFromFile("closed.jpg"); });
-    EXPECT_TRUE(Mentions(message, "«closed.jpg»")) << message;
-    EXPECT_TRUE(Mentions(message, "нет доступа")) << message;
+    const auto tryLoad = [] {
+        std::string message;
+        try {
+            JpegPicture::LoadFromFile("closed.jpg");
+        } catch (const EFOpenError& error) {
+            message = error.what();
+        }
+        return Mentions(message, "«closed.jpg»") && Mentions(message, "нет доступа");
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(tryLoad());
+        return;
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The folder must stay open to the user, so only the file's own
+        // permissions can refuse it.
+        const bool asUser = setgid(65534) == 0 && setuid(65534) == 0 && access(".", X_OK) == 0;
+        _exit(!asUser ? 2 : tryLoad() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong or no error, 2: could not become an ordinary user";
 }
 
 TEST_F(PictureFiles, UnknownExtensionIsRefusedBeforeFileIsOpened)
