@@ -26,7 +26,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup bare_window Project1 bench_form3 peak_memory \
+    cmake --build --preset ci -j "$JOBS" --target startup bare_window bare_text_window Project1 bench_form3 peak_memory \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -66,24 +66,23 @@ mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 signed_mib() { awk -v k="$1" 'BEGIN { printf "%+.1f MiB", k / 1024 }'; }
 frame_share() { awk -v ms="$1" 'BEGIN { printf "%.1f%% of a 60 Hz frame (16.7 ms)", ms / (1000 / 60) * 100 }'; }
 
+# Start-up time or peak memory at first paint, against one of the bare windows.
 startup_row() {
-    local file=$1 platform=$2 label=$3
-    local quiz="startup platform=$platform program=Project1 " bare="startup platform=$platform program=bare_window "
+    local file=$1 platform=$2 yardstick=$3 key=$4 label=$5
+    local quiz="startup platform=$platform program=Project1 " bare="startup platform=$platform program=$yardstick "
+    local against="startup platform=$platform against=$yardstick "
     grep -q -- "^$quiz" "$file" || return 0
-    printf '| %s | %s ms (min %s) | %s ms (min %s) | ×%s |\n' "$label" \
-        "$(field "$file" "$quiz" median_ms)" "$(field "$file" "$quiz" min_ms)" \
-        "$(field "$file" "$bare" median_ms)" "$(field "$file" "$bare" min_ms)" \
-        "$(field "$file" "startup platform=$platform ratio" ratio_median)"
-}
-
-startup_memory_row() {
-    local file=$1 platform=$2 label=$3
-    local quiz="startup platform=$platform program=Project1 " bare="startup platform=$platform program=bare_window "
-    grep -q -- "^$quiz" "$file" || return 0
-    printf '| %s | %s | %s | %s |\n' "$label" \
-        "$(mib "$(field "$file" "$quiz" median_peak_rss_kib)")" \
-        "$(mib "$(field "$file" "$bare" median_peak_rss_kib)")" \
-        "$(signed_mib "$(field "$file" "startup platform=$platform ratio" peak_rss_difference_kib)")"
+    if [[ $key == time ]]; then
+        printf '| %s | %s ms (min %s) | %s ms (min %s) | ×%s |\n' "$label" \
+            "$(field "$file" "$quiz" median_ms)" "$(field "$file" "$quiz" min_ms)" \
+            "$(field "$file" "$bare" median_ms)" "$(field "$file" "$bare" min_ms)" \
+            "$(field "$file" "$against" ratio_median)"
+    else
+        printf '| %s | %s | %s | %s |\n' "$label" \
+            "$(mib "$(field "$file" "$quiz" median_peak_rss_kib)")" \
+            "$(mib "$(field "$file" "$bare" median_peak_rss_kib)")" \
+            "$(signed_mib "$(field "$file" "$against" peak_rss_difference_kib)")"
+    fi
 }
 
 table() {
@@ -94,10 +93,15 @@ table() {
     header=$(median_ms "$work/form3.txt" BM_LoadPictureHeader)
     echo "| Figure | Quiz | Bare Qt window | Comparison |"
     echo "|---|---|---|---|"
-    startup_row "$work/startup.txt" offscreen "Start-up to first paint, offscreen (median of $RUNS)"
-    startup_row "$work/startup.txt" xcb "Start-up to first paint, Xvfb (median of $RUNS)"
-    startup_memory_row "$work/startup.txt" offscreen "Peak memory at first paint, offscreen"
-    startup_memory_row "$work/startup.txt" xcb "Peak memory at first paint, Xvfb"
+    local platform yardstick with
+    for platform in xcb offscreen; do
+        for yardstick in bare_window bare_text_window; do
+            with=$([[ $yardstick == bare_window ]] && echo "empty bare window" || echo "bare window with one line of text")
+            startup_row "$work/startup.txt" $platform $yardstick time \
+                "Start-up to first paint, $platform, against the $with (median of $RUNS)"
+        done
+    done
+    startup_row "$work/startup.txt" xcb bare_window memory "Peak memory at first paint, xcb, against the empty bare window"
     printf '| Peak memory after all nine tests, offscreen | %s | %s | %s (target: at most +10 MiB) |\n' \
         "$(mib "$quiz_hwm")" "$(mib "$bare_hwm")" "$(signed_mib $((quiz_hwm - bare_hwm)))"
     printf '| Presenting a question with three answer pictures, first paint included (median of %s) | %s ms | – | %s |\n' \

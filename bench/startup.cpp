@@ -1,4 +1,5 @@
-// Start-up time of the quiz against a bare Qt window of the same size: the
+// Start-up time of the quiz against a bare Qt window of the same size (empty,
+// and showing one line of text, which brings in the font machinery): the
 // wall time from the fork of the process to its window shown and painted, and
 // the process's peak memory at that moment.
 //
@@ -10,8 +11,8 @@
 // - X11 (an Xvfb with a black root, when $DISPLAY is set): the first top-level
 //   window mapped, then a pixel of it polled until it is no longer black, which
 //   happens when the program's first paint reaches the server.
-// The two programs alternate, and which one goes first alternates each round;
-// one round is run first as a warm-up and not counted.
+// The programs take turns, and which one goes first rotates each round; one
+// round is run first as a warm-up and not counted.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -134,26 +135,31 @@ Summary Summarise(const std::vector<Sample>& samples)
             Median(rss)};
 }
 
-// One platform's measurements of the quiz and of the bare window.
+// One platform's measurements of each program, in the order of the programs.
 struct Series {
     std::string platform;
-    std::vector<Sample> quiz, bare;
+    std::vector<std::vector<Sample>> samples;
 };
 
-void PrintSeries(const Series& series, const Program& quiz, const Program& bare)
+// The quiz comes first; each of the others is a yardstick it is compared with.
+void PrintSeries(const Series& series, const std::vector<Program>& programs)
 {
-    const Summary q = Summarise(series.quiz);
-    const Summary b = Summarise(series.bare);
-    for (const auto& [program, s] : {std::pair{&quiz, q}, std::pair{&bare, b}}) {
+    std::vector<Summary> summaries;
+    for (size_t i = 0; i < programs.size(); ++i) {
+        const Summary s = Summarise(series.samples[i]);
+        summaries.push_back(s);
         std::printf("startup platform=%s program=%s runs=%zu median_ms=%.1f min_ms=%.1f", series.platform.c_str(),
-                    program->name.c_str(), series.quiz.size(), s.medianMs, s.minMs);
+                    programs[i].name.c_str(), series.samples[i].size(), s.medianMs, s.minMs);
         if (!std::isnan(s.medianMappedMs))
             std::printf(" median_mapped_ms=%.1f", s.medianMappedMs);
         std::printf(" median_peak_rss_kib=%ld\n", s.medianPeakRssKib);
     }
-    std::printf("startup platform=%s ratio_median=%.2f peak_rss_difference_kib=%ld\n",
-                series.platform.c_str(), q.medianMs / b.medianMs,
-                q.medianPeakRssKib - b.medianPeakRssKib);
+    const Summary& quiz = summaries.front();
+    for (size_t i = 1; i < programs.size(); ++i) {
+        std::printf("startup platform=%s against=%s ratio_median=%.2f peak_rss_difference_kib=%ld\n",
+                    series.platform.c_str(), programs[i].name.c_str(), quiz.medianMs / summaries[i].medianMs,
+                    quiz.medianPeakRssKib - summaries[i].medianPeakRssKib);
+    }
 }
 
 int RunsFromArguments(int argc, char* argv[])
@@ -170,29 +176,29 @@ int RunsFromArguments(int argc, char* argv[])
 
 void Run(int runs)
 {
-    const Program quiz{"Project1", QUIZ_PROGRAM};
-    const Program bare{"bare_window", BARE_PROGRAM};
+    const std::vector<Program> programs{{"Project1", QUIZ_PROGRAM},
+                                        {"bare_window", BARE_PROGRAM},
+                                        {"bare_text_window", BARE_TEXT_PROGRAM}};
     const std::unique_ptr<X11Watch> x11 = X11Watch::Connect();
     if (!x11)
         std::printf("startup platform=xcb skipped: no X display (set DISPLAY to an Xvfb started with -br)\n");
-    Series offscreen{"offscreen", {}, {}};
-    Series xcb{"xcb", {}, {}};
+    Series offscreen{"offscreen", std::vector<std::vector<Sample>>(programs.size())};
+    Series xcb{"xcb", std::vector<std::vector<Sample>>(programs.size())};
     for (int round = -1; round < runs; ++round) {
-        const bool counted = round >= 0;
-        const bool quizFirst = round % 2 == 0;
-        for (const Program* program : {quizFirst ? &quiz : &bare, quizFirst ? &bare : &quiz}) {
-            const Sample fromOffscreen = MeasureOffscreen(*program);
-            const Sample fromX11 = x11 ? MeasureX11(*x11, *program) : Sample{};
-            if (!counted)
+        for (size_t turn = 0; turn < programs.size(); ++turn) {
+            const size_t i = (turn + static_cast<size_t>(round + 1)) % programs.size();
+            const Sample fromOffscreen = MeasureOffscreen(programs[i]);
+            const Sample fromX11 = x11 ? MeasureX11(*x11, programs[i]) : Sample{};
+            if (round < 0)
                 continue;
-            (program == &quiz ? offscreen.quiz : offscreen.bare).push_back(fromOffscreen);
+            offscreen.samples[i].push_back(fromOffscreen);
             if (x11)
-                (program == &quiz ? xcb.quiz : xcb.bare).push_back(fromX11);
+                xcb.samples[i].push_back(fromX11);
         }
     }
-    PrintSeries(offscreen, quiz, bare);
+    PrintSeries(offscreen, programs);
     if (x11)
-        PrintSeries(xcb, quiz, bare);
+        PrintSeries(xcb, programs);
 }
 } // namespace
 
