@@ -11,10 +11,13 @@
 int main(int argc, char* argv[])
 {
     PlatformInit();
+    // The font configuration loads while Qt connects to the display.
+    auto fonts = PreloadFontConfiguration();
     QApplication qtApplication(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Project1"));
     TApplication application;
     application.Initialize();
+    fonts.wait();
     application.CreateForm(Form1);
     application.CreateForm(Form2);
     application.CreateForm(Form3);

@@ -1,12 +1,14 @@
 #include "platform.h"
 
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <system_error>
 
 #include "errors.h"
 #include "resultlog/appenderrors.h"
@@ -15,6 +17,17 @@ void PlatformInit() {
     // Past a file-size limit the kernel would kill the program with SIGXFSZ.
     // Ignored, the write fails with EFBIG instead and the user gets a report.
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::future<void> PreloadFontConfiguration() {
+    // Reading the configuration parses dozens of XML files; fontconfig is
+    // thread-safe, and Qt's own FcInit() later finds it loaded.
+    try {
+        return std::async(std::launch::async, [] { FcInit(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: Qt loads it when the first text needs it.
+        return std::async(std::launch::deferred, [] {});
+    }
 }
 
 namespace {

@@ -16,6 +16,9 @@ void PlatformInit() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
+// Windows keeps its font list in the system; there is nothing to read ahead.
+std::future<void> PreloadFontConfiguration() { return std::async(std::launch::deferred, [] {}); }
+
 namespace {
 
 std::wstring Widen(const std::string& utf8) {
