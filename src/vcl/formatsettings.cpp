@@ -1,7 +1,8 @@
 #include "formatsettings.h"
 
 #include <QDate>
-#include <cmath>
+
+#include "convert/conversions.h"
 
 namespace {
 // The first character of the format that is not part of a field or a quote.
@@ -30,6 +31,7 @@ FormatSettings FormatSettings::FromSystem() { return FromLocale(QLocale::system(
 
 QString DateToStr(TDateTime date, const FormatSettings& settings)
 {
-    const QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(date)));
-    return settings.locale.toString(day, settings.shortDateFormat);
+    int year = 0, month = 0, day = 0;
+    DecodeDate(date, year, month, day);
+    return settings.locale.toString(QDate(year, month, day), settings.shortDateFormat);
 }

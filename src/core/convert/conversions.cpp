@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
@@ -74,32 +75,12 @@ std::optional<std::int32_t> ParseDecimal(const std::string& text, std::size_t po
 
 // ---- Calendar ----
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-int DaysInMonth(int year, int month) {
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
-}
-
 bool IsValidDate(int year, int month, int day) {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= DaysInMonth(year, month);
+    return year >= 1 && year <= 9999 && QDate::isValid(year, month, day);
 }
 
-int DaysBeforeYear(int year) {
-    const int y = year - 1;
-    return y * 365 + y / 4 - y / 100 + y / 400;
-}
-
-// 1 January of the year 1 is day 1.
-int DayNumber(int year, int month, int day) {
-    int days = DaysBeforeYear(year);
-    for (int m = 1; m < month; ++m) days += DaysInMonth(year, m);
-    return days + day;
-}
-
-// Day numbers are counted from here so that TDateTime 0 is 30 December 1899.
-const int kDayNumberOfZero = DayNumber(1899, 12, 30);
+// TDateTime 0 is 30 December 1899.
+const qint64 kJulianDayOfZero = QDate(1899, 12, 30).toJulianDay();
 
 // ---- Reading a date ----
 
@@ -214,27 +195,21 @@ TDateTime EncodeDate(int year, int month, int day) {
         throw EConvertError("Нет такой даты: год " + std::to_string(year) + ", месяц " +
                             std::to_string(month) + ", день " + std::to_string(day));
     }
-    return DayNumber(year, month, day) - kDayNumberOfZero;
+    return static_cast<TDateTime>(QDate(year, month, day).toJulianDay() - kJulianDayOfZero);
 }
 
 void DecodeDate(TDateTime date, int& year, int& month, int& day) {
     // Before 1899 the fraction still counts forward within the day, so the
     // day is the value with its fraction cut off, not rounded down.
     const double whole = std::trunc(date);
-    const double first = DayNumber(1, 1, 1) - kDayNumberOfZero;
-    const double last = DayNumber(9999, 12, 31) - kDayNumberOfZero;
+    const double first = QDate(1, 1, 1).toJulianDay() - kJulianDayOfZero;
+    const double last = QDate(9999, 12, 31).toJulianDay() - kJulianDayOfZero;
     if (!(whole >= first && whole <= last)) {
         char number[32];
         std::snprintf(number, sizeof number, "%g", date);
         throw EConvertError(std::string("Число ") + number + " не является датой годов 1–9999");
     }
-    const int number = static_cast<int>(whole) + kDayNumberOfZero;
-    year = number / 366 + 1;  // never past the right year; step forward to it
-    while (DaysBeforeYear(year + 1) < number) ++year;
-    int rest = number - DaysBeforeYear(year);
-    month = 1;
-    while (rest > DaysInMonth(year, month)) rest -= DaysInMonth(year, month++);
-    day = rest;
+    QDate::fromJulianDay(static_cast<qint64>(whole) + kJulianDayOfZero).getDate(&year, &month, &day);
 }
 
 // Qt's codec replaces what is not UTF-8 (overlong forms, surrogates, cut

@@ -14,7 +14,8 @@
 // "$FFFFFFFF" is -1). Nothing may follow the digits.
 std::int32_t StrToInt(const std::string& text);
 
-// The age box: StrToInt, keeping the low 8 bits ("$FF" -> 255, "$100" -> 0).
+// The age box: StrToInt, then 0 to 255 (the record holds one byte); any
+// other number is an EConvertError ("$FF" -> 255, "$100" refused).
 std::uint8_t StrToAge(const std::string& text);
 
 enum class DateOrder { MDY, DMY, YMD };
