@@ -39,12 +39,8 @@ void TForm3::FormShow()
     qnum = 1;
     Label6->setText(Decimal(seconds));
     Label1->setText(QString());
-    Image1->hide();
-    Image2->hide();
-    Image3->hide();
-    RadioButton1->setText(QStringLiteral("1."));
-    RadioButton2->setText(QStringLiteral("2."));
-    RadioButton3->setText(QStringLiteral("3."));
+    SetAnswerImagesVisible(false);
+    NumberAnswerButtons();
     Label3->setText(Utf8(person.name));
     Label4->setText(Decimal(person.age));
     Label5->setText(DateToStr(person.date, Application->Settings()));
@@ -71,15 +67,9 @@ void TForm3::PresentQuestion(int k)
 
 void TForm3::PresentPictureAnswers(const vopros& q)
 {
-    RadioButton3->setVisible(!q.answer3.empty());
-    for (TRadioButton* button : {RadioButton1, RadioButton2, RadioButton3})
-        button->resize(33, button->height());
-    RadioButton1->setText(QStringLiteral("1."));
-    RadioButton2->setText(QStringLiteral("2."));
-    RadioButton3->setText(QStringLiteral("3."));
-    Image1->show();
-    Image2->show();
-    Image3->show();
+    ShapeAnswerButtons(q, 33);
+    NumberAnswerButtons();
+    SetAnswerImagesVisible(true);
     const std::pair<TImage*, const std::string*> answers[] = {
         {Image1, &q.answer1}, {Image2, &q.answer2}, {Image3, &q.answer3}};
     for (const auto& [image, answer] : answers) {
@@ -92,15 +82,33 @@ void TForm3::PresentPictureAnswers(const vopros& q)
 
 void TForm3::PresentTextAnswers(const vopros& q)
 {
-    RadioButton3->setVisible(!q.answer3.empty());
-    for (TRadioButton* button : {RadioButton1, RadioButton2, RadioButton3})
-        button->resize(465, button->height());
-    Image1->hide();
-    Image2->hide();
-    Image3->hide();
+    ShapeAnswerButtons(q, 465);
+    SetAnswerImagesVisible(false);
     RadioButton1->setText(Utf8(q.answer1));
     RadioButton2->setText(Utf8(q.answer2));
     RadioButton3->setText(Utf8(q.answer3));
+}
+
+// The third button only for a question with a third answer; the width
+// leaves room for the answer's text, or only for its number.
+void TForm3::ShapeAnswerButtons(const vopros& q, int width)
+{
+    RadioButton3->setVisible(!q.answer3.empty());
+    for (TRadioButton* button : {RadioButton1, RadioButton2, RadioButton3})
+        button->resize(width, button->height());
+}
+
+void TForm3::NumberAnswerButtons()
+{
+    RadioButton1->setText(QStringLiteral("1."));
+    RadioButton2->setText(QStringLiteral("2."));
+    RadioButton3->setText(QStringLiteral("3."));
+}
+
+void TForm3::SetAnswerImagesVisible(bool visible)
+{
+    for (TImage* image : {Image1, Image2, Image3})
+        image->setVisible(visible);
 }
 
 void TForm3::Button2Click()

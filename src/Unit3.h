@@ -35,6 +35,9 @@ private:
     void PresentQuestion(int k);
     void PresentPictureAnswers(const vopros& q);
     void PresentTextAnswers(const vopros& q);
+    void ShapeAnswerButtons(const vopros& q, int width);
+    void NumberAnswerButtons();
+    void SetAnswerImagesVisible(bool visible);
     void FinishRun();
 };
 
