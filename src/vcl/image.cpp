@@ -39,15 +39,21 @@ void TImage::Decode()
     decoded_ = true;
     if (!picture_ || picture_->empty())
         return;
-    const JpegPicture::Decoded decoded = picture_->decode();
+    JpegPicture::Decoded decoded = picture_->decode();
     if (decoded.width <= 0 || decoded.height <= 0)
         return;
-    QImage image(decoded.width, decoded.height, QImage::Format_RGB888);
-    image.fill(palette().color(QPalette::Window));
-    const qsizetype rowBytes = qsizetype(decoded.width) * 3;
-    for (int y = 0; y < decoded.rowsDecoded; ++y)
-        std::copy_n(decoded.rgb.data() + y * rowBytes, rowBytes, image.scanLine(y));
-    bitmap_ = std::move(image);
+    const QColor window = palette().color(QPalette::Window);
+    const unsigned char fill[3] = {static_cast<unsigned char>(window.red()),
+                                   static_cast<unsigned char>(window.green()),
+                                   static_cast<unsigned char>(window.blue())};
+    const std::size_t rowBytes = std::size_t(decoded.width) * 3;
+    for (std::size_t i = rowBytes * std::size_t(decoded.rowsDecoded); i < decoded.rgb.size(); i += 3)
+        std::copy_n(fill, 3, decoded.rgb.data() + i);
+    // The image takes the decoded rows over instead of copying them.
+    auto* pixels = new std::vector<unsigned char>(std::move(decoded.rgb));
+    bitmap_ = QImage(
+        pixels->data(), decoded.width, decoded.height, qsizetype(rowBytes), QImage::Format_RGB888,
+        [](void* owned) { delete static_cast<std::vector<unsigned char>*>(owned); }, pixels);
     if (!decoded.error.empty()) {
         const QString message = QString::fromStdString(decoded.error);
         QTimer::singleShot(0, this, [message] { Application->ShowException(message); });
