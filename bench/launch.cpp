@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,15 +45,15 @@ std::vector<char*> PointersTo(std::vector<std::string>& strings)
 }
 } // namespace
 
-LaunchedProgram::LaunchedProgram(const std::string& path,
+LaunchedProgram::LaunchedProgram(const std::vector<std::string>& command,
                                  const std::vector<std::string>& environment, bool captureStderr)
 {
     // Everything the child needs is made before the fork: after it, only
     // async-signal-safe calls are allowed.
     std::vector<std::string> envStrings = MergedEnvironment(environment);
     std::vector<char*> envp = PointersTo(envStrings);
-    std::string program = path;
-    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> argStrings = command;
+    std::vector<char*> argv = PointersTo(argStrings);
     const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (devNull < 0)
         Fail("/dev/null");
@@ -64,7 +65,7 @@ LaunchedProgram::LaunchedProgram(const std::string& path,
     if (pid_ == 0) {
         dup2(devNull, STDOUT_FILENO);
         dup2(captureStderr ? pipeFds[1] : devNull, STDERR_FILENO);
-        execve(argv[0], argv, envp.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     const int forkError = errno;
@@ -75,7 +76,7 @@ LaunchedProgram::LaunchedProgram(const std::string& path,
         if (captureStderr)
             close(pipeFds[0]);
         errno = forkError;
-        Fail("fork " + path);
+        Fail("fork " + command.front());
     }
     stderrFd_ = pipeFds[0];
 }
@@ -87,11 +88,14 @@ LaunchedProgram::~LaunchedProgram()
         close(stderrFd_);
 }
 
-void LaunchedProgram::Kill()
+double LaunchedProgram::Kill(int signal)
 {
     if (pid_ <= 0)
-        return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+        return 0;
+    kill(pid_, signal);
+    rusage usage{};
+    wait4(pid_, nullptr, 0, &usage);
     pid_ = -1;
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Starting a program whose start-up is timed, and ending it.
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -8,14 +9,15 @@
 
 using Clock = std::chrono::steady_clock;
 
-// Starts `path` with the launcher's environment, where `environment` entries
-// ("NAME=value") replace or add variables. Standard output goes to /dev/null,
+// Starts `command` (a program's path and its arguments) with the launcher's
+// environment, where `environment` entries ("NAME=value") replace or add
+// variables. Standard output goes to /dev/null,
 // standard error to a pipe when `captureStderr`, else to /dev/null. Throws
 // std::runtime_error when the process cannot be started. The program is
 // killed at the latest when the object goes.
 class LaunchedProgram {
 public:
-    LaunchedProgram(const std::string& path, const std::vector<std::string>& environment,
+    LaunchedProgram(const std::vector<std::string>& command, const std::vector<std::string>& environment,
                     bool captureStderr);
     ~LaunchedProgram();
     LaunchedProgram(const LaunchedProgram&) = delete;
@@ -27,8 +29,10 @@ public:
     // Taken just before the process was forked.
     Clock::time_point started() const { return started_; }
 
-    // Kills the program and reaps it; later calls do nothing.
-    void Kill();
+    // Kills the program with `signal` and reaps it; later calls do nothing.
+    // Returns the CPU time (user and system, all its threads) it used, in
+    // milliseconds; 0 on later calls.
+    double Kill(int signal = SIGKILL);
 
 private:
     pid_t pid_ = -1;

@@ -1,8 +1,10 @@
 // Peak memory (VmHWM) of the quiz after all nine tests have been taken
-// through its buttons, against a bare Qt window of the welcome window's size,
-// both under Qt's offscreen platform. Run once per mode, each in a fresh
-// process, since the peak is counted per process:
-//   peak_memory quiz    peak_memory bare
+// through its buttons, against a plain Qt program showing the same three
+// windows in turn (loaded from the same layouts; without the pictures), and a
+// bare Qt window of the welcome window's size, all under Qt's offscreen
+// platform. Run once per mode, each in a fresh process, since the peak is
+// counted per process:
+//   peak_memory quiz    peak_memory plain    peak_memory bare
 #include <QWidget>
 #include <cstdio>
 #include <exception>
@@ -11,6 +13,7 @@
 #include "Unit3.h"
 #include "barewindow.h"
 #include "bank/questionbank.h"
+#include "plainforms.h"
 #include "procstatus.h"
 #include "quizdriver.h"
 #include "workdir.h"
@@ -49,6 +52,25 @@ int MeasureQuiz(int& argc, char* argv[])
     return 0;
 }
 
+int MeasurePlain(int& argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const PlainForms forms = LoadPlainForms(QStringLiteral(QUIZ_LAYOUTS_DIR));
+    PaintCounter paints;
+    for (QWidget* window : {forms.welcome.get(), forms.selection.get(), forms.run.get()}) {
+        paints.Watch(window);
+        window->show();
+        Settle();
+    }
+    if (paints.count() < 3) {
+        std::fprintf(stderr, "peak_memory: the plain windows were not painted\n");
+        return 1;
+    }
+    std::printf("peak_memory program=plain_forms vmhwm_kib=%ld\n", OwnPeakRssKib());
+    return 0;
+}
+
 int MeasureBare(int& argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -74,12 +96,14 @@ int main(int argc, char* argv[])
     try {
         if (mode == "quiz")
             return MeasureQuiz(argc, argv);
+        if (mode == "plain")
+            return MeasurePlain(argc, argv);
         if (mode == "bare")
             return MeasureBare(argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "peak_memory: %s\n", error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: peak_memory quiz|bare\n");
+    std::fprintf(stderr, "usage: peak_memory quiz|plain|bare\n");
     return 2;
 }

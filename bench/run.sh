@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (preset "ci") and runs them all, then prints
-# the figures as a markdown table for the README.
-#   RUNS    start-ups per program and platform, and repetitions of each
-#           benchmark (default 15)
-#   JOBS    build jobs (default 2)
+# the figures as markdown tables for the README.
+#   RUNS            start-ups per program and platform, and repetitions of
+#                   each benchmark (default 15)
+#   CALLGRIND_RUNS  start-ups per program under callgrind, counting
+#                   instructions (default 3; 0 skips them; needs valgrind)
+#   JOBS            build jobs (default 2)
 # Start-up is also measured under X11 when Xvfb is installed; a private Xvfb
 # with a black root is started for it and stopped at the end.
 set -euo pipefail
 
 RUNS=${RUNS:-15}
+CALLGRIND_RUNS=${CALLGRIND_RUNS:-3}
 JOBS=${JOBS:-2}
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$root/build/ci/bench
@@ -26,7 +29,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup bare_window bare_text_window Project1 bench_form3 peak_memory \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -66,43 +69,82 @@ mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 signed_mib() { awk -v k="$1" 'BEGIN { printf "%+.1f MiB", k / 1024 }'; }
 frame_share() { awk -v ms="$1" 'BEGIN { printf "%.1f%% of a 60 Hz frame (16.7 ms)", ms / (1000 / 60) * 100 }'; }
 
-# Start-up time or peak memory at first paint, against one of the bare windows.
-startup_row() {
-    local file=$1 platform=$2 yardstick=$3 key=$4 label=$5
-    local quiz="startup platform=$platform program=Project1 " bare="startup platform=$platform program=$yardstick "
-    local against="startup platform=$platform against=$yardstick "
-    grep -q -- "^$quiz" "$file" || return 0
-    if [[ $key == time ]]; then
-        printf '| %s | %s ms (min %s) | %s ms (min %s) | ×%s |\n' "$label" \
-            "$(field "$file" "$quiz" median_ms)" "$(field "$file" "$quiz" min_ms)" \
-            "$(field "$file" "$bare" median_ms)" "$(field "$file" "$bare" min_ms)" \
-            "$(field "$file" "$against" ratio_median)"
+# Whether Qt programs find a session bus; without one each of them tries to
+# start one through dbus-launch, which then counts in its start-up.
+dbus_state() {
+    if [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
+        echo "present (DBUS_SESSION_BUS_ADDRESS is set)"
+    elif command -v dbus-launch >/dev/null; then
+        echo "absent; dbus-launch is installed, so every Qt program starts one"
     else
-        printf '| %s | %s | %s | %s |\n' "$label" \
-            "$(mib "$(field "$file" "$quiz" median_peak_rss_kib)")" \
-            "$(mib "$(field "$file" "$bare" median_peak_rss_kib)")" \
-            "$(signed_mib "$(field "$file" "$against" peak_rss_difference_kib)")"
+        echo "absent, and dbus-launch is not installed"
     fi
 }
 
-table() {
-    local quiz_hwm bare_hwm present header
+# "median<unit> (q1–q3)" of `key` in the line of `file` that starts with `prefix`.
+spread() {
+    local file=$1 prefix=$2 key=$3 unit=${4:-}
+    printf '%s%s (%s–%s)' "$(field "$file" "$prefix" "$key")" "$unit" \
+        "$(field "$file" "$prefix" "${key}_q1")" "$(field "$file" "$prefix" "${key}_q3")"
+}
+
+yardstick_name() {
+    case $1 in
+        plain_forms) echo "plain Qt program, same three windows" ;;
+        bare_window) echo "bare window, empty" ;;
+        bare_text_window) echo "bare window, one line of text" ;;
+    esac
+}
+
+# One figure of start-up on one platform against each yardstick.
+startup_rows() {
+    local file=$1 platform=$2 key=$3 label=$4 unit=$5
+    local quiz="startup platform=$platform program=Project1 " yardstick
+    grep -q -- "^$quiz" "$file" || return 0
+    for yardstick in plain_forms bare_window bare_text_window; do
+        local bare="startup platform=$platform program=$yardstick "
+        local against="startup platform=$platform against=$yardstick "
+        printf '| %s | %s | %s | %s | ×%s |\n' "$label" "$(yardstick_name $yardstick)" \
+            "$(spread "$file" "$quiz" "$key" "$unit")" "$(spread "$file" "$bare" "$key" "$unit")" \
+            "$(spread "$file" "$against" "${key}_ratio")"
+    done
+}
+
+memory_rows() {
+    local file=$1 quiz="startup platform=xcb program=Project1 " yardstick
+    grep -q -- "^$quiz" "$file" || return 0
+    for yardstick in plain_forms bare_window; do
+        printf '| Peak memory at first paint, xcb | %s | %s | %s | %s |\n' "$(yardstick_name $yardstick)" \
+            "$(mib "$(field "$file" "$quiz" peak_rss_kib)")" \
+            "$(mib "$(field "$file" "startup platform=xcb program=$yardstick " peak_rss_kib)")" \
+            "$(signed_mib "$(field "$file" "startup platform=xcb against=$yardstick " peak_rss_difference_kib)")"
+    done
+}
+
+startup_table() {
+    local file=$work/startup.txt
+    echo "| Start-up to first paint | Yardstick | Quiz | Yardstick | Quiz ÷ yardstick |"
+    echo "|---|---|---|---|---|"
+    startup_rows "$file" xcb wall_ms "Wall time, xcb" " ms"
+    startup_rows "$file" xcb cpu_ms "CPU time, xcb" " ms"
+    startup_rows "$file" offscreen wall_ms "Wall time, offscreen" " ms"
+    startup_rows "$file" offscreen cpu_ms "CPU time, offscreen" " ms"
+    startup_rows "$file" callgrind instructions "Instructions, offscreen (callgrind)" ""
+    memory_rows "$file"
+}
+
+other_table() {
+    local quiz_hwm plain_hwm bare_hwm present header
     quiz_hwm=$(field "$work/memory.txt" "peak_memory program=quiz " vmhwm_kib)
+    plain_hwm=$(field "$work/memory.txt" "peak_memory program=plain_forms " vmhwm_kib)
     bare_hwm=$(field "$work/memory.txt" "peak_memory program=bare_window " vmhwm_kib)
     present=$(median_ms "$work/form3.txt" BM_PresentPictureQuestion)
     header=$(median_ms "$work/form3.txt" BM_LoadPictureHeader)
-    echo "| Figure | Quiz | Bare Qt window | Comparison |"
+    echo "| Figure | Quiz | Yardstick | Comparison |"
     echo "|---|---|---|---|"
-    local platform yardstick with
-    for platform in xcb offscreen; do
-        for yardstick in bare_window bare_text_window; do
-            with=$([[ $yardstick == bare_window ]] && echo "empty bare window" || echo "bare window with one line of text")
-            startup_row "$work/startup.txt" $platform $yardstick time \
-                "Start-up to first paint, $platform, against the $with (median of $RUNS)"
-        done
-    done
-    startup_row "$work/startup.txt" xcb bare_window memory "Peak memory at first paint, xcb, against the empty bare window"
-    printf '| Peak memory after all nine tests, offscreen | %s | %s | %s (target: at most +10 MiB) |\n' \
+    printf '| Peak memory after all nine tests, offscreen, against the plain Qt program showing its three windows in turn (no pictures) | %s | %s | %s |\n' \
+        "$(mib "$quiz_hwm")" "$(mib "$plain_hwm")" "$(signed_mib $((quiz_hwm - plain_hwm)))"
+    printf '| Peak memory after all nine tests, offscreen, against the empty bare window | %s | %s | %s (target: at most +10 MiB) |\n' \
         "$(mib "$quiz_hwm")" "$(mib "$bare_hwm")" "$(signed_mib $((quiz_hwm - bare_hwm)))"
     printf '| Presenting a question with three answer pictures, first paint included (median of %s) | %s ms | – | %s |\n' \
         "$RUNS" "$present" "$(frame_share "$present")"
@@ -114,21 +156,27 @@ cd "$root"
 build
 start_xvfb
 echo "== start-up (Xvfb: ${display:-none})"
+startup_args=(--runs "$RUNS" --callgrind-runs "$CALLGRIND_RUNS")
 if [[ -n $display ]]; then
-    DISPLAY=$display "$bin/startup" --runs "$RUNS" | tee "$work/startup.txt"
+    DISPLAY=$display "$bin/startup" "${startup_args[@]}" | tee "$work/startup.txt"
 else
-    env -u DISPLAY "$bin/startup" --runs "$RUNS" | tee "$work/startup.txt"
+    env -u DISPLAY "$bin/startup" "${startup_args[@]}" | tee "$work/startup.txt"
 fi
 echo "== presenting a question, loading a picture header"
 "$bin/bench_form3" --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true \
     --benchmark_color=false 2>"$work/form3.log" | tee "$work/form3.txt" || { cat "$work/form3.log"; exit 1; }
 echo "== peak memory after all nine tests"
-for mode in quiz bare; do
+for mode in quiz plain bare; do
     "$bin/peak_memory" "$mode" 2>"$work/memory-$mode.log" | tee -a "$work/memory.txt" \
         || { cat "$work/memory-$mode.log"; exit 1; }
 done
 grep -h "stand-in" "$work"/*.log || true
 echo
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)."
+echo "D-Bus session bus: $(dbus_state)."
+echo "Start-up: medians of $RUNS interleaved rounds ($CALLGRIND_RUNS under callgrind), interquartile range in"
+echo "brackets; a ratio is the quiz's figure divided by the yardstick's in the same round."
 echo
-table
+startup_table
+echo
+other_table

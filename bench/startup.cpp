@@ -1,7 +1,10 @@
-// Start-up time of the quiz against a bare Qt window of the same size (empty,
-// and showing one line of text, which brings in the font machinery): the
-// wall time from the fork of the process to its window shown and painted, and
-// the process's peak memory at that moment.
+// Start-up of the quiz against yardsticks, from the fork of the process to
+// its first window shown and painted: wall time, CPU time (user and system,
+// all threads, up to the moment the program is killed right after its first
+// paint), peak memory at that moment, and instructions executed (counted by
+// callgrind, offscreen). The yardsticks: a plain Qt program with the quiz's
+// three windows loaded from the same layouts (plain_forms), and for context a
+// bare window of the welcome window's size, empty and with one line of text.
 //
 // Neither program knows it is being timed; each is watched from outside.
 // - offscreen platform: Qt's own painting log (category qt.widgets.painting,
@@ -12,12 +15,15 @@
 //   window mapped, then a pixel of it polled until it is no longer black, which
 //   happens when the program's first paint reaches the server.
 // The programs take turns, and which one goes first rotates each round; one
-// round is run first as a warm-up and not counted.
+// round is run first as a warm-up and not counted. Ratios are taken within a
+// round, so the quiz and its yardstick share the machine's state.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <stdexcept>
@@ -32,8 +38,13 @@
 
 namespace {
 constexpr auto kGiveUpAfter = std::chrono::seconds(30);
+constexpr auto kGiveUpUnderValgrind = std::chrono::seconds(300);
 constexpr int kDefaultRuns = 15;
 constexpr std::string_view kFirstFlush = "qt.widgets.painting: Flushing ";
+
+const std::vector<std::string> kOffscreenWithPaintLog{"QT_QPA_PLATFORM=offscreen",
+                                                      "QT_LOGGING_RULES=qt.widgets.painting=true",
+                                                      "QT_MESSAGE_PATTERN=%{category}: %{message}"};
 
 struct Program {
     std::string name;
@@ -41,9 +52,10 @@ struct Program {
 };
 
 struct Sample {
-    double paintedMs = NAN;
-    double mappedMs = NAN;  // X11 only
-    long peakRssKib = -1;
+    double wallMs = NAN;
+    double cpuMs = NAN;
+    double instructions = NAN;
+    double peakRssKib = NAN;
 };
 
 double MillisecondsSince(Clock::time_point start)
@@ -75,137 +87,265 @@ bool WaitForLine(int fd, std::string_view prefix, Clock::time_point deadline)
 
 Sample MeasureOffscreen(const Program& program)
 {
-    LaunchedProgram launched(program.path,
-                             {"QT_QPA_PLATFORM=offscreen", "QT_LOGGING_RULES=qt.widgets.painting=true",
-                              "QT_MESSAGE_PATTERN=%{category}: %{message}"},
-                             true);
+    LaunchedProgram launched({program.path}, kOffscreenWithPaintLog, true);
     if (!WaitForLine(launched.stderrFd(), kFirstFlush, launched.started() + kGiveUpAfter))
         throw std::runtime_error(program.name + " (offscreen): no first paint");
     Sample sample;
-    sample.paintedMs = MillisecondsSince(launched.started());
-    sample.peakRssKib = PeakRssKib(launched.pid());
+    sample.wallMs = MillisecondsSince(launched.started());
+    sample.peakRssKib = static_cast<double>(PeakRssKib(launched.pid()));
+    sample.cpuMs = launched.Kill();
     return sample;
 }
 
 Sample MeasureX11(X11Watch& watch, const Program& program)
 {
     watch.Forget();
-    LaunchedProgram launched(program.path, {"QT_QPA_PLATFORM=xcb"}, false);
+    LaunchedProgram launched({program.path}, {"QT_QPA_PLATFORM=xcb"}, false);
     const auto deadline = launched.started() + kGiveUpAfter;
     const unsigned long window = watch.WaitForMap(deadline);
     if (window == 0)
         throw std::runtime_error(program.name + " (X11): no window mapped");
-    Sample sample;
-    sample.mappedMs = MillisecondsSince(launched.started());
     if (!watch.WaitForPaint(window, deadline))
         throw std::runtime_error(program.name + " (X11): window never painted");
-    sample.paintedMs = MillisecondsSince(launched.started());
-    sample.peakRssKib = PeakRssKib(launched.pid());
-    launched.Kill();
+    Sample sample;
+    sample.wallMs = MillisecondsSince(launched.started());
+    sample.peakRssKib = static_cast<double>(PeakRssKib(launched.pid()));
+    sample.cpuMs = launched.Kill();
     if (!watch.WaitForDestroy(window, Clock::now() + kGiveUpAfter))
         throw std::runtime_error(program.name + " (X11): window outlived its program");
     return sample;
 }
 
-template <class Value>
-Value Median(std::vector<Value> values)
+// The "totals:" (or, failing that, "summary:") line of a callgrind profile.
+double TotalInstructions(const std::filesystem::path& profile)
 {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    std::ifstream in(profile);
+    double summary = NAN;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("totals:"))
+            return std::strtod(line.c_str() + 7, nullptr);
+        if (line.starts_with("summary:"))
+            summary = std::strtod(line.c_str() + 8, nullptr);
+    }
+    if (std::isnan(summary))
+        throw std::runtime_error("no instruction count in " + profile.string());
+    return summary;
 }
 
-struct Summary {
-    double medianMs, minMs, medianMappedMs;
-    long medianPeakRssKib;
+// Instructions (all threads) until the first paint, offscreen. Callgrind
+// writes its counts when the program ends, so it is ended with SIGTERM.
+Sample MeasureInstructions(const std::string& valgrind, const std::filesystem::path& profileDir,
+                           const Program& program)
+{
+    const std::filesystem::path profile = profileDir / ("callgrind." + program.name);
+    LaunchedProgram launched({valgrind, "--tool=callgrind", "--callgrind-out-file=" + profile.string() + ".%p",
+                              "--log-file=/dev/null", program.path},
+                             kOffscreenWithPaintLog, true);
+    const std::string ownProfile = profile.string() + "." + std::to_string(launched.pid());
+    if (!WaitForLine(launched.stderrFd(), kFirstFlush, launched.started() + kGiveUpUnderValgrind))
+        throw std::runtime_error(program.name + " (callgrind): no first paint");
+    launched.Kill(SIGTERM);
+    Sample sample;
+    sample.instructions = TotalInstructions(ownProfile);
+    std::filesystem::remove(ownProfile);
+    return sample;
+}
+
+// Median and quartiles, interpolated between neighbouring values.
+struct Spread {
+    double median, q1, q3;
 };
 
-Summary Summarise(const std::vector<Sample>& samples)
+double Quantile(const std::vector<double>& sorted, double p)
 {
-    std::vector<double> painted, mapped;
-    std::vector<long> rss;
-    for (const Sample& s : samples) {
-        painted.push_back(s.paintedMs);
-        mapped.push_back(s.mappedMs);
-        rss.push_back(s.peakRssKib);
-    }
-    // Map times exist only under X11; elsewhere they are all NaN.
-    const double medianMapped = std::isnan(mapped.front()) ? NAN : Median(mapped);
-    return {Median(painted), *std::min_element(painted.begin(), painted.end()), medianMapped,
-            Median(rss)};
+    const double at = p * static_cast<double>(sorted.size() - 1);
+    const size_t below = static_cast<size_t>(at);
+    const size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (at - static_cast<double>(below)) * (sorted[above] - sorted[below]);
 }
 
-// One platform's measurements of each program, in the order of the programs.
+Spread SpreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return {Quantile(values, 0.5), Quantile(values, 0.25), Quantile(values, 0.75)};
+}
+
+// One way of measuring each program, in the order of the programs; sample k
+// of every program comes from round k.
 struct Series {
     std::string platform;
     std::vector<std::vector<Sample>> samples;
 };
 
-// The quiz comes first; each of the others is a yardstick it is compared with.
+struct Figure {
+    const char* key;
+    const char* format;
+    double Sample::*value;
+};
+
+const Figure kFigures[] = {{"wall_ms", "%.1f", &Sample::wallMs},
+                           {"cpu_ms", "%.1f", &Sample::cpuMs},
+                           {"instructions", "%.0f", &Sample::instructions}};
+
+bool Has(const std::vector<Sample>& samples, const Figure& figure)
+{
+    return !samples.empty() && !std::isnan(samples.front().*figure.value);
+}
+
+std::vector<double> Values(const std::vector<Sample>& samples,
+                           const std::function<double(size_t)>& valueOfRound)
+{
+    std::vector<double> values;
+    for (size_t round = 0; round < samples.size(); ++round)
+        values.push_back(valueOfRound(round));
+    return values;
+}
+
+void PrintSpread(const std::string& key, const char* format, const Spread& spread)
+{
+    const std::string pattern = " " + key + "=" + format + " " + key + "_q1=" + format + " " + key + "_q3=" + format;
+    std::printf(pattern.c_str(), spread.median, spread.q1, spread.q3);
+}
+
+void PrintProgram(const Series& series, const Program& program, const std::vector<Sample>& samples)
+{
+    std::printf("startup platform=%s program=%s runs=%zu", series.platform.c_str(), program.name.c_str(),
+                samples.size());
+    for (const Figure& figure : kFigures) {
+        if (Has(samples, figure))
+            PrintSpread(figure.key, figure.format,
+                        SpreadOf(Values(samples, [&](size_t r) { return samples[r].*figure.value; })));
+    }
+    if (!std::isnan(samples.front().peakRssKib))
+        std::printf(" peak_rss_kib=%.0f",
+                    SpreadOf(Values(samples, [&](size_t r) { return samples[r].peakRssKib; })).median);
+    std::printf("\n");
+}
+
+// Ratios of the quiz (the first program) to a yardstick, one per round.
+void PrintAgainst(const Series& series, const Program& yardstick, const std::vector<Sample>& quiz,
+                  const std::vector<Sample>& other)
+{
+    std::printf("startup platform=%s against=%s", series.platform.c_str(), yardstick.name.c_str());
+    for (const Figure& figure : kFigures) {
+        if (Has(quiz, figure))
+            PrintSpread(std::string(figure.key) + "_ratio", "%.2f", SpreadOf(Values(quiz, [&](size_t r) {
+                            return quiz[r].*figure.value / other[r].*figure.value;
+                        })));
+    }
+    if (!std::isnan(quiz.front().peakRssKib))
+        std::printf(" peak_rss_difference_kib=%.0f", SpreadOf(Values(quiz, [&](size_t r) {
+                                                           return quiz[r].peakRssKib - other[r].peakRssKib;
+                                                       })).median);
+    std::printf("\n");
+}
+
 void PrintSeries(const Series& series, const std::vector<Program>& programs)
 {
-    std::vector<Summary> summaries;
-    for (size_t i = 0; i < programs.size(); ++i) {
-        const Summary s = Summarise(series.samples[i]);
-        summaries.push_back(s);
-        std::printf("startup platform=%s program=%s runs=%zu median_ms=%.1f min_ms=%.1f", series.platform.c_str(),
-                    programs[i].name.c_str(), series.samples[i].size(), s.medianMs, s.minMs);
-        if (!std::isnan(s.medianMappedMs))
-            std::printf(" median_mapped_ms=%.1f", s.medianMappedMs);
-        std::printf(" median_peak_rss_kib=%ld\n", s.medianPeakRssKib);
-    }
-    const Summary& quiz = summaries.front();
-    for (size_t i = 1; i < programs.size(); ++i) {
-        std::printf("startup platform=%s against=%s ratio_median=%.2f peak_rss_difference_kib=%ld\n",
-                    series.platform.c_str(), programs[i].name.c_str(), quiz.medianMs / summaries[i].medianMs,
-                    quiz.medianPeakRssKib - summaries[i].medianPeakRssKib);
-    }
+    for (size_t i = 0; i < programs.size(); ++i)
+        PrintProgram(series, programs[i], series.samples[i]);
+    for (size_t i = 1; i < programs.size(); ++i)
+        PrintAgainst(series, programs[i], series.samples.front(), series.samples[i]);
 }
 
-int RunsFromArguments(int argc, char* argv[])
+struct Options {
+    int runs = kDefaultRuns;
+    int callgrindRuns = 0;
+};
+
+int PositiveOrZero(const char* text)
 {
-    if (argc == 3 && std::string_view(argv[1]) == "--runs") {
-        const int runs = std::atoi(argv[2]);
-        if (runs > 0)
-            return runs;
-    }
-    if (argc != 1)
-        throw std::invalid_argument("usage: startup [--runs N]");
-    return kDefaultRuns;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || value < 0 || value > 100000)
+        throw std::invalid_argument(std::string("not a count: ") + text);
+    return static_cast<int>(value);
 }
 
-void Run(int runs)
+Options OptionsFromArguments(int argc, char* argv[])
+{
+    Options options;
+    for (int i = 1; i < argc; i += 2) {
+        const std::string_view name = argv[i];
+        if (i + 1 >= argc || (name != "--runs" && name != "--callgrind-runs"))
+            throw std::invalid_argument("usage: startup [--runs N] [--callgrind-runs N]");
+        (name == "--runs" ? options.runs : options.callgrindRuns) = PositiveOrZero(argv[i + 1]);
+    }
+    return options;
+}
+
+// The valgrind program on $PATH; found before any fork.
+std::string FindValgrind()
+{
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path != nullptr ? path : "/usr/bin";
+    while (!dirs.empty()) {
+        const size_t end = std::min(dirs.find(':'), dirs.size());
+        const std::filesystem::path candidate = std::filesystem::path(dirs.substr(0, end)) / "valgrind";
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+        dirs.remove_prefix(std::min(end + 1, dirs.size()));
+    }
+    throw std::runtime_error("valgrind is not installed; it counts the instructions");
+}
+
+struct ProfileDir {
+    std::filesystem::path path;
+    ProfileDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quizcallgrind-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a directory from " + pattern);
+        path = pattern;
+    }
+    ~ProfileDir()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+void Run(const Options& options)
 {
     const std::vector<Program> programs{{"Project1", QUIZ_PROGRAM},
+                                        {"plain_forms", PLAIN_FORMS_PROGRAM},
                                         {"bare_window", BARE_PROGRAM},
                                         {"bare_text_window", BARE_TEXT_PROGRAM}};
     const std::unique_ptr<X11Watch> x11 = X11Watch::Connect();
     if (!x11)
         std::printf("startup platform=xcb skipped: no X display (set DISPLAY to an Xvfb started with -br)\n");
-    Series offscreen{"offscreen", std::vector<std::vector<Sample>>(programs.size())};
-    Series xcb{"xcb", std::vector<std::vector<Sample>>(programs.size())};
-    for (int round = -1; round < runs; ++round) {
+    const std::string valgrind = options.callgrindRuns > 0 ? FindValgrind() : std::string();
+    const ProfileDir profiles;
+    const auto empty = std::vector<std::vector<Sample>>(programs.size());
+    Series offscreen{"offscreen", empty}, xcb{"xcb", empty}, callgrind{"callgrind", empty};
+    const int rounds = std::max(options.runs, options.callgrindRuns);
+    for (int round = -1; round < rounds; ++round) {
         for (size_t turn = 0; turn < programs.size(); ++turn) {
             const size_t i = (turn + static_cast<size_t>(round + 1)) % programs.size();
-            const Sample fromOffscreen = MeasureOffscreen(programs[i]);
-            const Sample fromX11 = x11 ? MeasureX11(*x11, programs[i]) : Sample{};
-            if (round < 0)
-                continue;
-            offscreen.samples[i].push_back(fromOffscreen);
-            if (x11)
-                xcb.samples[i].push_back(fromX11);
+            if (round < options.runs) {
+                const Sample fromOffscreen = MeasureOffscreen(programs[i]);
+                const Sample fromX11 = x11 ? MeasureX11(*x11, programs[i]) : Sample{};
+                if (round >= 0)
+                    offscreen.samples[i].push_back(fromOffscreen);
+                if (round >= 0 && x11)
+                    xcb.samples[i].push_back(fromX11);
+            }
+            if (round >= 0 && round < options.callgrindRuns)
+                callgrind.samples[i].push_back(MeasureInstructions(valgrind, profiles.path, programs[i]));
         }
     }
     PrintSeries(offscreen, programs);
     if (x11)
         PrintSeries(xcb, programs);
+    if (options.callgrindRuns > 0)
+        PrintSeries(callgrind, programs);
 }
 } // namespace
 
 int main(int argc, char* argv[])
 {
     try {
-        Run(RunsFromArguments(argc, argv));
+        Run(OptionsFromArguments(argc, argv));
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "startup: %s\n", error.what());
