@@ -2,6 +2,7 @@
 
 #include "Unit2.h"
 #include "application.h"
+#include "bank/scoring.h"
 #include "platform.h"
 #include "resultlog/logentry.h"
 
@@ -17,8 +18,6 @@ TForm3* Form3 = nullptr;
 namespace {
 QString Decimal(std::int32_t value) { return QString::number(value); }
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
-
-bool IsFinalLevel(int code) { return code == 13 || code == 23 || code == 33; }
 } // namespace
 
 TForm3::TForm3(QWidget* parent) : TForm(parent), Timer1(new TTimer(this))
@@ -156,7 +155,7 @@ void TForm3::FinishRun()
     Timer1->SetEnabled(false);
     if (IsFinalLevel(activetest.code))
         Button3->show();
-    percent = static_cast<std::int32_t>(double(rightcount * 100) / activetest.count);
+    percent = ScorePercent(rightcount, activetest.count);
     Label12->show();
     Label12->setText(QStringLiteral("Ваш результат ") + Decimal(percent) + QStringLiteral("%"));
     Button1->hide();
