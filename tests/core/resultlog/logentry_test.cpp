@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "F0 E5 E7 F3 EB FC F2 E0 F2 20 37 25 0D 0A",
                       "0D 0A",
                   }}),
-    [](const ::testing::TestParamInfo<EntryCase>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<EntryCase>& row) { return row.param.label; });
 
 struct ConversionCase {
     const char* label;
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"surrogate", "\xED\xA0\x80", "3F 3F 3F"},
         ConversionCase{"past_unicode_end", "\xF4\x90\x80\x80\xF5", "3F 3F 3F 3F 3F"},
         ConversionCase{"invalid_bytes", "\xFE\xFF", "3F 3F"}),
-    [](const ::testing::TestParamInfo<ConversionCase>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<ConversionCase>& row) { return row.param.label; });
 
 // A wrong entry in the table would make two characters share a byte or leave
 // a byte unused: every byte from 0x80 up except the unassigned 0x98 must come
