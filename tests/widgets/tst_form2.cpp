@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "bank/questionbank.h"
 #include "fixture.h"
 
 class Form2Test : public QObject {
@@ -33,25 +32,44 @@ private slots:
         QVERIFY(!Form2->Label5->isVisible());
     }
 
+    // Boxes 1 to 3 are the subjects, 4 to 6 the levels.
     void eachSubjectAndLevelLoadsItsTest_data()
     {
-        QTest::addColumn<int>("subject");
-        QTest::addColumn<int>("level");
-        for (int subject = 1; subject <= 3; ++subject)
-            for (int level = 1; level <= 3; ++level)
-                QTest::addRow("%d%d", subject, level) << subject << level;
+        QTest::addColumn<int>("subjectBox");
+        QTest::addColumn<int>("levelBox");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("firstQuestion");
+        QTest::newRow("excel, предтест") << 1 << 4 << 11 << 7
+                                         << QStringLiteral("Можно ли на панель инструментов менять количество кнопок:");
+        QTest::newRow("excel, промежуточный") << 1 << 5 << 12 << 4
+                                              << QStringLiteral("Можно ли добавить в середину таблицы ячейку:");
+        QTest::newRow("excel, итоговый") << 1 << 6 << 13 << 5 << QStringLiteral("Что можно ввести в \"строку формул\":");
+        QTest::newRow("paint, предтест") << 2 << 4 << 21 << 5 << QStringLiteral("Paint- это\u2026");
+        QTest::newRow("paint, промежуточный") << 2 << 5 << 22 << 4
+                                              << QStringLiteral("Можно ли набирать текст в рабочем поле Paint:");
+        QTest::newRow("paint, итоговый")
+            << 2 << 6 << 23 << 4
+            << QStringLiteral("ЧС помощью какого набора клавиш можно поместить палитру цветов на рабочее поле:");
+        QTest::newRow("word, предтест")
+            << 3 << 4 << 31 << 5 << QStringLiteral("С помощью какой кнопки можно осуществить предварительный просмотр");
+        QTest::newRow("word, промежуточный") << 3 << 5 << 32 << 3
+                                             << QStringLiteral(". Что в себя НЕ включает процедура редактирования:");
+        QTest::newRow("word, итоговый") << 3 << 6 << 33 << 2
+                                        << QStringLiteral("Что мы можем сделать с помощью этой кнопки  ");
     }
     void eachSubjectAndLevelLoadsItsTest()
     {
-        QFETCH(int, subject);
-        QFETCH(int, level);
-        TickOnly({subject, 3 + level});
+        QFETCH(int, subjectBox);
+        QFETCH(int, levelBox);
+        QFETCH(int, code);
+        QFETCH(int, count);
+        QFETCH(QString, firstQuestion);
+        TickOnly({subjectBox, levelBox});
         Press();
-        test expected;
-        LoadTest(expected, subject * 10 + level);
-        QCOMPARE(int(activetest.code), subject * 10 + level);
-        QCOMPARE(int(activetest.count), int(expected.count));
-        QCOMPARE(activetest.questions[1].text, expected.questions[1].text);
+        QCOMPARE(int(activetest.code), code);
+        QCOMPARE(int(activetest.count), count);
+        QCOMPARE(QString::fromStdString(activetest.questions[1].text), firstQuestion);
         QVERIFY(Form3->isVisible());
     }
 

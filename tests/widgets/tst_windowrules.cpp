@@ -135,12 +135,15 @@ private slots:
         TTimer timer;
         timer.SetInterval(1000);
         timer.SetEnabled(true);
-        QTest::qWait(300);
+        // Once a fifth of the period has gone, a restart would show as more
+        // time left than before.
+        QTRY_VERIFY(timer.RemainingTime() < 800);
         timer.SetEnabled(true);
-        QVERIFY(timer.RemainingTime() < 800);
+        const int left = timer.RemainingTime();
+        QVERIFY(left >= 0 && left < 800);
         timer.SetEnabled(false);
         timer.SetEnabled(true);  // stopped: a fresh period
-        QVERIFY(timer.RemainingTime() > 900);
+        QVERIFY(timer.RemainingTime() > left);
     }
 };
 

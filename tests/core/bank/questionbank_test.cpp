@@ -220,7 +220,7 @@ TEST(QuestionBank, TextsThatAreEasyToMistype)
         {21, 3, Answer1, "1. Найти в горизонтальном меню \"Рисунок\""},
         {21, 3, Answer2, "2. Щёлчком мыши"},
         {12, 4, Answer2, "2. Щёлкнуть на верхний угол формы"},
-        {21, 1, Text, "Paint- это\xE2\x80\xA6"},
+        {21, 1, Text, "Paint- это\xE2\x80\xA6"},  // the ellipsis is one character, not "..."
         {21, 1, Answer1,
          "1. Программа, предназначенная для создания и редактирования на экране изображений"},
         {13, 5, Text, ". Можно ли добавить рисунок в таблицу:"},
@@ -250,14 +250,6 @@ TEST(QuestionBank, LongestAnswerIsTheFirstOfPaintPreTest)
                 longest = *a;
     });
     EXPECT_EQ(longest, Loaded(21).questions[1].answer1);
-}
-
-TEST(QuestionBank, EllipsisIsOneCharacter)
-{
-    const std::string text = Loaded(21).questions[1].text;
-    ASSERT_GE(text.size(), 3u);
-    EXPECT_EQ(text.substr(text.size() - 3), std::string("\xE2\x80\xA6"));
-    EXPECT_EQ(text.find("..."), std::string::npos);
 }
 
 TEST(QuestionBank, ShorterTestAfterClearingLeavesNoTraceOfLongerOne)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "errors.h"
@@ -23,6 +24,11 @@ std::optional<std::string> ConvertErrorOf(F f) {
 }
 
 std::string Quoted(const std::string& text) { return "«" + text + "»"; }
+
+// The message a conversion of `text` must throw.
+std::optional<std::string> Refusal(const std::string& text, const std::string& reason) {
+    return Quoted(text) + " " + reason;
+}
 
 // ---- StrToInt and StrToAge ----
 
@@ -74,20 +80,23 @@ const IntCase kIntCases[] = {
     {"99999999999999999999999", std::nullopt},
 };
 
-TEST(StrToInt, ReadsDecimalAndHexadecimalOrNamesTheBadText) {
-    for (const IntCase& c : kIntCases) {
-        SCOPED_TRACE(Quoted(c.text));
-        std::int32_t value = 0;
-        auto error = ConvertErrorOf([&] { value = StrToInt(c.text); });
-        if (c.value) {
-            ASSERT_FALSE(error) << *error;
-            EXPECT_EQ(value, *c.value);
-        } else {
-            ASSERT_TRUE(error);
-            EXPECT_EQ(*error, Quoted(c.text) + " не является целым числом");
-        }
+void PrintTo(const IntCase& c, std::ostream* out) { *out << Quoted(c.text); }
+
+class StrToIntTable : public testing::TestWithParam<IntCase> {};
+
+TEST_P(StrToIntTable, ReadsDecimalAndHexadecimalOrNamesTheBadText) {
+    const IntCase& c = GetParam();
+    std::int32_t value = 0;
+    const auto error = ConvertErrorOf([&] { value = StrToInt(c.text); });
+    if (c.value) {
+        EXPECT_FALSE(error) << *error;
+        EXPECT_EQ(value, *c.value);
+    } else {
+        EXPECT_EQ(error, Refusal(c.text, "не является целым числом"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, StrToIntTable, testing::ValuesIn(kIntCases));
 
 TEST(StrToAge, TakesIntegersFrom0To255) {
     const struct {
@@ -104,18 +113,17 @@ TEST(StrToAge, TakesIntegersFrom0To255) {
 
 TEST(StrToAge, RejectsWhatIsNotAnInteger) {
     for (const char* text : {"22 ", "", "abc", "$-1", "2147483648"}) {
-        auto error = ConvertErrorOf([&] { return StrToAge(text); });
-        ASSERT_TRUE(error) << text;
-        EXPECT_NE(error->find(Quoted(text)), std::string::npos) << *error;
+        const auto error = ConvertErrorOf([&] { return StrToAge(text); });
+        EXPECT_NE(error.value_or("").find(Quoted(text)), std::string::npos)
+            << text << ": " << error.value_or("nothing thrown");
     }
 }
 
 // An age the record cannot hold is refused, not wrapped (300 would become 44).
 TEST(StrToAge, RejectsIntegersOutside0To255) {
     for (const char* text : {"256", "300", "-1", "$100", "$FFFFFFFF", "-2147483648"}) {
-        auto error = ConvertErrorOf([&] { return StrToAge(text); });
-        ASSERT_TRUE(error) << text;
-        EXPECT_EQ(*error, Quoted(text) + " не является допустимым возрастом (от 0 до 255)");
+        EXPECT_EQ(ConvertErrorOf([&] { return StrToAge(text); }),
+                  Refusal(text, "не является допустимым возрастом (от 0 до 255)"));
     }
 }
 
@@ -294,20 +302,25 @@ const DateCase kDateCases[] = {
     {"2006\u5e741\u5e7415", DateOrder::YMD, U'\u5e74', 2025, 2006, 1, 15},
 };
 
-TEST(StrToDate, ReadsTypedDatesOrNamesTheBadText) {
-    for (const DateCase& c : kDateCases) {
-        SCOPED_TRACE(Quoted(c.text) + " current year " + std::to_string(c.currentYear));
-        TDateTime date = 0;
-        auto error = ConvertErrorOf([&] { date = StrToDate(c.text, c.order, c.separator, c.currentYear); });
-        if (c.year == kInvalid) {
-            ASSERT_TRUE(error);
-            EXPECT_EQ(*error, Quoted(c.text) + " не является правильной датой");
-        } else {
-            ASSERT_FALSE(error) << *error;
-            EXPECT_EQ(date, EncodeDate(c.year, c.month, c.day));
-        }
+void PrintTo(const DateCase& c, std::ostream* out) {
+    *out << Quoted(c.text) << " current year " << c.currentYear;
+}
+
+class StrToDateTable : public testing::TestWithParam<DateCase> {};
+
+TEST_P(StrToDateTable, ReadsTypedDatesOrNamesTheBadText) {
+    const DateCase& c = GetParam();
+    TDateTime date = 0;
+    const auto error = ConvertErrorOf([&] { date = StrToDate(c.text, c.order, c.separator, c.currentYear); });
+    if (c.year == kInvalid) {
+        EXPECT_EQ(error, Refusal(c.text, "не является правильной датой"));
+    } else {
+        EXPECT_FALSE(error) << *error;
+        EXPECT_EQ(date, EncodeDate(c.year, c.month, c.day));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, StrToDateTable, testing::ValuesIn(kDateCases));
 
 // ---- UTF-8 ----
 
