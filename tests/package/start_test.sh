@@ -29,16 +29,19 @@ pids+=($!)
 for _ in $(seq 100); do [[ -s $WORK/display ]] && break; sleep 0.1; done
 display=:$(head -n1 "$WORK/display")
 
-# The visible window whose WM_CLASS has class `1`; waits up to 15 s.
-window_of_class() {
-  local id
-  for _ in $(seq 150); do
-    id=$(DISPLAY=$display xdotool search --onlyvisible --class "^$1\$" 2>/dev/null | head -n1) &&
-      [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
+# Runs a command every 0.1 s until it succeeds, at most `1` times.
+poll() {
+  local tries=$1
+  shift
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
   return 1
 }
+# Prints the visible window whose WM_CLASS has class `1`.
+window_of_class() {
+  DISPLAY=$display xdotool search --onlyvisible --class "^$1\$" 2>/dev/null | head -n1 | grep .
+}
+# The icon may reach the window a moment after it is mapped.
+has_icon() { DISPLAY=$display xprop -id "$1" _NET_WM_ICON | head -n1 | grep -q 'Icon'; }
 
 for row in "${PROGRAMS[@]}"; do
   read -r command id _ <<<"$row"
@@ -48,10 +51,9 @@ for row in "${PROGRAMS[@]}"; do
   "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
     LANG=ru_RU.UTF-8 DISPLAY="$display" "$ROOT$exec_line" >"$WORK/$command.log" 2>&1 &
   pids+=($!)
-  window=$(window_of_class "$wm_class") ||
+  window=$(poll 150 window_of_class "$wm_class") ||
     { cat "$WORK/$command.log"; fail "$id: no window of class $wm_class (StartupWMClass)"; }
-  DISPLAY=$display xprop -id "$window" _NET_WM_ICON | head -n1 | grep -q 'Icon' ||
-    fail "$id: the window has no icon"
+  poll 100 has_icon "$window" || fail "$id: the window has no icon"
   if [[ $command == zachet ]]; then
     [[ $(DISPLAY=$display xdotool getwindowname "$window") == Form1 ]] || fail "no welcome window"
   fi
