@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program needs to build and run ("run"),
-# or to build and run every test ("test"). Installs only what is missing.
+# to build its Debian package ("package"), or to build and run every test
+# ("test"). Installs only what is missing.
 set -euo pipefail
 
-run_packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev libfontconfig-dev fonts-liberation locales)
-test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev
-               xvfb xauth xdotool x11-utils imagemagick qt6-tools-dev libqt6opengl6-dev valgrind)
+# libxkbcommon-dev: Qt's CMake files look for it and report its absence.
+run_packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev libfontconfig-dev libxkbcommon-dev
+              librsvg2-bin libqt6svg6 qt6-translations-l10n fonts-liberation locales)
+package_packages=("${run_packages[@]}" dpkg-dev file)
+test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev
+               xvfb xauth xdotool x11-utils imagemagick qt6-tools-dev libqt6opengl6-dev valgrind
+               lintian desktop-file-utils appstream)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
+  package) wanted=("${package_packages[@]}") ;;
   test) wanted=("${test_packages[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  *) echo "usage: $0 run|package|test" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -23,8 +29,8 @@ done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 # The program's own language, for runs where the user has set no locale.

@@ -20,5 +20,13 @@ case "$current" in
   ""|C|C.*|POSIX) export LANG=ru_RU.UTF-8; unset LC_ALL LC_TIME ;;
 esac
 
+# Qt wants a private runtime folder; a root shell without a login session
+# has none, and Qt would warn about it.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+  XDG_RUNTIME_DIR=$(mktemp -d)  # mode 0700, as the folder must be
+  export XDG_RUNTIME_DIR
+  trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
+
 cd "$workdir"
-exec ../build/release/src/Project1
+../build/release/src/Project1

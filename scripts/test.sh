@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: logic, widgets, end to end, and a
-# short run of the picture loader's fuzz target.
+# Builds everything and runs every test: logic, widgets, end to end, the
+# install, the Debian package (its first test builds it with
+# scripts/package.sh), and a short run of the picture loader's fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

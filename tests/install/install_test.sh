@@ -1,28 +1,36 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix, then starts the installed launcher
-# for a new user: it must prepare the user's folder with the pictures and an
-# empty result log, start the program there, and leave an existing log alone.
+# Installs the build into a fresh prefix (with a space in it, as a desktop
+# entry must quote such a path), then starts the installed launcher for a new
+# user: it must prepare the user's folder with the pictures and an empty
+# result log, start the program there, leave an existing log alone, and
+# after an upgrade refresh the pictures that changed.
 set -euo pipefail
 build_dir=$1
 root=$(mktemp -d)
 trap 'kill "${launched:-0}" 2>/dev/null || true; rm -rf "$root"' EXIT
+prefix="$root/school install"
 
-cmake --install "$build_dir" --prefix "$root/prefix" >/dev/null
-for file in bin/Project1 bin/quiz share/applications/quiz.desktop \
-            share/icons/hicolor/scalable/apps/quiz.svg share/quiz/pictures/1121.jpg; do
-  [ -e "$root/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+for file in bin/zachet libexec/zachet/Project1 share/applications/ru.zachet.Quiz.desktop \
+            share/icons/hicolor/scalable/apps/zachet.svg share/icons/hicolor/48x48/apps/zachet.png \
+            share/zachet/pictures/1121.jpg; do
+  [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
-[ "$(ls "$root/prefix/share/quiz/pictures" | wc -l)" -eq 34 ] || { echo "pictures missing"; exit 1; }
-grep -q "^Exec=.*quiz$" "$root/prefix/share/applications/quiz.desktop"
+[ "$(ls "$prefix/share/zachet/pictures" | wc -l)" -eq 34 ] || { echo "pictures missing"; exit 1; }
+entry="$prefix/share/applications/ru.zachet.Quiz.desktop"
+grep -qxF "Exec=\"$prefix/bin/zachet\"" "$entry" ||
+  { echo "Exec= does not name the installed launcher:"; grep '^Exec=' "$entry"; exit 1; }
+desktop-file-validate "$entry"
 
 start_launcher() {
-  HOME="$root/home" XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen "$root/prefix/bin/quiz" &
+  HOME="$root/home" XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen "$prefix/bin/zachet" &
   launched=$!
 }
 wait_for() {
   for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done
   echo "timed out waiting for $1"; exit 1
 }
+stop_launched() { kill "$launched"; wait "$launched" 2>/dev/null || true; }
 
 workdir="$root/home/.local/share/quiz"
 start_launcher
@@ -30,13 +38,17 @@ wait_for "$workdir/rezultat.txt"
 sleep 0.5
 kill -0 "$launched" || { echo "the program did not stay up"; exit 1; }
 [ "$(readlink -f /proc/$launched/cwd)" = "$(readlink -f "$workdir")" ] || { echo "wrong working folder"; exit 1; }
-kill "$launched"; wait "$launched" 2>/dev/null || true
+stop_launched
 [ "$(ls "$workdir"/*.jpg | wc -l)" -eq 34 ]
 [ ! -s "$workdir/rezultat.txt" ]
 
+# An upgrade changes one picture; the user has saved a result meanwhile.
 printf 'saved\r\n' > "$workdir/rezultat.txt"
+cp "$prefix/share/zachet/pictures/2220.jpg" "$prefix/share/zachet/pictures/1121.jpg"
 start_launcher
 sleep 1
-kill "$launched"; wait "$launched" 2>/dev/null || true
+stop_launched
 [ "$(cat "$workdir/rezultat.txt")" = $'saved\r' ] || { echo "the launcher touched the log"; exit 1; }
+cmp "$prefix/share/zachet/pictures/1121.jpg" "$workdir/1121.jpg" ||
+  { echo "the changed picture was not refreshed"; exit 1; }
 echo "install ok"
