@@ -68,7 +68,7 @@ private:
     void markChanged();
 
     bool typeDigit(char32_t digit);
-    bool typeSeparator();
+    bool typeSeparator(bool afterStep);
     bool backspace();
     bool deleteForward();
 
@@ -78,4 +78,6 @@ private:
     int cursor_ = 0;
     int anchor_ = 0;
     bool modified_ = false;
+    // The last digit typed moved the cursor over a separator by itself.
+    bool steppedOverSeparator_ = false;
 };
