@@ -45,6 +45,8 @@ private:
     void ShowRules();
     void TakeCursorFromWidget();
     bool IsFocusTaker(QObject* target) const;
+    bool EntersFromAnotherControl(Qt::FocusReason reason) const;
+    static bool IsWindowSwitch(Qt::FocusReason reason);
 
     DateMaskRules rules_;
     // The focus is being taken back after a refused leave.
