@@ -33,10 +33,20 @@ TMaskEdit::TMaskEdit(QWidget* parent)
     if (Application != nullptr) {
         connect(Application, &TApplication::FormatSettingsChanged, this, [this] {
             rules_.setSeparator(SeparatorOf(Application->Settings()));
+            DescribeFormat();
             ShowRules();
         });
+        DescribeFormat();
     }
     ShowRules();
+}
+
+void TMaskEdit::DescribeFormat()
+{
+    const FormatSettings& settings = Application->Settings();
+    const DateOrder order = DateOrderFromFormat(settings.shortDateFormat.toStdString());
+    setAccessibleDescription(
+        QString::fromStdString(DateMaskFormatHint(order, SeparatorOf(settings))));
 }
 
 void TMaskEdit::setEditMask(const QString& mask)

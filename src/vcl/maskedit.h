@@ -43,6 +43,8 @@ private:
     // and reports the error, and the focus stays.
     bool CheckLeave();
     void ShowRules();
+    // Tells a screen reader the date format the box is read with.
+    void DescribeFormat();
     void TakeCursorFromWidget();
     bool IsFocusTaker(QObject* target) const;
     bool EntersFromAnotherControl(Qt::FocusReason reason) const;

@@ -1,6 +1,7 @@
 #include "convert/datemask.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -13,6 +14,14 @@ constexpr int kSecondSeparator = 5;
 constexpr int kYearStart = 6;
 
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+struct DateField {
+    const char* letters;
+    const char* word;
+};
+constexpr DateField kDay{"ДД", "день"};
+constexpr DateField kMonth{"ММ", "месяц"};
+constexpr DateField kYear{"ГГ", "год"};
 
 }  // namespace
 
@@ -204,4 +213,14 @@ bool DateMaskRules::deleteForward() {
     }
     markChanged();
     return true;
+}
+
+std::string DateMaskFormatHint(DateOrder order, char32_t separator) {
+    std::array<DateField, 3> fields{kMonth, kDay, kYear};
+    if (order == DateOrder::DMY) fields = {kDay, kMonth, kYear};
+    if (order == DateOrder::YMD) fields = {kYear, kMonth, kDay};
+    const std::string sep = Utf32ToUtf8(std::u32string(1, separator));
+    return std::string("формат: ") + fields[0].letters + sep + fields[1].letters + sep +
+           fields[2].letters + " (" + fields[0].word + ", " + fields[1].word + ", " +
+           fields[2].word + ")";
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "convert/conversions.h"
+
 class DateMaskRules {
 public:
     static constexpr int kLength = 8;
@@ -81,3 +83,7 @@ private:
     // The last digit typed moved the cursor over a separator by itself.
     bool steppedOverSeparator_ = false;
 };
+
+// How the box wants its date, for a screen reader: the fields in the order
+// the locale reads them, e.g. "формат: ДД.ММ.ГГ (день, месяц, год)". UTF-8.
+std::string DateMaskFormatHint(DateOrder order, char32_t separator);

@@ -299,4 +299,12 @@ TEST(DateMaskFocus, EmptyDayPassesTheBoxButIsNoDate) {
     EXPECT_THROW(StrToDate(ReadBack(box), DateOrder::DMY, U'.', 2025), EConvertError);
 }
 
+// ---- What a screen reader says about the box ----
+
+TEST(DateMaskHint, FieldsInTheLocalesOrder) {
+    EXPECT_EQ(DateMaskFormatHint(DateOrder::DMY, U'.'), "формат: ДД.ММ.ГГ (день, месяц, год)");
+    EXPECT_EQ(DateMaskFormatHint(DateOrder::MDY, U'/'), "формат: ММ/ДД/ГГ (месяц, день, год)");
+    EXPECT_EQ(DateMaskFormatHint(DateOrder::YMD, U'\u00b7'), "формат: ГГ\u00b7ММ\u00b7ДД (год, месяц, день)");
+}
+
 }  // namespace
