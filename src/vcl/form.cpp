@@ -122,6 +122,9 @@ void TForm::ApplyLayout()
     RaiseWindowedControls();
     for (QObject* child : children())
         child->removeEventFilter(this);
+    // Now that every control is in place, each label knows its room.
+    for (TLabel* label : findChildren<TLabel*>(Qt::FindDirectChildrenOnly))
+        label->AdjustBounds();
 }
 
 bool TForm::event(QEvent* event)
