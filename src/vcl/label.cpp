@@ -1,12 +1,12 @@
 #include "label.h"
 
-#include "image.h"
-
 #include <QEvent>
 #include <QFontMetrics>
-#include <algorithm>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
+
+#include "image.h"
 
 QString StripAccelChars(const QString& caption)
 {
