@@ -44,6 +44,9 @@ public:
     // Returns false when the key is refused (the widget beeps).
     bool press(Key key, bool extend = false);
     // A digit or the separator; anything else is refused and nothing changes.
+    // The separator typed in the day or the month moves past the next
+    // separator, except right after a digit whose typing stepped over one:
+    // then it is taken as that one. In the year it is refused.
     bool typeChar(char32_t c);
     // Pasting: character by character, stopping at the first refused one.
     bool typeText(std::u32string_view s);
