@@ -1,7 +1,10 @@
 #include "Unit3.h"
 
+#include <tuple>
+
 #include "Unit2.h"
 #include "application.h"
+#include "bank/picturedescriptions.h"
 #include "bank/scoring.h"
 #include "platform.h"
 #include "resultlog/logentry.h"
@@ -18,6 +21,13 @@ TForm3* Form3 = nullptr;
 namespace {
 QString Decimal(std::int32_t value) { return QString::number(value); }
 QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+// Loads a picture of the bank and tells a screen reader what it shows.
+void LoadPicture(TImage* image, const std::string& fileName)
+{
+    image->LoadFromFile(Utf8(fileName));
+    image->setAccessibleDescription(Utf8(std::string(PictureDescription(fileName))));
+}
 } // namespace
 
 TForm3::TForm3(QWidget* parent) : TForm(parent), Timer1(new TTimer(this))
@@ -40,6 +50,7 @@ void TForm3::FormShow()
     Label1->setText(QString());
     SetAnswerImagesVisible(false);
     NumberAnswerButtons();
+    ClearAnswerDescriptions();
     Label3->setText(Utf8(person.name));
     Label4->setText(Decimal(person.age));
     Label5->setText(DateToStr(person.date, Application->Settings()));
@@ -53,7 +64,7 @@ void TForm3::PresentQuestion(int k)
     const vopros& q = activetest.questions[k];
     if (q.haspicture == 1) {
         Image5->show();
-        Image5->LoadFromFile(Utf8(q.picture));
+        LoadPicture(Image5, q.picture);
     } else {
         Image5->hide();
     }
@@ -69,13 +80,20 @@ void TForm3::PresentPictureAnswers(const vopros& q)
     ShapeAnswerButtons(q, 33);
     NumberAnswerButtons();
     SetAnswerImagesVisible(true);
-    const std::pair<TImage*, const std::string*> answers[] = {
-        {Image1, &q.answer1}, {Image2, &q.answer2}, {Image3, &q.answer3}};
-    for (const auto& [image, answer] : answers) {
-        if (answer->empty())
+    ClearAnswerDescriptions();
+    // A screen reader tells each picture with the number of the button in
+    // its row.
+    const std::tuple<TImage*, TRadioButton*, const std::string*> answers[] = {
+        {Image1, RadioButton1, &q.answer1},
+        {Image2, RadioButton2, &q.answer2},
+        {Image3, RadioButton3, &q.answer3}};
+    for (const auto& [image, button, answer] : answers) {
+        if (answer->empty()) {
             image->hide();
-        else
-            image->LoadFromFile(Utf8(*answer));
+            continue;
+        }
+        LoadPicture(image, *answer);
+        button->setAccessibleDescription(image->accessibleDescription());
     }
 }
 
@@ -83,6 +101,7 @@ void TForm3::PresentTextAnswers(const vopros& q)
 {
     ShapeAnswerButtons(q, 465);
     SetAnswerImagesVisible(false);
+    ClearAnswerDescriptions();
     RadioButton1->setText(Utf8(q.answer1));
     RadioButton2->setText(Utf8(q.answer2));
     RadioButton3->setText(Utf8(q.answer3));
@@ -102,6 +121,12 @@ void TForm3::NumberAnswerButtons()
     RadioButton1->setText(QStringLiteral("1."));
     RadioButton2->setText(QStringLiteral("2."));
     RadioButton3->setText(QStringLiteral("3."));
+}
+
+void TForm3::ClearAnswerDescriptions()
+{
+    for (TRadioButton* button : {RadioButton1, RadioButton2, RadioButton3})
+        button->setAccessibleDescription(QString());
 }
 
 void TForm3::SetAnswerImagesVisible(bool visible)

@@ -37,6 +37,7 @@ private:
     void PresentTextAnswers(const vopros& q);
     void ShapeAnswerButtons(const vopros& q, int width);
     void NumberAnswerButtons();
+    void ClearAnswerDescriptions();
     void SetAnswerImagesVisible(bool visible);
     void FinishRun();
 };

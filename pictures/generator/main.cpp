@@ -1,5 +1,6 @@
 // picturegen: draws the quiz's pictures and writes them as JPEG files into
 // the folder named on the command line.
+#include "bank/picturedescriptions.h"
 #include "catalogue.h"
 #include "jpegwriter.h"
 
@@ -24,6 +25,16 @@ void requireFont()
         throw std::runtime_error("Не найден шрифт \"Liberation Sans\" (пакет fonts-liberation)");
 }
 
+// A new drawing needs its words in the program's table before it is written.
+void requireDescriptions()
+{
+    for (const PictureEntry& entry : pictureCatalogue()) {
+        if (PictureDescription(entry.fileName).empty())
+            throw std::runtime_error(std::string("Нет описания картинки \"") + entry.fileName +
+                                     "\" в src/core/bank/picturedescriptions.cpp");
+    }
+}
+
 QImage render(const PictureEntry& entry)
 {
     QImage image(entry.size, QImage::Format_RGB32);
@@ -39,6 +50,7 @@ void writeAll(const std::filesystem::path& folder)
     if (!std::filesystem::is_directory(folder))
         throw std::runtime_error("Папка \"" + folder.string() + "\" не существует");
     requireFont();
+    requireDescriptions();
     for (const PictureEntry& entry : pictureCatalogue()) {
         const std::filesystem::path file = folder / entry.fileName;
         writeBytes(file, encodeJpeg(render(entry), jpegQuality));

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <algorithm>
 
+#include "accessibility.h"
 #include "form.h"
 
 TApplication* Application = nullptr;
@@ -13,6 +14,7 @@ TApplication* Application = nullptr;
 TApplication::TApplication()
 {
     Application = this;
+    InstallAccessibleRoles();
 }
 
 TApplication::~TApplication()

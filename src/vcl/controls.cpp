@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <algorithm>
 
 #include "application.h"
+#include "label.h"
 
 TButton::TButton(QWidget* parent) : QPushButton(parent)
 {
@@ -16,11 +19,50 @@ TButton::TButton(QWidget* parent) : QPushButton(parent)
     });
 }
 
+namespace {
+// Where the control's style draws its caption.
+QRect CaptionRect(QAbstractButton* control)
+{
+    QStyleOptionButton option;
+    option.initFrom(control);
+    option.text = control->text();
+    QStyle::SubElement element = QStyle::SE_PushButtonContents;
+    if (qobject_cast<QCheckBox*>(control) != nullptr)
+        element = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<QRadioButton*>(control) != nullptr)
+        element = QStyle::SE_RadioButtonContents;
+    return control->style()->subElementRect(element, &option, control);
+}
+} // namespace
+
+void WidenToCaption(QAbstractButton* control)
+{
+    const int shown = control->fontMetrics().horizontalAdvance(StripAccelChars(control->text()));
+    const int missing = shown - CaptionRect(control).width();
+    if (missing <= 0)
+        return;
+    int width = control->width() + missing;
+    if (const QWidget* window = control->parentWidget())
+        width = std::min(width, std::max(control->width(), window->width() - control->x()));
+    control->resize(width, control->height());
+}
+
+void TButton::setText(const QString& text)
+{
+    QPushButton::setText(text);
+    WidenToCaption(this);
+}
+
 void TCheckBox::setText(const QString& text)
 {
     QCheckBox::setText(text);
-    if (sizeHint().width() > width())
-        resize(sizeHint().width(), height());
+    WidenToCaption(this);
+}
+
+void TRadioButton::setText(const QString& text)
+{
+    QRadioButton::setText(text);
+    WidenToCaption(this);
 }
 
 void TRadioGroup::paintEvent(QPaintEvent*)

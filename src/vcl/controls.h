@@ -9,10 +9,16 @@
 #include <QValidator>
 #include <functional>
 
+// A caption wider than its control widens the control to the right, as far
+// as the window reaches, so no font cuts a caption short.
+void WidenToCaption(QAbstractButton* control);
+
 class TButton : public QPushButton {
     Q_OBJECT
 public:
     explicit TButton(QWidget* parent = nullptr);
+    // Hides QPushButton::setText: see WidenToCaption.
+    void setText(const QString& text);
     // Runs through the application object, which reports its errors.
     std::function<void()> OnClick;
 };
@@ -21,8 +27,7 @@ class TCheckBox : public QCheckBox {
     Q_OBJECT
 public:
     using QCheckBox::QCheckBox;
-    // Hides QCheckBox::setText: a caption wider than the box widens it, so
-    // no font cuts a caption short.
+    // Hides QCheckBox::setText: see WidenToCaption.
     void setText(const QString& text);
 };
 
@@ -32,6 +37,8 @@ class TRadioButton : public QRadioButton {
     Q_PROPERTY(bool rightToLeftReading READ rightToLeftReading WRITE setRightToLeftReading)
 public:
     using QRadioButton::QRadioButton;
+    // Hides QRadioButton::setText: see WidenToCaption.
+    void setText(const QString& text);
     // Right-to-left reading order takes effect only when the whole program
     // runs right-to-left; elsewhere the button looks like any other.
     bool rightToLeftReading() const { return rightToLeftReading_; }

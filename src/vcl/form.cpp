@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QFontDatabase>
+#include <QPalette>
 #include <QVariant>
 #include <QWindowStateChangeEvent>
 
@@ -11,16 +12,37 @@
 #include "image.h"
 #include "label.h"
 
+namespace {
+// Every role set, so nothing of the desktop's palette shows through. The
+// window is the button face, as labels fill with it too.
+QPalette LightPalette()
+{
+    QPalette palette(QColor(240, 240, 240));
+    const std::pair<QPalette::ColorRole, QColor> others[] = {
+        {QPalette::Highlight, QColor(0, 120, 215)},
+        {QPalette::HighlightedText, Qt::white},
+        {QPalette::Link, QColor(0, 0, 255)},
+        {QPalette::LinkVisited, QColor(128, 0, 128)},
+        {QPalette::AlternateBase, QColor(245, 245, 245)},
+        {QPalette::ToolTipBase, QColor(255, 255, 225)},
+        {QPalette::ToolTipText, Qt::black},
+        {QPalette::PlaceholderText, QColor(109, 109, 109)},
+    };
+    for (const auto& [role, color] : others)
+        palette.setColor(role, color);
+    return palette;
+}
+} // namespace
+
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_QuitOnClose, false);
     // The windows read left to right wherever they run; single controls may
     // ask for right-to-left reading.
     setLayoutDirection(Qt::LeftToRight);
-    // Button face behind the controls, as labels fill with it too.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    setPalette(pal);
+    // The layout's colours were chosen for a light button face: a dark
+    // desktop theme must not put them on a dark one.
+    setPalette(LightPalette());
     setAutoFillBackground(true);
 }
 
@@ -100,6 +122,9 @@ void TForm::ApplyLayout()
     RaiseWindowedControls();
     for (QObject* child : children())
         child->removeEventFilter(this);
+    // Now that every control is in place, each label knows its room.
+    for (TLabel* label : findChildren<TLabel*>(Qt::FindDirectChildrenOnly))
+        label->AdjustBounds();
 }
 
 bool TForm::event(QEvent* event)

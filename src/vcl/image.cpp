@@ -5,7 +5,8 @@
 
 #include "application.h"
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {}
+// What the picture shows goes into the accessible description.
+TImage::TImage(QWidget* parent) : QWidget(parent) { setAccessibleName(QStringLiteral("рисунок")); }
 
 void TImage::setStretch(bool on)
 {
@@ -19,7 +20,6 @@ void TImage::LoadFromFile(const QString& fileName)
     picture_ = std::move(loaded);
     bitmap_ = QImage();
     decoded_ = false;
-    setAccessibleDescription(fileName);
     if (autoSize_ && picture_->width() > 0 && picture_->height() > 0)
         resize(picture_->width(), picture_->height());
     update();

@@ -1,8 +1,12 @@
 #include "label.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
+#include <algorithm>
+
+#include "image.h"
 
 QString StripAccelChars(const QString& caption)
 {
@@ -55,9 +59,48 @@ QSize TLabel::minimumSizeHint() const { return sizeHint(); }
 // The left edge and top stay where they are.
 void TLabel::AdjustBounds()
 {
+    FitFontToRoom();
     resize(sizeHint());
     setAccessibleName(showAccelChar_ ? StripAccelChars(text()) : text());
     update();
+}
+
+// From the left edge to the window's right edge, or to the first button, box
+// or frame that lies to the right in the label's rows (those lie above labels).
+int TLabel::Room() const
+{
+    const QWidget* window = parentWidget();
+    if (window == nullptr)
+        return QWIDGETSIZE_MAX;
+    int right = window->width();
+    const QRect rows(0, y(), right, height());
+    for (const QWidget* sibling : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const bool above = qobject_cast<const TLabel*>(sibling) == nullptr &&
+                           qobject_cast<const TImage*>(sibling) == nullptr;
+        if (above && sibling->x() > x() && sibling->geometry().intersects(rows))
+            right = std::min(right, sibling->x());
+    }
+    return right - x();
+}
+
+void TLabel::FitFontToRoom()
+{
+    QFont candidate = font();
+    const auto widthAt = [&](int stretch) {
+        candidate.setStretch(stretch);
+        return QFontMetrics(candidate).size(TextFlags(), text()).width();
+    };
+    const int room = Room();
+    int stretch = QFont::AnyStretch;
+    if (widthAt(stretch) > room) {
+        stretch = QFont::Unstretched;
+        while (stretch > QFont::UltraCondensed && widthAt(stretch) > room)
+            --stretch;
+    }
+    if (font().stretch() == stretch)
+        return;
+    candidate.setStretch(stretch);
+    setFont(candidate);  // comes back here through the font change, then stays
 }
 
 void TLabel::paintEvent(QPaintEvent*)

@@ -19,13 +19,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // Sizes the label to its text. Where the text would run past the window
+    // or under a control to its right (a face wider than the layout's, when
+    // no Arial-metric one is installed), the font is narrowed until it fits.
+    void AdjustBounds();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     int TextFlags() const;
-    void AdjustBounds();
+    int Room() const;
+    void FitFontToRoom();
 
     bool showAccelChar_ = true;
 };

@@ -33,10 +33,20 @@ TMaskEdit::TMaskEdit(QWidget* parent)
     if (Application != nullptr) {
         connect(Application, &TApplication::FormatSettingsChanged, this, [this] {
             rules_.setSeparator(SeparatorOf(Application->Settings()));
+            DescribeFormat();
             ShowRules();
         });
+        DescribeFormat();
     }
     ShowRules();
+}
+
+void TMaskEdit::DescribeFormat()
+{
+    const FormatSettings& settings = Application->Settings();
+    const DateOrder order = DateOrderFromFormat(settings.shortDateFormat.toStdString());
+    setAccessibleDescription(
+        QString::fromStdString(DateMaskFormatHint(order, SeparatorOf(settings))));
 }
 
 void TMaskEdit::setEditMask(const QString& mask)
@@ -172,7 +182,7 @@ void TMaskEdit::inputMethodEvent(QInputMethodEvent* event)
 void TMaskEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (event->reason() != Qt::OtherFocusReason || !refusingLeave_)
+    if (EntersFromAnotherControl(event->reason()))
         rules_.focusEntered();
     refusingLeave_ = false;
     TakeCursorFromWidget();
@@ -181,14 +191,26 @@ void TMaskEdit::focusInEvent(QFocusEvent* event)
     qApp->installEventFilter(this);
 }
 
+// Coming back to the window (after another window or a message box) and
+// taking the focus back after a refused leave are no entry into the box: the
+// change and the text for Escape stay.
+bool TMaskEdit::EntersFromAnotherControl(Qt::FocusReason reason) const
+{
+    if (IsWindowSwitch(reason))
+        return false;
+    return reason != Qt::OtherFocusReason || !refusingLeave_;
+}
+
+bool TMaskEdit::IsWindowSwitch(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
 void TMaskEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    const Qt::FocusReason reason = event->reason();
     // Switching windows checks nothing.
-    const bool leavesTheWindow =
-        reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-    if (leavesTheWindow || rules_.checkOnLeave()) {
+    if (IsWindowSwitch(event->reason()) || rules_.checkOnLeave()) {
         qApp->removeEventFilter(this);
         return;
     }

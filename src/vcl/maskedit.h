@@ -43,8 +43,12 @@ private:
     // and reports the error, and the focus stays.
     bool CheckLeave();
     void ShowRules();
+    // Tells a screen reader the date format the box is read with.
+    void DescribeFormat();
     void TakeCursorFromWidget();
     bool IsFocusTaker(QObject* target) const;
+    bool EntersFromAnotherControl(Qt::FocusReason reason) const;
+    static bool IsWindowSwitch(Qt::FocusReason reason);
 
     DateMaskRules rules_;
     // The focus is being taken back after a refused leave.

@@ -50,6 +50,8 @@ void ProgramFixture::Start(const FormatSettings& settings)
     Form1->Show();
 }
 
+void ProgramFixture::UseMessageBoxes() { app_->SetExceptionReporter(nullptr); }
+
 void TickOnly(const QList<int>& boxes)
 {
     TCheckBox* all[] = {Form2->CheckBox1, Form2->CheckBox2, Form2->CheckBox3,

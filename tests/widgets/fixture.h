@@ -24,7 +24,10 @@ public:
     // A fresh application object and windows, records and counters zeroed.
     void Start(const FormatSettings& settings = DayFirst());
 
-    QStringList errors;  // every error report, in order
+    // Error reports go to the program's own message box from now on.
+    void UseMessageBoxes();
+
+    QStringList errors;  // every error report, in order (until UseMessageBoxes)
     QDir workDir() const { return QDir(dir_.path()); }
 
 private:

@@ -93,7 +93,8 @@ private slots:
         QCOMPARE(Form3->Image1->geometry(), QRect(QPoint(120, 152), JpegSize("1121.jpg")));
         QCOMPARE(Form3->Image2->geometry(), QRect(QPoint(120, 200), JpegSize("1122.jpg")));
         QCOMPARE(Form3->Image3->geometry(), QRect(QPoint(120, 248), JpegSize("1123.jpg")));
-        QCOMPARE(Form3->Image1->accessibleDescription(), QStringLiteral("1121.jpg"));
+        QCOMPARE(Form3->Image1->accessibleDescription(),
+                 QStringLiteral("синяя буква А над красной буквой Я и чёрная стрелка вниз"));
         QVERIFY(!Form3->Image2->grab().isNull());
         AnswerAll({1, 3, 1});
         // Question 5 has two answer pictures.

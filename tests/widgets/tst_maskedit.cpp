@@ -1,5 +1,7 @@
 // The date box in the selection window: typing, and the check on leaving.
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include "convert/conversions.h"
 #include "fixture.h"
@@ -62,6 +64,75 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(Form1));
         QTest::qWait(20);
         QVERIFY(program.errors.isEmpty());
+    }
+
+    // Coming back from another window keeps the change and the text that
+    // Escape brings back.
+    void switchingWindowsForgetsNothing()
+    {
+        DeleteLastYearDigit();
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        Form2->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form2));
+        QTRY_VERIFY(box()->hasFocus());
+        QVERIFY(box()->Modified());
+
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        QTRY_COMPARE(program.errors.size(), 1);
+        QVERIFY(!Form3->isVisible());
+        QTest::keyClick(box(), Qt::Key_Escape);
+        QCOMPARE(box()->text(), QStringLiteral("15.01.06"));
+    }
+
+    // The report is the real modal message box, which takes the activation
+    // from the window while it is up.
+    void theReportBoxLeavesTheChangeInPlace()
+    {
+        program.UseMessageBoxes();
+        QStringList reports;
+        QTimer dismisser;
+        connect(&dismisser, &QTimer::timeout, [&reports] {
+            auto* report = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (report == nullptr || !report->isVisible())
+                return;
+            reports << report->text();
+            QTest::mouseClick(report->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        dismisser.start(10);
+
+        DeleteLastYearDigit();
+        for (int press = 1; press <= 2; ++press) {
+            QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+            QTRY_COMPARE(reports.size(), press);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            // A window manager hands the activation back; offscreen there is none.
+            Form2->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(Form2));
+            QVERIFY(box()->hasFocus());
+            QVERIFY(!Form3->isVisible());
+            QCOMPARE(box()->text(), QStringLiteral("15.01.0_"));
+        }
+        QVERIFY(reports[1].contains(QStringLiteral("год")));
+        QVERIFY(person.name.empty());  // the button's handler never ran
+
+        QTest::keyClick(box(), Qt::Key_Escape);
+        QCOMPARE(box()->text(), QStringLiteral("15.01.06"));
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        QVERIFY(Form3->isVisible());
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(person.date, EncodeDate(2006, 1, 15));
+    }
+
+    // A separator typed inside the month goes on to the year.
+    void aSeparatorInTheMonthJumpsToTheYear()
+    {
+        EnterTheBox();
+        QTest::keyClick(box(), Qt::Key_Home);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(box(), Qt::Key_Right);
+        QTest::keyClicks(box(), QStringLiteral(".9"));
+        QCOMPARE(box()->text(), QStringLiteral("15.01.96"));
     }
 
     void anEmptyDayPassesTheBoxButNotTheDate()

@@ -1,7 +1,9 @@
 #include "convert/datemask.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -12,6 +14,14 @@ constexpr int kSecondSeparator = 5;
 constexpr int kYearStart = 6;
 
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+struct DateField {
+    const char* letters;
+    const char* word;
+};
+constexpr DateField kDay{"ДД", "день"};
+constexpr DateField kMonth{"ММ", "месяц"};
+constexpr DateField kYear{"ГГ", "год"};
 
 }  // namespace
 
@@ -36,6 +46,7 @@ void DateMaskRules::setText(std::u32string_view text) {
     }
     snapshot_ = cells_;
     modified_ = false;
+    steppedOverSeparator_ = false;
     placeCursor(0);
 }
 
@@ -62,11 +73,15 @@ int DateMaskRules::selectionStart() const { return std::min(cursor_, anchor_); }
 int DateMaskRules::selectionLength() const { return std::abs(cursor_ - anchor_); }
 
 void DateMaskRules::setCursor(int position, int anchor) {
-    cursor_ = std::clamp(position, 0, kLength);
-    anchor_ = std::clamp(anchor, 0, kLength);
+    position = std::clamp(position, 0, kLength);
+    anchor = std::clamp(anchor, 0, kLength);
+    if (position != cursor_ || anchor != anchor_) steppedOverSeparator_ = false;
+    cursor_ = position;
+    anchor_ = anchor;
 }
 
 bool DateMaskRules::press(Key key, bool extend) {
+    steppedOverSeparator_ = false;
     switch (key) {
         case Key::Left:
             if (hasSelection() && !extend) placeCursor(selectionStart());
@@ -86,8 +101,9 @@ bool DateMaskRules::press(Key key, bool extend) {
 }
 
 bool DateMaskRules::typeChar(char32_t c) {
+    const bool afterStep = std::exchange(steppedOverSeparator_, false);
     if (IsDigit(c)) return typeDigit(c);
-    if (c == separator_) return typeSeparator();
+    if (c == separator_) return typeSeparator(afterStep);
     return false;
 }
 
@@ -101,12 +117,14 @@ bool DateMaskRules::typeText(std::u32string_view s) {
 void DateMaskRules::focusEntered() {
     snapshot_ = cells_;
     modified_ = false;
+    steppedOverSeparator_ = false;
 }
 
 bool DateMaskRules::escape() {
     if (!modified_) return false;
     cells_ = snapshot_;
     modified_ = false;
+    steppedOverSeparator_ = false;
     placeCursor(cursor_);
     return true;
 }
@@ -158,15 +176,16 @@ bool DateMaskRules::typeDigit(char32_t digit) {
     const int target = nextDigitPosition(cursor_);
     cells_[target] = digit;
     placeCursor(nextDigitPosition(target + 1));
+    steppedOverSeparator_ = target + 1 < kLength && isSeparatorPosition(target + 1);
     markChanged();
     return true;
 }
 
-bool DateMaskRules::typeSeparator() {
-    const int from = selectionStart();
+bool DateMaskRules::typeSeparator(bool afterStep) {
     // Typing a digit already stepped over the separator, so one typed right
     // after it is that same separator: "15.01.06" typed in full fills the box.
-    if (!hasSelection() && (from == kFirstSeparator + 1 || from == kYearStart)) return true;
+    if (afterStep) return true;
+    const int from = selectionStart();
     if (from >= kYearStart) return false;
     placeCursor(from <= kFirstSeparator ? kFirstSeparator + 1 : kYearStart);
     return true;
@@ -194,4 +213,14 @@ bool DateMaskRules::deleteForward() {
     }
     markChanged();
     return true;
+}
+
+std::string DateMaskFormatHint(DateOrder order, char32_t separator) {
+    std::array<DateField, 3> fields{kMonth, kDay, kYear};
+    if (order == DateOrder::DMY) fields = {kDay, kMonth, kYear};
+    if (order == DateOrder::YMD) fields = {kYear, kMonth, kDay};
+    const std::string sep = Utf32ToUtf8(std::u32string(1, separator));
+    return std::string("формат: ") + fields[0].letters + sep + fields[1].letters + sep +
+           fields[2].letters + " (" + fields[0].word + ", " + fields[1].word + ", " +
+           fields[2].word + ")";
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "convert/conversions.h"
+
 class DateMaskRules {
 public:
     static constexpr int kLength = 8;
@@ -42,6 +44,9 @@ public:
     // Returns false when the key is refused (the widget beeps).
     bool press(Key key, bool extend = false);
     // A digit or the separator; anything else is refused and nothing changes.
+    // The separator typed in the day or the month moves past the next
+    // separator, except right after a digit whose typing stepped over one:
+    // then it is taken as that one. In the year it is refused.
     bool typeChar(char32_t c);
     // Pasting: character by character, stopping at the first refused one.
     bool typeText(std::u32string_view s);
@@ -68,7 +73,7 @@ private:
     void markChanged();
 
     bool typeDigit(char32_t digit);
-    bool typeSeparator();
+    bool typeSeparator(bool afterStep);
     bool backspace();
     bool deleteForward();
 
@@ -78,4 +83,10 @@ private:
     int cursor_ = 0;
     int anchor_ = 0;
     bool modified_ = false;
+    // The last digit typed moved the cursor over a separator by itself.
+    bool steppedOverSeparator_ = false;
 };
+
+// How the box wants its date, for a screen reader: the fields in the order
+// the locale reads them, e.g. "формат: ДД.ММ.ГГ (день, месяц, год)". UTF-8.
+std::string DateMaskFormatHint(DateOrder order, char32_t separator);

@@ -1,3 +1,4 @@
+#include "bank/picturedescriptions.h"
 #include "bank/questionbank.h"
 #include "picture/jpegpicture.h"
 
@@ -326,4 +327,26 @@ TEST(QuestionBank, ShippedPicturesAreTheNamedOnesAndDecode)
         EXPECT_EQ(decoded.error, "");
         EXPECT_EQ(decoded.rowsDecoded, picture.height());
     }
+}
+
+// A screen reader tells every picture in words, and the words say what the
+// picture shows, not what the button is for: that is what the question asks.
+TEST(QuestionBank, EveryPictureIsDescribedWithoutGivingTheAnswer)
+{
+    std::set<std::string> described;
+    for (const PictureText& picture : PictureTexts()) {
+        SCOPED_TRACE(std::string(picture.fileName));
+        EXPECT_TRUE(described.insert(std::string(picture.fileName)).second) << "described twice";
+        EXPECT_EQ(PictureDescription(picture.fileName), picture.description);
+        EXPECT_GT(picture.description.size(), 10u);
+        for (const char* function : {"сортир", "возраст", "убыв", "печат", "просмотр", "отмен",
+                                     "повтор", "процент", "денежн", "распыл", "заливк", "шрифт",
+                                     "выравн", "центр", "панель", "палитр", "абзац", "толщин",
+                                     "сумм", "формул", "состояни", "вырез"}) {
+            EXPECT_EQ(picture.description.find(function), std::string_view::npos) << function;
+        }
+    }
+    EXPECT_EQ(described, PictureNames());
+    EXPECT_EQ(PictureDescription("1111.jpg"), "");
+    EXPECT_EQ(PictureDescription(""), "");
 }

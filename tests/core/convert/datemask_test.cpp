@@ -77,7 +77,12 @@ const EditCase kEditCases[] = {
     {"separator right after the day's separator", U"", U"12.", "12.__.__", "12.  .  ", 3, 0, true},
     {"a whole date typed with its separators", U"", U"15.01.06", "15.01.06", "15.01.06", 8, 0, true},
     {"separator with a selection", U"15.01.06", U"<ALL>.", "15.01.06", "15.01.06", 3, 0, false},
-    {"separator right after the month's separator", U"15.01.06", U"<R><R><R><R><R><R>.", "15.01.06", "15.01.06", 6, 0, false},
+    {"separator in the month jumps to the year", U"15.01.06", U"<HOME><R><R><R>.9", "15.01.96", "15.01.96", 7, 0, true},
+    {"separator after a month digit jumps to the year", U"15.01.06", U"<HOME><R><R><R>1.", "15.11.06", "15.11.06", 6, 0, true},
+    {"separator right after a step into the year", U"15.01.06", U"<HOME>1502.", "15.02.06", "15.02.06", 6, 0, true},
+    {"only the separator right after a step is taken as it", U"", U"12..", "12.__.__", "12.  .  ", 6, 0, true},
+    {"a cursor moved back and forth takes no separator as stepped", U"", U"12<L><R>.", "12.__.__", "12.  .  ", 6, 0, true},
+    {"separator on the year's start refused", U"15.01.06", U"<R><R><R><R><R><R>.", "15.01.06", "15.01.06", 6, 1, false},
     {"separator in the year refused", U"15.01.06", U"<R><R><R><R><R><R><R>.", "15.01.06", "15.01.06", 7, 1, false},
     {"separator at the end refused", U"15.01.06", U"<END>.", "15.01.06", "15.01.06", 8, 1, false},
     {"letters refused", U"15.01.06", U"a\u044f ", "15.01.06", "15.01.06", 0, 3, false},
@@ -292,6 +297,14 @@ TEST(DateMaskFocus, EmptyDayPassesTheBoxButIsNoDate) {
     EXPECT_TRUE(box.checkOnLeave());
     EXPECT_EQ(ReadBack(box), "  .01.06");
     EXPECT_THROW(StrToDate(ReadBack(box), DateOrder::DMY, U'.', 2025), EConvertError);
+}
+
+// ---- What a screen reader says about the box ----
+
+TEST(DateMaskHint, FieldsInTheLocalesOrder) {
+    EXPECT_EQ(DateMaskFormatHint(DateOrder::DMY, U'.'), "формат: ДД.ММ.ГГ (день, месяц, год)");
+    EXPECT_EQ(DateMaskFormatHint(DateOrder::MDY, U'/'), "формат: ММ/ДД/ГГ (месяц, день, год)");
+    EXPECT_EQ(DateMaskFormatHint(DateOrder::YMD, U'\u00b7'), "формат: ГГ\u00b7ММ\u00b7ДД (год, месяц, день)");
 }
 
 }  // namespace
