@@ -4,7 +4,7 @@
 set -euo pipefail
 
 run_packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev libfontconfig-dev fonts-liberation locales)
-test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev
+test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev dpkg-dev nasm libjpeg-turbo-progs
                xvfb xauth xdotool x11-utils imagemagick)
 
 case "${1:-}" in

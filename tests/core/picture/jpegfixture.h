@@ -31,6 +31,12 @@ struct JpegOptions {
 // A solid picture of options.colour.
 std::vector<unsigned char> EncodeJpeg(const JpegOptions& options);
 
+// A grayscale progressive JPEG of `scans` AC scans and no DC scan, written
+// byte by byte: each scan codes all its blocks as end-of-band runs, so a few
+// dozen bytes make the decoder walk every block of the picture. It decodes to
+// plain middle gray.
+std::vector<unsigned char> BlockWalkingJpeg(int width, int height, int scans);
+
 // Offset of the first marker 0xFF `code` up to the first scan, or npos.
 std::size_t FindMarker(const std::vector<unsigned char>& jpeg, unsigned char code);
 
