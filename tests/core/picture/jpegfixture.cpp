@@ -99,6 +99,18 @@ void PutEndOfBandScan(std::vector<unsigned char>& out, long long blocks)
     bits.finish();
 }
 
+void PaintPhotographRow(std::vector<unsigned char>& row, int width, int height, int y)
+{
+    unsigned noise = static_cast<unsigned>(y) * 2654435761u + 1;
+    for (int x = 0; x < width; ++x) {
+        noise = noise * 1103515245u + 12345u;
+        const int grain = static_cast<int>((noise >> 16) % 24);
+        row[x * 3] = static_cast<unsigned char>((x * 255 / width + grain) % 256);
+        row[x * 3 + 1] = static_cast<unsigned char>((y * 255 / height + grain) % 256);
+        row[x * 3 + 2] = static_cast<unsigned char>(((x + y) / 8 % 2) * 120 + grain);
+    }
+}
+
 } // namespace
 
 std::vector<unsigned char> BlockWalkingJpeg(int width, int height, int scans)
@@ -156,6 +168,8 @@ std::vector<unsigned char> EncodeJpeg(const JpegOptions& options)
     for (std::size_t i = 0; i < row.size(); ++i)
         row[i] = options.colour[i % options.components];
     while (cinfo.next_scanline < cinfo.image_height) {
+        if (options.photographLike)
+            PaintPhotographRow(row, options.width, options.height, static_cast<int>(cinfo.next_scanline));
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
