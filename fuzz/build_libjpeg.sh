@@ -29,7 +29,8 @@ one_line_sources() {
 write_source_entries() {
     {
         echo "# Written by fuzz/build_libjpeg.sh: source entries for the configured archives."
-        # deb822 stanzas whose Types include deb, with Types set to deb-src.
+        # deb822 stanzas whose Types include deb but not deb-src yet, with
+        # Types set to deb-src.
         deb822_sources | awk '
             BEGIN { RS = ""; FS = "\n" }
             {
@@ -37,7 +38,7 @@ write_source_entries() {
                 for (i = 1; i <= NF; i++) {
                     if ($i ~ /^#/) continue
                     if ($i ~ /^Types:/) {
-                        if ($i ~ /[ \t]deb([ \t]|$)/) keep = 1
+                        if ($i ~ /[ \t]deb([ \t]|$)/ && $i !~ /deb-src/) keep = 1
                         out = out "Types: deb-src\n"
                     } else {
                         out = out $i "\n"
