@@ -5,8 +5,9 @@
 // BM_PresentPictureQuestion: test 11 is chosen through the selection window;
 // each iteration presses "начали" (question 1, text answers) with the clock
 // stopped, then times "следующий вопрос", which presents question 2 with its
-// three answer pictures, and a synchronous repaint of the window, in which
-// the pictures are decoded on their first paint.
+// three answer pictures, and a synchronous repaint of the window, whose first
+// paint of each picture hands its decoding to the helper thread: the figure
+// is the window thread's share.
 // BM_LoadPictureHeader: JpegPicture::LoadFromFile("1121.jpg").
 #include <benchmark/benchmark.h>
 

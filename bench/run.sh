@@ -29,7 +29,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -150,6 +150,20 @@ other_table() {
         "$RUNS" "$present" "$(frame_share "$present")"
     printf '| Loading one picture header (median of %s) | %s ms | – | %s |\n' \
         "$RUNS" "$header" "$(frame_share "$header")"
+    local decode=$work/decode.txt picture
+    for picture in largest_progressive most_walks; do
+        printf '| Decoding the costliest allowed picture "%s" (%s bytes) on the helper thread, CPU | %s ms | – | peak memory %s |\n' \
+            "$picture" "$(field "$decode" "picture_decode case=worst picture=$picture " file_bytes)" \
+            "$(field "$decode" "picture_decode case=worst picture=$picture " cpu_ms)" \
+            "$(mib "$(field "$decode" "picture_decode case=worst picture=$picture " peak_rss_kib)")"
+    done
+    printf '| Peak memory, three largest allowed pictures shown on one window | %s | – | – |\n' \
+        "$(mib "$(field "$decode" "picture_decode case=three " peak_rss_kib)")"
+    local ratio="picture_decode case=ratio "
+    printf '| Decoding a 2048 × 1536 picture, CPU (median of %s interleaved pairs) | %s ms | djpeg %s ms | ×%s (%s to %s) |\n' \
+        "$(field "$decode" "$ratio" runs)" "$(field "$decode" "$ratio" ours_median_ms)" \
+        "$(field "$decode" "$ratio" djpeg_median_ms)" "$(field "$decode" "$ratio" ratio_median)" \
+        "$(field "$decode" "$ratio" ratio_min)" "$(field "$decode" "$ratio" ratio_max)"
 }
 
 cd "$root"
@@ -170,6 +184,14 @@ for mode in quiz plain bare; do
     "$bin/peak_memory" "$mode" 2>"$work/memory-$mode.log" | tee -a "$work/memory.txt" \
         || { cat "$work/memory-$mode.log"; exit 1; }
 done
+echo "== decoding pictures"
+"$bin/picture_decode" make "$work"
+for picture in largest_progressive most_walks; do
+    "$bin/picture_decode" worst "$work/$picture.jpg" | tee -a "$work/decode.txt"
+done
+QT_QPA_PLATFORM=offscreen "$bin/picture_decode" three "$work/largest_progressive.jpg" 2>"$work/three.log" \
+    | tee -a "$work/decode.txt" || { cat "$work/three.log"; exit 1; }
+"$bin/picture_decode" ratio "$work/ordinary.jpg" "$RUNS" | tee -a "$work/decode.txt"
 grep -h "stand-in" "$work"/*.log || true
 echo
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)."

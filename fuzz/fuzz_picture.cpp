@@ -14,8 +14,8 @@ namespace {
 bool Consistent(const JpegPicture& picture, const JpegPicture::Decoded& decoded)
 {
     return decoded.width == picture.width() && decoded.height == picture.height()
-        && decoded.rgb.size() == static_cast<std::size_t>(decoded.width) * decoded.height * 3
         && decoded.rowsDecoded >= 0 && decoded.rowsDecoded <= decoded.height
+        && decoded.rgb.size() == static_cast<std::size_t>(decoded.width) * decoded.rowsDecoded * 3
         && (decoded.error.empty() == (decoded.rowsDecoded == decoded.height));
 }
 

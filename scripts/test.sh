@@ -12,6 +12,8 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs"
 
+# The fuzz target links libjpeg built from Debian's source with its sanitizers.
+bash fuzz/build_libjpeg.sh build/libjpeg-fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs" --target fuzz_picture
 ctest --preset fuzz

@@ -1,12 +1,52 @@
 #include "image.h"
 
 #include <QPainter>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "application.h"
 
+namespace {
+
+// One thread decodes every picture in turn, so only one decode's working
+// memory exists at a time, and the window's thread never waits for one.
+QThreadPool& DecodingThread()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
+// Rows that never decoded show in `fill`.
+QImage ImageOf(JpegPicture::Decoded decoded, const QColor& fill)
+{
+    if (decoded.width <= 0 || decoded.height <= 0)
+        return {};
+    const unsigned char rgb[3] = {static_cast<unsigned char>(fill.red()), static_cast<unsigned char>(fill.green()),
+                                  static_cast<unsigned char>(fill.blue())};
+    const std::size_t rowBytes = std::size_t(decoded.width) * 3;
+    const std::size_t decodedBytes = decoded.rgb.size();
+    decoded.rgb.resize(rowBytes * std::size_t(decoded.height));
+    for (std::size_t i = decodedBytes; i < decoded.rgb.size(); i += 3)
+        std::copy_n(rgb, 3, decoded.rgb.data() + i);
+    // The image takes the decoded rows over instead of copying them.
+    auto* pixels = new std::vector<unsigned char>(std::move(decoded.rgb));
+    return QImage(
+        pixels->data(), decoded.width, decoded.height, qsizetype(rowBytes), QImage::Format_RGB888,
+        [](void* owned) { delete static_cast<std::vector<unsigned char>*>(owned); }, pixels);
+}
+
+} // namespace
+
 // What the picture shows goes into the accessible description.
-TImage::TImage(QWidget* parent) : QWidget(parent) { setAccessibleName(QStringLiteral("рисунок")); }
+TImage::TImage(QWidget* parent) : QWidget(parent)
+{
+    setAccessibleName(QStringLiteral("рисунок"));
+    connect(&decoding_, &QFutureWatcherBase::finished, this, &TImage::TakeDecoded);
+}
+
+TImage::~TImage() { ForgetPixels(); }
 
 void TImage::setStretch(bool on)
 {
@@ -17,9 +57,9 @@ void TImage::setStretch(bool on)
 void TImage::LoadFromFile(const QString& fileName)
 {
     JpegPicture loaded = JpegPicture::LoadFromFile(fileName.toStdString());
+    ForgetPixels();
     picture_ = std::move(loaded);
-    bitmap_ = QImage();
-    decoded_ = false;
+    faultReported_ = false;
     if (autoSize_ && picture_->width() > 0 && picture_->height() > 0)
         resize(picture_->width(), picture_->height());
     update();
@@ -27,47 +67,81 @@ void TImage::LoadFromFile(const QString& fileName)
 
 const QImage& TImage::Bitmap()
 {
-    if (!decoded_)
-        Decode();
+    if (pixels_ == Pixels::None)
+        StartDecoding();
+    if (pixels_ == Pixels::Decoding) {
+        decoding_.waitForFinished();
+        TakeDecoded();
+    }
     return bitmap_;
 }
 
-// Faulty picture data shows as far as it decodes, the rest in the window
-// colour, and is reported once, after the paint that found it.
-void TImage::Decode()
+void TImage::StartDecoding()
 {
-    decoded_ = true;
-    if (!picture_ || picture_->empty())
+    if (!picture_ || picture_->empty()) {
+        pixels_ = Pixels::Ready;
         return;
-    JpegPicture::Decoded decoded = picture_->decode();
-    if (decoded.width <= 0 || decoded.height <= 0)
-        return;
-    const QColor window = palette().color(QPalette::Window);
-    const unsigned char fill[3] = {static_cast<unsigned char>(window.red()),
-                                   static_cast<unsigned char>(window.green()),
-                                   static_cast<unsigned char>(window.blue())};
-    const std::size_t rowBytes = std::size_t(decoded.width) * 3;
-    for (std::size_t i = rowBytes * std::size_t(decoded.rowsDecoded); i < decoded.rgb.size(); i += 3)
-        std::copy_n(fill, 3, decoded.rgb.data() + i);
-    // The image takes the decoded rows over instead of copying them.
-    auto* pixels = new std::vector<unsigned char>(std::move(decoded.rgb));
-    bitmap_ = QImage(
-        pixels->data(), decoded.width, decoded.height, qsizetype(rowBytes), QImage::Format_RGB888,
-        [](void* owned) { delete static_cast<std::vector<unsigned char>*>(owned); }, pixels);
-    if (!decoded.error.empty()) {
-        const QString message = QString::fromStdString(decoded.error);
-        QTimer::singleShot(0, this, [message] { Application->ShowException(message); });
     }
+    pixels_ = Pixels::Decoding;
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    const QColor fill = palette().color(QPalette::Window);
+    decoding_.setFuture(QtConcurrent::run(&DecodingThread(), [picture = *picture_, cancel = cancel_, fill] {
+        JpegPicture::Decoded decoded = picture.decode(cancel.get());
+        if (decoded.cancelled)
+            return Drawn{};
+        const QString fault = QString::fromStdString(decoded.error);
+        return Drawn{ImageOf(std::move(decoded), fill), fault};
+    }));
+}
+
+// Faulty picture data shows as far as it decodes, the rest in the window
+// colour, and is reported once per loaded picture, after the paint that
+// found it.
+void TImage::TakeDecoded()
+{
+    // A finish from a decode that was let go of, or one already taken.
+    if (pixels_ != Pixels::Decoding || !decoding_.isFinished())
+        return;
+    Drawn drawn = decoding_.result();
+    pixels_ = Pixels::Ready;
+    decoding_.setFuture({});
+    bitmap_ = std::move(drawn.image);
+    update();
+    if (!drawn.fault.isEmpty() && !faultReported_) {
+        faultReported_ = true;
+        QTimer::singleShot(0, this, [fault = drawn.fault] { Application->ShowException(fault); });
+    }
+}
+
+void TImage::ForgetPixels()
+{
+    if (pixels_ == Pixels::Decoding) {
+        cancel_->store(true);
+        decoding_.setFuture({});
+    }
+    bitmap_ = QImage();
+    pixels_ = Pixels::None;
 }
 
 void TImage::paintEvent(QPaintEvent*)
 {
-    const QImage& image = Bitmap();
-    if (image.isNull())
-        return;
+    if (pixels_ == Pixels::None)
+        StartDecoding();
     QPainter painter(this);
+    if (pixels_ == Pixels::Decoding) {
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        return;
+    }
+    if (bitmap_.isNull())
+        return;
     if (stretch_)
-        painter.drawImage(rect(), image);
+        painter.drawImage(rect(), bitmap_);
     else
-        painter.drawImage(0, 0, image);
+        painter.drawImage(0, 0, bitmap_);
+}
+
+void TImage::hideEvent(QHideEvent* event)
+{
+    ForgetPixels();
+    QWidget::hideEvent(event);
 }

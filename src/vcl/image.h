@@ -1,8 +1,13 @@
 #pragma once
 // An image control showing a picture file. Loading reads only the header;
-// the picture is decoded when it is first drawn.
+// the picture is decoded when it is first drawn, on a helper thread, and its
+// place shows the window colour until the pixels are ready. A hidden control
+// lets its pixels go and decodes again when it is drawn next.
+#include <QFutureWatcher>
 #include <QImage>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 #include <optional>
 
 #include "picture/jpegpicture.h"
@@ -13,6 +18,7 @@ class TImage : public QWidget {
     Q_PROPERTY(bool stretch READ stretch WRITE setStretch)
 public:
     explicit TImage(QWidget* parent = nullptr);
+    ~TImage() override;
 
     // Loads a picture file named relative to the working directory. With
     // autoSize the control takes the picture's size when both sides are above
@@ -25,19 +31,35 @@ public:
     bool stretch() const { return stretch_; }
     void setStretch(bool on);
 
-    // The decoded picture, decoding it now if it was not yet drawn; null when
-    // the control holds no picture.
+    // The decoded picture, decoding it now (and waiting for it) if it is not
+    // ready; null when the control holds no picture.
     const QImage& Bitmap();
+    // Whether decoded pixels are held right now.
+    bool HoldsPixels() const { return !bitmap_.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    void Decode();
+    enum class Pixels { None, Decoding, Ready };
+    // What the helper thread hands back: the picture as shown, and the
+    // report of faulty data, if any.
+    struct Drawn {
+        QImage image;
+        QString fault;
+    };
+
+    void StartDecoding();
+    void TakeDecoded();
+    void ForgetPixels();
 
     std::optional<JpegPicture> picture_;
     QImage bitmap_;
-    bool decoded_ = false;
+    Pixels pixels_ = Pixels::None;
+    std::shared_ptr<std::atomic<bool>> cancel_;
+    QFutureWatcher<Drawn> decoding_;
+    bool faultReported_ = false;
     bool autoSize_ = false;
     bool stretch_ = false;
 };

@@ -2,8 +2,12 @@
 #include <QFile>
 #include <QTest>
 
+#include <fstream>
+#include <string>
+
 #include "fixture.h"
 #include "image.h"
+#include "jpegfixture.h"
 
 namespace {
 QByteArray ReadAll(const QString& name)
@@ -17,6 +21,30 @@ void Write(const QString& name, const QByteArray& bytes)
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
+}
+
+void Write(const QString& name, const std::vector<unsigned char>& bytes)
+{
+    Write(name, QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+}
+
+long long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoll(line.substr(6));
+    return -1;
+}
+
+bool AllOneColour(const QImage& image, const QColor& colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) != colour)
+                return false;
+    return true;
 }
 } // namespace
 
@@ -92,6 +120,60 @@ private slots:
         QTRY_COMPARE(program.errors.size(), 1);  // reported once, after the paint
         QVERIFY(program.errors[0].contains(QStringLiteral("cut.jpg")));
         image->grab();
+        QTest::qWait(20);
+        QCOMPARE(program.errors.size(), 1);
+    }
+
+    // 100 scans that each walk all 371,712 blocks: the window goes on while
+    // a helper thread works, and the picture is refused as too costly.
+    void aCostlyPictureNeitherStallsTheWindowNorShows()
+    {
+        Write(QStringLiteral("дорогой.jpg"), BlockWalkingJpeg(8192, 2900, 100));
+        image->LoadFromFile(QStringLiteral("дорогой.jpg"));
+        QCOMPARE(image->size(), QSize(8192, 2900));
+        const QImage first = image->grab(QRect(0, 0, 64, 64)).toImage();
+        QVERIFY(!image->HoldsPixels());  // the paint did not wait for the decode
+        QVERIFY(AllOneColour(first, image->palette().color(QPalette::Window)));
+
+        QTRY_COMPARE_WITH_TIMEOUT(program.errors.size(), 1, 20000);
+        QVERIFY2(program.errors[0].contains(QStringLiteral("«дорогой.jpg»")), qPrintable(program.errors[0]));
+        QVERIFY2(program.errors[0].contains(QStringLiteral("слишком трудоёмок")), qPrintable(program.errors[0]));
+        const QImage shown = image->grab(QRect(4000, 1000, 64, 64)).toImage();
+        QVERIFY(AllOneColour(shown, image->palette().color(QPalette::Window)));
+    }
+
+    void aHiddenControlLetsItsPixelsGoAndDecodesWhenShownAgain()
+    {
+        JpegOptions options;
+        options.width = 3000;
+        options.height = 2000;
+        Write(QStringLiteral("большой.jpg"), EncodeJpeg(options));
+        image->LoadFromFile(QStringLiteral("большой.jpg"));
+        image->show();
+        QVERIFY(QTest::qWaitForWindowExposed(image.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(image->HoldsPixels(), 20000);
+        const long long shown = ResidentKiB();
+
+        image->hide();
+        QVERIFY(!image->HoldsPixels());
+        // 3000 × 2000 RGB points are 17.6 MB.
+        QCOMPARE_LT(ResidentKiB(), shown - 12 * 1024);
+
+        image->show();
+        QTRY_VERIFY_WITH_TIMEOUT(image->HoldsPixels(), 20000);
+        QVERIFY(qAbs(image->Bitmap().pixelColor(1500, 1000).red() - 200) <= 6);
+    }
+
+    void faultyDataIsReportedOnceThoughDrawnAgainAfterHiding()
+    {
+        const QByteArray whole = ReadAll(QStringLiteral("1151.jpg"));
+        Write(QStringLiteral("cut.jpg"), whole.left(whole.size() * 2 / 3));
+        image->LoadFromFile(QStringLiteral("cut.jpg"));
+        image->show();
+        QTRY_COMPARE(program.errors.size(), 1);
+        image->hide();
+        image->show();
+        QTRY_VERIFY(image->HoldsPixels());
         QTest::qWait(20);
         QCOMPARE(program.errors.size(), 1);
     }

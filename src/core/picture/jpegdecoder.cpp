@@ -1,35 +1,47 @@
 #include "picture/jpegdecoder.h"
 
 #include <csetjmp>
-#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 // jpeglib.h needs FILE declared before it.
 #include <jpeglib.h>
 #include <jerror.h>
 
-namespace {
+#include "picture/jpegmessages.h"
 
-constexpr std::size_t kMessageSize = 256;
-static_assert(kMessageSize >= JMSG_LENGTH_MAX);
+namespace {
 
 // libjpeg reports an error by calling error_exit, which must not return.
 // Ours jumps back to the setjmp of the running Session operation, as
 // libjpeg's own example does: a C++ exception must not unwind through
-// libjpeg's C frames, and the process must not end.
+// libjpeg's C frames, and the process must not end. Our own stops (too much
+// work, a cancel, a read error) take the same way out.
 struct ErrorManager {
     jpeg_error_mgr pub; // first, so libjpeg's pointer to it is a pointer to us
     std::jmp_buf jump;
-    char message[kMessageSize];
+    DecodeStop stop = DecodeStop::None;
+    std::string message;
 };
 
 ErrorManager& ErrorsOf(j_common_ptr cinfo) { return *reinterpret_cast<ErrorManager*>(cinfo->err); }
 
+[[noreturn]] void Stop(j_common_ptr cinfo, DecodeStop stop, const char* message)
+{
+    ErrorManager& errors = ErrorsOf(cinfo);
+    errors.stop = stop;
+    errors.message = message;
+    std::longjmp(errors.jump, 1);
+}
+
 [[noreturn]] void OnError(j_common_ptr cinfo)
 {
     ErrorManager& errors = ErrorsOf(cinfo);
-    errors.pub.format_message(cinfo, errors.message);
+    JpegMessageParameters parameters{};
+    std::memcpy(parameters.data(), errors.pub.msg_parm.i, sizeof parameters);
+    errors.stop = DecodeStop::Fault;
+    errors.message = JpegMessageText(errors.pub.msg_code, parameters);
     std::longjmp(errors.jump, 1);
 }
 
@@ -37,36 +49,87 @@ ErrorManager& ErrorsOf(j_common_ptr cinfo) { return *reinterpret_cast<ErrorManag
 // printing them to stderr would mean nothing to the user.
 void IgnoreMessage(j_common_ptr) {}
 
-void CheckScanCount(j_common_ptr cinfo)
+// Counts the work as libjpeg does it, and stops it when the work goes over
+// the cap or the caller no longer wants the picture.
+struct ProgressMonitor {
+    jpeg_progress_mgr pub; // first, as with the error manager
+    long long visits = 0;
+    bool countingScans = false;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// libjpeg asks for the next row of MCUs of the current scan after each call:
+// a scan of one component walks v_samp_factor rows of its blocks per row.
+long long BlocksInScanRow(const jpeg_decompress_struct& cinfo)
 {
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxJpegScans)
-        return;
-    ErrorManager& errors = ErrorsOf(cinfo);
-    std::snprintf(errors.message, kMessageSize, "слишком много проходов в прогрессивном JPEG (более %d)",
-                  kMaxJpegScans);
-    std::longjmp(errors.jump, 1);
+    const long long blockRows = cinfo.comps_in_scan == 1 ? cinfo.cur_comp_info[0]->v_samp_factor : 1;
+    return static_cast<long long>(cinfo.MCUs_per_row) * cinfo.blocks_in_MCU * blockRows;
 }
 
-// The source is the whole file in memory, so a request for more data means
-// the data ended early. That is an error rather than a made-up end marker:
-// rows after the break must not pass for picture.
+long long AllBlocks(const jpeg_decompress_struct& cinfo)
+{
+    long long blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks += static_cast<long long>(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+    return blocks;
+}
+
+void OnProgress(j_common_ptr common)
+{
+    auto& monitor = *reinterpret_cast<ProgressMonitor*>(common->progress);
+    const auto& cinfo = *reinterpret_cast<j_decompress_ptr>(common);
+    if (monitor.cancel != nullptr && monitor.cancel->load(std::memory_order_relaxed))
+        Stop(common, DecodeStop::Cancelled, "");
+    if (cinfo.input_scan_number > kMaxJpegScans)
+        Stop(common, DecodeStop::TooCostly, "в нём слишком много проходов");
+    if (monitor.countingScans)
+        monitor.visits += BlocksInScanRow(cinfo);
+    if (monitor.visits > kMaxJpegBlockVisits)
+        Stop(common, DecodeStop::TooCostly, "его расшифровка требует слишком много работы");
+}
+
+// Reads the source a chunk at a time. Running out of data is an error rather
+// than a made-up end marker: rows after the break must not pass for picture.
+struct SourceReader {
+    jpeg_source_mgr pub; // first, as with the error manager
+    const ByteSource* bytes = nullptr;
+    std::uint64_t offset = 0;
+    std::vector<unsigned char> buffer;
+};
+
+SourceReader& ReaderOf(j_decompress_ptr cinfo) { return *reinterpret_cast<SourceReader*>(cinfo->src); }
+
 void NoSourceAction(j_decompress_ptr) {}
 
-boolean FailAtDataEnd(j_decompress_ptr cinfo)
+boolean FillBuffer(j_decompress_ptr cinfo)
 {
-    ERREXIT(cinfo, JERR_INPUT_EOF);
-    return FALSE;
+    SourceReader& reader = ReaderOf(cinfo);
+    const std::optional<std::size_t> got = reader.bytes->ReadAt(reader.offset, reader.buffer.data(), reader.buffer.size());
+    if (!got)
+        Stop(reinterpret_cast<j_common_ptr>(cinfo), DecodeStop::Fault, "ошибка чтения файла");
+    if (*got == 0)
+        ERREXIT(cinfo, JERR_INPUT_EOF);
+    reader.offset += *got;
+    reader.pub.next_input_byte = reader.buffer.data();
+    reader.pub.bytes_in_buffer = *got;
+    return TRUE;
 }
 
+// What is skipped beyond the buffer is never read, so a file padded with
+// large markers costs no memory.
 void SkipInput(j_decompress_ptr cinfo, long count)
 {
     if (count <= 0)
         return;
-    jpeg_source_mgr& source = *cinfo->src;
-    if (static_cast<unsigned long>(count) > source.bytes_in_buffer)
-        ERREXIT(cinfo, JERR_INPUT_EOF);
-    source.next_input_byte += count;
-    source.bytes_in_buffer -= static_cast<std::size_t>(count);
+    SourceReader& reader = ReaderOf(cinfo);
+    const auto wanted = static_cast<std::size_t>(count);
+    if (wanted <= reader.pub.bytes_in_buffer) {
+        reader.pub.next_input_byte += wanted;
+        reader.pub.bytes_in_buffer -= wanted;
+        return;
+    }
+    reader.offset += wanted - reader.pub.bytes_in_buffer;
+    reader.pub.bytes_in_buffer = 0;
 }
 
 bool IsCmyk(J_COLOR_SPACE space) { return space == JCS_CMYK || space == JCS_YCCK; }
@@ -84,16 +147,19 @@ void CmykRowToRgb(const unsigned char* cmyk, unsigned char* rgb, int width, bool
     }
 }
 
-// One libjpeg decompressor over the bytes, for one operation. Each operation
-// sets the jump target first; locals it changes afterwards are not read after
-// a jump, only members and the caller's output.
+// One libjpeg decompressor over the source, for one operation. Each
+// operation sets the jump target first; locals it changes afterwards are not
+// read after a jump, only members and the caller's output.
 class Session {
 public:
-    explicit Session(const std::vector<unsigned char>& bytes) : bytes_(bytes)
+    Session(const ByteSource& bytes, const std::atomic<bool>* cancel)
     {
         cinfo_.err = jpeg_std_error(&errors_.pub);
         errors_.pub.error_exit = OnError;
         errors_.pub.output_message = IgnoreMessage;
+        progress_.pub.progress_monitor = OnProgress;
+        progress_.cancel = cancel;
+        reader_.bytes = &bytes;
     }
     ~Session()
     {
@@ -108,32 +174,40 @@ public:
         if (setjmp(errors_.jump) != 0)
             return false;
         start();
-        header.width = static_cast<int>(cinfo_.image_width);
-        header.height = static_cast<int>(cinfo_.image_height);
+        header = {static_cast<int>(cinfo_.image_width), static_cast<int>(cinfo_.image_height)};
         return true;
     }
 
+    // `out` comes with the expected width and height.
     bool decode(JpegPicture::Decoded& out)
     {
         if (setjmp(errors_.jump) != 0)
             return false;
         start();
+        if (static_cast<int>(cinfo_.image_width) != out.width || static_cast<int>(cinfo_.image_height) != out.height)
+            Stop(common(), DecodeStop::Fault, "файл изменился после загрузки");
         const bool cmyk = IsCmyk(cinfo_.jpeg_color_space);
         const bool inverted = cinfo_.saw_Adobe_marker;
         cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGB;
-        out.width = static_cast<int>(cinfo_.image_width);
-        out.height = static_cast<int>(cinfo_.image_height);
-        out.rgb.assign(static_cast<std::size_t>(out.width) * out.height * 3, 0);
+        cinfo_.do_block_smoothing = FALSE;
+        // The last pass visits every block once; scans add their walks.
+        progress_.visits = AllBlocks(cinfo_);
+        progress_.countingScans = true;
         jpeg_start_decompress(&cinfo_);
+        progress_.countingScans = false;
+        // Reserved, not filled: pages of rows that never come are never touched.
+        const std::size_t rowBytes = static_cast<std::size_t>(out.width) * 3;
+        out.rgb.reserve(rowBytes * out.height);
         row_.resize(static_cast<std::size_t>(cinfo_.output_width) * cinfo_.output_components);
         while (cinfo_.output_scanline < cinfo_.output_height) {
             JSAMPROW row = row_.data();
             jpeg_read_scanlines(&cinfo_, &row, 1);
-            unsigned char* target = out.rgb.data() + static_cast<std::size_t>(out.rowsDecoded) * out.width * 3;
+            out.rgb.resize(out.rgb.size() + rowBytes);
+            unsigned char* target = out.rgb.data() + out.rgb.size() - rowBytes;
             if (cmyk)
                 CmykRowToRgb(row_.data(), target, out.width, inverted);
             else
-                std::memcpy(target, row_.data(), static_cast<std::size_t>(out.width) * 3);
+                std::memcpy(target, row_.data(), rowBytes);
             ++out.rowsDecoded;
         }
         // No jpeg_finish_decompress: every row is out, and a file that only
@@ -141,46 +215,49 @@ public:
         return true;
     }
 
-    std::string message() const { return errors_.message; }
+    DecodeOutcome outcome() const { return {errors_.stop, errors_.message}; }
 
 private:
+    j_common_ptr common() { return reinterpret_cast<j_common_ptr>(&cinfo_); }
+
     void start()
     {
         jpeg_create_decompress(&cinfo_);
         created_ = true;
         cinfo_.mem->max_memory_to_use = kMaxJpegMemory;
-        source_.next_input_byte = bytes_.data();
-        source_.bytes_in_buffer = bytes_.size();
-        source_.init_source = NoSourceAction;
-        source_.fill_input_buffer = FailAtDataEnd;
-        source_.skip_input_data = SkipInput;
-        source_.resync_to_restart = jpeg_resync_to_restart;
-        source_.term_source = NoSourceAction;
-        cinfo_.src = &source_;
-        progress_.progress_monitor = CheckScanCount;
-        cinfo_.progress = &progress_;
+        reader_.buffer.resize(kJpegReadChunk);
+        reader_.pub.init_source = NoSourceAction;
+        reader_.pub.fill_input_buffer = FillBuffer;
+        reader_.pub.skip_input_data = SkipInput;
+        reader_.pub.resync_to_restart = jpeg_resync_to_restart;
+        reader_.pub.term_source = NoSourceAction;
+        cinfo_.src = &reader_.pub;
+        cinfo_.progress = &progress_.pub;
         jpeg_read_header(&cinfo_, TRUE);
     }
 
-    const std::vector<unsigned char>& bytes_;
     ErrorManager errors_{};
+    ProgressMonitor progress_{};
+    SourceReader reader_{};
     jpeg_decompress_struct cinfo_{};
-    jpeg_source_mgr source_{};
-    jpeg_progress_mgr progress_{};
     std::vector<unsigned char> row_;
     bool created_ = false;
 };
 
 } // namespace
 
-std::string ReadJpegHeader(const std::vector<unsigned char>& bytes, JpegHeader& header)
+std::string ReadJpegHeader(const ByteSource& source, JpegHeader& header)
 {
-    Session session(bytes);
-    return session.readHeader(header) ? std::string() : session.message();
+    Session session(source, nullptr);
+    return session.readHeader(header) ? std::string() : session.outcome().message;
 }
 
-std::string DecodeJpegToRgb(const std::vector<unsigned char>& bytes, JpegPicture::Decoded& out)
+DecodeOutcome DecodeJpegToRgb(const ByteSource& source, const JpegHeader& expected, JpegPicture::Decoded& out,
+                              const std::atomic<bool>* cancel)
 {
-    Session session(bytes);
-    return session.decode(out) ? std::string() : session.message();
+    out.width = expected.width;
+    out.height = expected.height;
+    Session session(source, cancel);
+    const bool whole = session.decode(out);
+    return whole ? DecodeOutcome{} : session.outcome();
 }

@@ -1,28 +1,50 @@
 #pragma once
-// libjpeg decompression of bytes in memory, with every libjpeg error turned
-// into a returned message: nothing here throws, prints or ends the process.
+// libjpeg decompression of a picture read piece by piece from its source,
+// with every libjpeg error turned into a returned Russian message: nothing
+// here throws, prints or ends the process.
+#include "picture/bytesource.h"
 #include "picture/jpegpicture.h"
 
+#include <atomic>
+#include <cstddef>
 #include <string>
-#include <vector>
 
-// The cap on progressive scans, so a tiny file cannot make a decode run for
-// minutes by repeating scans over a large picture.
+// The cap on progressive scans, so the scan bookkeeping stays small.
 inline constexpr int kMaxJpegScans = 100;
 // The cap on libjpeg's own working memory.
 inline constexpr long kMaxJpegMemory = 256L * 1024 * 1024;
+// The cap on decoding work, in 8 × 8 blocks visited: every scan's walk over
+// the blocks it covers, plus the final pass over all blocks. A few bytes of a
+// progressive scan can make libjpeg walk every block of the picture, so the
+// scan cap alone does not bound the work. libjpeg's own progressive script
+// over the largest allowed picture with the usual half-resolution colour
+// needs about 3.6 million (in full-resolution colour, a picture of up to
+// about 14 million points fits). The cap also keeps a decode under the
+// fuzzer's sanitizers within its time-out.
+inline constexpr long long kMaxJpegBlockVisits = 4'000'000;
+// Bytes read from the source at a time: all of the file that is held.
+inline constexpr std::size_t kJpegReadChunk = 64 * 1024;
 
 struct JpegHeader {
     int width = 0;
     int height = 0;
 };
 
-// Reads the header of `bytes`. Returns an empty string on success, else
-// libjpeg's message.
-std::string ReadJpegHeader(const std::vector<unsigned char>& bytes, JpegHeader& header);
+// Why a decode stopped before its last row.
+enum class DecodeStop { None, Fault, TooCostly, Cancelled };
 
-// Decodes `bytes` to RGB888 into `out` (width, height, rgb sized for the
-// whole picture, rowsDecoded). `bytes` must have passed ReadJpegHeader and the
-// size limits. Returns an empty string when every row decoded, else the
-// message of the error that stopped it (libjpeg's or the scan cap's).
-std::string DecodeJpegToRgb(const std::vector<unsigned char>& bytes, JpegPicture::Decoded& out);
+struct DecodeOutcome {
+    DecodeStop stop = DecodeStop::None;
+    std::string message; // Russian, without the file's name; empty for None and Cancelled
+};
+
+// Reads the header from the start of `source`. Returns an empty string on
+// success, else the reason.
+std::string ReadJpegHeader(const ByteSource& source, JpegHeader& header);
+
+// Decodes `source` to RGB888 into `out` (width, height, rgb holding the
+// decoded rows, rowsDecoded). The header must still be `expected`, the one
+// that passed the size limits at load. `cancel`, when given and set, stops
+// the decode at the next row of blocks.
+DecodeOutcome DecodeJpegToRgb(const ByteSource& source, const JpegHeader& expected, JpegPicture::Decoded& out,
+                              const std::atomic<bool>* cancel);

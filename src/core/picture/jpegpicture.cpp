@@ -1,17 +1,13 @@
 #include "picture/jpegpicture.h"
 
 #include "errors.h"
+#include "picture/bytesource.h"
 #include "picture/jpegdecoder.h"
+#include "picture/picturetext.h"
 
-#include <cstdint>
-#include <filesystem>
-#include <system_error>
-#include <fstream>
 #include <utility>
 
 namespace {
-
-std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
 // The extension is looked for in the last path component only, so a dot in a
 // folder name is not taken for one.
@@ -31,65 +27,6 @@ std::string AsciiLower(std::string_view text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return lower;
-}
-
-const char* KindName(PictureKind kind)
-{
-    switch (kind) {
-    case PictureKind::Bitmap: return "точечный рисунок (BMP)";
-    case PictureKind::Icon: return "значок (ICO)";
-    case PictureKind::Metafile: return "метафайл (EMF, WMF)";
-    case PictureKind::Jpeg: return "JPEG";
-    }
-    return "?";
-}
-
-std::filesystem::path PathFromUtf8(const std::string& fileName)
-{
-    return std::filesystem::path(std::u8string(fileName.begin(), fileName.end()));
-}
-
-[[noreturn]] void ThrowOpenError(const std::string& fileName, const char* reason)
-{
-    throw EFOpenError("Не удалось открыть файл рисунка " + Quoted(fileName) + ": " + reason);
-}
-
-const char* WhyNotReadable(const std::filesystem::path& path)
-{
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return "файл не найден";
-    if (error)
-        return error == std::errc::permission_denied ? "нет доступа" : "файл недоступен";
-    if (std::filesystem::is_directory(status))
-        return "это папка, а не файл";
-    // A pipe or a device could block or never end.
-    if (!std::filesystem::is_regular_file(status))
-        return "это не обычный файл";
-    return nullptr;
-}
-
-std::vector<unsigned char> ReadWholeFile(const std::string& fileName)
-{
-    const std::filesystem::path path = PathFromUtf8(fileName);
-    if (const char* reason = WhyNotReadable(path))
-        ThrowOpenError(fileName, reason);
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error)
-        ThrowOpenError(fileName, "нет доступа");
-    if (size > kMaxPictureFileBytes)
-        throw EInvalidGraphic("Файл рисунка " + Quoted(fileName) + " слишком велик: " + std::to_string(size)
-                              + " байт (можно не более " + std::to_string(kMaxPictureFileBytes) + ")");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        ThrowOpenError(fileName, "нет доступа");
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
-        ThrowOpenError(fileName, "ошибка чтения");
-    return bytes;
 }
 
 bool SizeAllowed(const JpegHeader& header)
@@ -118,26 +55,25 @@ PictureKind PictureKindFromFileName(std::string_view fileName)
                           + Quoted(fileName));
 }
 
-JpegPicture::JpegPicture(std::string name, std::vector<unsigned char> bytes, int width, int height)
-    : name_(std::move(name)), bytes_(std::move(bytes)), width_(width), height_(height)
+JpegPicture::JpegPicture(std::string name, std::shared_ptr<const ByteSource> source, int width, int height)
+    : name_(std::move(name)), source_(std::move(source)), width_(width), height_(height)
 {
-}
-
-JpegPicture JpegPicture::LoadFromFile(const std::string& fileName)
-{
-    const PictureKind kind = PictureKindFromFileName(fileName);
-    if (kind != PictureKind::Jpeg)
-        throw EInvalidGraphic("Файл рисунка " + Quoted(fileName) + ": вид рисунка «" + KindName(kind)
-                              + "» не поддерживается");
-    return FromBytes(fileName, ReadWholeFile(fileName));
 }
 
 JpegPicture JpegPicture::FromBytes(std::string name, std::vector<unsigned char> bytes)
 {
-    if (bytes.empty())
-        return JpegPicture(std::move(name), {}, 0, 0);
+    return FromSource(std::move(name), std::make_shared<MemoryBytes>(std::move(bytes)));
+}
+
+JpegPicture JpegPicture::FromSource(std::string name, std::shared_ptr<const ByteSource> source)
+{
+    if (source->size() == 0)
+        return JpegPicture(std::move(name), nullptr, 0, 0);
+    if (source->size() > kMaxPictureFileBytes)
+        throw EInvalidGraphic("Файл рисунка " + Quoted(name) + " слишком велик: " + std::to_string(source->size())
+                              + " байт (можно не более " + std::to_string(kMaxPictureFileBytes) + ")");
     JpegHeader header;
-    const std::string problem = ReadJpegHeader(bytes, header);
+    const std::string problem = ReadJpegHeader(*source, header);
     if (!problem.empty())
         throw EInvalidGraphic("Неверный заголовок рисунка JPEG в файле " + Quoted(name) + ": " + problem);
     if (!SizeAllowed(header))
@@ -145,16 +81,22 @@ JpegPicture JpegPicture::FromBytes(std::string name, std::vector<unsigned char> 
                               + " × " + std::to_string(header.height) + " точек (можно не более "
                               + std::to_string(kMaxPictureSide) + " по стороне и "
                               + std::to_string(kMaxPicturePixels / 1'000'000) + " млн точек)");
-    return JpegPicture(std::move(name), std::move(bytes), header.width, header.height);
+    return JpegPicture(std::move(name), std::move(source), header.width, header.height);
 }
 
-JpegPicture::Decoded JpegPicture::decode() const
+JpegPicture::Decoded JpegPicture::decode(const std::atomic<bool>* cancel) const
 {
     Decoded decoded;
     if (empty())
         return decoded;
-    const std::string problem = DecodeJpegToRgb(bytes_, decoded);
-    if (!problem.empty())
-        decoded.error = "Ошибка в данных рисунка " + Quoted(name_) + ": " + problem;
+    const DecodeOutcome outcome = DecodeJpegToRgb(*source_, {width_, height_}, decoded, cancel);
+    switch (outcome.stop) {
+    case DecodeStop::None: break;
+    case DecodeStop::Cancelled: decoded.cancelled = true; break;
+    case DecodeStop::TooCostly:
+        decoded.error = "Рисунок " + Quoted(name_) + " слишком трудоёмок для показа: " + outcome.message;
+        break;
+    case DecodeStop::Fault: decoded.error = "Ошибка в данных рисунка " + Quoted(name_) + ": " + outcome.message; break;
+    }
     return decoded;
 }

@@ -1,5 +1,6 @@
 #include "jpegfixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -39,7 +40,98 @@ J_COLOR_SPACE InputSpace(int components)
     throw std::invalid_argument("components must be 1, 3 or 4");
 }
 
+// Entropy-coded bits, most significant first, with a zero byte stuffed after
+// every 0xFF as the format requires.
+class BitWriter {
+public:
+    explicit BitWriter(std::vector<unsigned char>& out) : out_(out) {}
+    void put(unsigned value, int bits)
+    {
+        for (int i = bits - 1; i >= 0; --i) {
+            byte_ = static_cast<unsigned char>(byte_ << 1 | ((value >> i) & 1));
+            if (++filled_ == 8)
+                flush();
+        }
+    }
+    // Pads the last byte with one bits.
+    void finish()
+    {
+        while (filled_ != 0)
+            put(1, 1);
+    }
+
+private:
+    void flush()
+    {
+        out_.push_back(byte_);
+        if (byte_ == 0xFF)
+            out_.push_back(0x00);
+        byte_ = 0;
+        filled_ = 0;
+    }
+    std::vector<unsigned char>& out_;
+    unsigned char byte_ = 0;
+    int filled_ = 0;
+};
+
+void PutSegment(std::vector<unsigned char>& out, unsigned char marker, const std::vector<unsigned char>& body)
+{
+    const std::size_t length = body.size() + 2;
+    out.insert(out.end(), {0xFF, marker, static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)});
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+// One AC scan of every block as end-of-band runs. Run symbols r << 4 (r from
+// 0 to 14) have the 4-bit codes r, followed by r bits: a run of 2^r plus them.
+void PutEndOfBandScan(std::vector<unsigned char>& out, long long blocks)
+{
+    PutSegment(out, 0xDA, {1, 1, 0x00, 1, 63, 0x00});
+    BitWriter bits(out);
+    while (blocks > 0) {
+        const long long run = std::min(blocks, 32767LL);
+        int r = 0;
+        while ((2LL << r) <= run)
+            ++r;
+        bits.put(static_cast<unsigned>(r), 4);
+        bits.put(static_cast<unsigned>(run - (1LL << r)), r);
+        blocks -= run;
+    }
+    bits.finish();
+}
+
+void PaintPhotographRow(std::vector<unsigned char>& row, int width, int height, int y)
+{
+    unsigned noise = static_cast<unsigned>(y) * 2654435761u + 1;
+    for (int x = 0; x < width; ++x) {
+        noise = noise * 1103515245u + 12345u;
+        const int grain = static_cast<int>((noise >> 16) % 24);
+        row[x * 3] = static_cast<unsigned char>((x * 255 / width + grain) % 256);
+        row[x * 3 + 1] = static_cast<unsigned char>((y * 255 / height + grain) % 256);
+        row[x * 3 + 2] = static_cast<unsigned char>(((x + y) / 8 % 2) * 120 + grain);
+    }
+}
+
 } // namespace
+
+std::vector<unsigned char> BlockWalkingJpeg(int width, int height, int scans)
+{
+    std::vector<unsigned char> out{0xFF, 0xD8};
+    std::vector<unsigned char> quant{0x00};
+    quant.resize(1 + 64, 1);
+    PutSegment(out, 0xDB, quant);
+    PutSegment(out, 0xC2, {8, static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
+                           static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width), 1, 1, 0x11, 0});
+    std::vector<unsigned char> huffman{0x10, 0, 0, 0, 15};
+    huffman.resize(1 + 16, 0);
+    for (unsigned char r = 0; r < 15; ++r)
+        huffman.push_back(static_cast<unsigned char>(r << 4));
+    PutSegment(out, 0xC4, huffman);
+    const long long blocks = static_cast<long long>((width + 7) / 8) * ((height + 7) / 8);
+    for (int scan = 0; scan < scans; ++scan)
+        PutEndOfBandScan(out, blocks);
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
 
 std::vector<unsigned char> EncodeJpeg(const JpegOptions& options)
 {
@@ -76,6 +168,8 @@ std::vector<unsigned char> EncodeJpeg(const JpegOptions& options)
     for (std::size_t i = 0; i < row.size(); ++i)
         row[i] = options.colour[i % options.components];
     while (cinfo.next_scanline < cinfo.image_height) {
+        if (options.photographLike)
+            PaintPhotographRow(row, options.width, options.height, static_cast<int>(cinfo.next_scanline));
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }

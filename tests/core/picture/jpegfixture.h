@@ -26,10 +26,19 @@ struct JpegOptions {
     int restartRows = 0;       // restart marker every this many MCU rows
     bool ycck = false;         // store 4 components as YCCK instead of CMYK
     bool adobeMarker = true;   // for 4 components: write Adobe's APP14 marker
+    // 3 components only: smooth gradients with fine grain instead of the
+    // solid colour, for figures on a picture like a photograph.
+    bool photographLike = false;
 };
 
-// A solid picture of options.colour.
+// A solid picture of options.colour (or a photograph-like one).
 std::vector<unsigned char> EncodeJpeg(const JpegOptions& options);
+
+// A grayscale progressive JPEG of `scans` AC scans and no DC scan, written
+// byte by byte: each scan codes all its blocks as end-of-band runs, so a few
+// dozen bytes make the decoder walk every block of the picture. It decodes to
+// plain middle gray.
+std::vector<unsigned char> BlockWalkingJpeg(int width, int height, int scans);
 
 // Offset of the first marker 0xFF `code` up to the first scan, or npos.
 std::size_t FindMarker(const std::vector<unsigned char>& jpeg, unsigned char code);

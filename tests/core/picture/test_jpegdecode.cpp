@@ -16,7 +16,7 @@ using Rgb = std::array<int, 3>;
 ::testing::AssertionResult RowsAreSolid(const JpegPicture::Decoded& decoded, int rows, Rgb colour)
 {
     constexpr int kTolerance = 6;
-    if (decoded.rgb.size() != static_cast<std::size_t>(decoded.width) * decoded.height * 3)
+    if (decoded.rgb.size() != static_cast<std::size_t>(decoded.width) * decoded.rowsDecoded * 3)
         return ::testing::AssertionFailure() << "rgb holds " << decoded.rgb.size() << " bytes";
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < decoded.width; ++x)
