@@ -2,6 +2,7 @@
 
 #include "Unit2.h"
 #include "application.h"
+#include "classroom.h"
 #include "platform.h"
 #include "resultlog/logentry.h"
 
@@ -168,6 +169,9 @@ void TForm3::Button3Click()
         ComposeLogEntry(DateToStr(person.date, Application->Settings()).toStdString(),
                         person.name, person.age, seconds, percent);
     AppendToExistingFile(kResultLogFile, entry);
+    // Only a result saved here goes to the class folder too.
+    if (const auto classFolder = ClassFolder::FromEnvironment())
+        classFolder->Deliver(entry, activetest.code);
 }
 
 void TForm3::Button4Click()
