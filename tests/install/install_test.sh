@@ -39,4 +39,18 @@ start_launcher
 sleep 1
 kill "$launched"; wait "$launched" 2>/dev/null || true
 [ "$(cat "$workdir/rezultat.txt")" = $'saved\r' ] || { echo "the launcher touched the log"; exit 1; }
+# A class folder named in the system-wide setting reaches the program, which
+# delivers at start what waited in the user's outbox.
+mkdir -p "$root/prefix/etc/zachet" "$root/class room/tmp" "$root/class room/new" "$workdir/outbox/new"
+printf '# class_folder = /not/this\n  class_folder =  %s  \n' "$root/class room" \
+  > "$root/prefix/etc/zachet/classroom.conf"
+waiting=1700000000.M000001P42R0123456789abcdef.pc-1.13.pupil
+printf 'entry\r\n' > "$workdir/outbox/new/$waiting"
+start_launcher
+wait_for "$root/class room/new/$waiting"
+tr '\0' '\n' < /proc/$launched/environ | grep -qx "ZACHET_CLASS_FOLDER=$root/class room" ||
+  { echo "the class folder setting did not reach the program"; exit 1; }
+kill "$launched"; wait "$launched" 2>/dev/null || true
+[ "$(cat "$root/class room/new/$waiting")" = $'entry\r' ]
+[ ! -e "$workdir/outbox/new/$waiting" ] || { echo "delivered entry left in the outbox"; exit 1; }
 echo "install ok"
