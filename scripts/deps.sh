@@ -5,7 +5,7 @@ set -euo pipefail
 
 run_packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev libfontconfig-dev fonts-liberation locales)
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev
-               xvfb xauth xdotool x11-utils imagemagick)
+               xvfb xauth xdotool x11-utils imagemagick g++-mingw-w64-x86-64-posix wine wine64)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

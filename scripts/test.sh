@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: logic, widgets, end to end, and a
-# short run of the picture loader's fuzz target.
+# Builds everything and runs every test: logic, widgets, end to end, a
+# short run of the picture loader's fuzz target, and the Windows saving code
+# cross-compiled and run under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,3 +15,7 @@ ctest --preset ci -j"$jobs"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs" --target fuzz_picture
 ctest --preset fuzz
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$jobs"
+ctest --preset windows

@@ -39,6 +39,15 @@ std::string NewDeliveryName(int testCode) {
     return ComposeDeliveryName(name);
 }
 
+// Paths are UTF-8 inside the program; std::filesystem would read a plain
+// string in the Windows code page instead.
+fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
 std::string Quoted(const std::string& text) { return "«" + text + "»"; }
 
 std::optional<std::string> ReadWhole(const fs::path& path) {
@@ -54,9 +63,9 @@ std::optional<std::string> ReadWhole(const fs::path& path) {
 void PrepareOutbox(const std::string& outbox) {
     std::error_code ignored;
     for (const char* sub : {"tmp", "new"}) {
-        fs::create_directories(fs::path(outbox) / sub, ignored);
+        fs::create_directories(PathOf(outbox) / sub, ignored);
     }
-    fs::permissions(outbox, fs::perms::owner_all, ignored);
+    fs::permissions(PathOf(outbox), fs::perms::owner_all, ignored);
 }
 
 }  // namespace
@@ -104,13 +113,13 @@ int ClassFolder::DeliverWaiting() const {
 
 int ClassFolder::DeliverWaitingOrThrow() const {
     std::error_code error;
-    fs::directory_iterator waiting(fs::path(outbox_) / "new", error);
+    fs::directory_iterator waiting(PathOf(outbox_) / "new", error);
     if (error) {
         return 0;  // no outbox yet: nothing ever had to wait
     }
     int delivered = 0;
     for (const fs::directory_entry& file : waiting) {
-        const std::string name = file.path().filename().string();
+        const std::string name = Utf8(file.path().filename());
         const std::optional<std::string> entry = ReadWhole(file.path());
         if (!ParseDeliveryName(name) || !entry) {
             continue;  // not ours, or unreadable: never send a damaged entry
