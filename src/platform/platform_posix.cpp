@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -254,10 +255,13 @@ namespace {
 
 void DeliverFile(const std::string& folder, const std::string& name,
                  std::string_view bytes, DeliveryReaders readers) {
-    // The deliverer's number in the temporary name keeps two programs that
-    // deliver the same waiting entry out of each other's file.
-    const std::string tmpPath =
-        folder + "/tmp/" + name + "." + std::to_string(::getpid());
+    // A temporary name of its own for every attempt: the deliverer's number
+    // keeps two programs that deliver the same waiting entry apart, and the
+    // count keeps a retry clear of a file an interrupted attempt left behind
+    // (a pupil cannot list tmp/ to clear it).
+    static std::atomic<unsigned> attempts{0};
+    const std::string tmpPath = folder + "/tmp/" + name + "." + std::to_string(::getpid()) +
+                                "." + std::to_string(attempts++);
     const std::string newPath = folder + "/new/" + name;
     // Set again after creating: the user's umask must not take the
     // teacher's read access away.

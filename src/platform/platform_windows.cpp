@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cwchar>
 #include <string>
@@ -267,10 +268,13 @@ namespace {
 // lies in the user's own profile.
 void DeliverFile(const std::string& folder, const std::string& name,
                  std::string_view bytes, DeliveryReaders /*readers*/) {
-    // The deliverer's number in the temporary name keeps two programs that
-    // deliver the same waiting entry out of each other's file.
-    const std::wstring tmpPath = Widen(folder + "\\tmp\\" + name + "." +
-                                       std::to_string(GetCurrentProcessId()));
+    // A temporary name of its own for every attempt: the deliverer's number
+    // keeps two programs that deliver the same waiting entry apart, and the
+    // count keeps a retry clear of a file an interrupted attempt left behind.
+    static std::atomic<unsigned> attempts{0};
+    const std::wstring tmpPath =
+        Widen(folder + "\\tmp\\" + name + "." + std::to_string(GetCurrentProcessId()) + "." +
+              std::to_string(attempts++));
     const std::wstring newPath = Widen(folder + "\\new\\" + name);
 
     const HANDLE handle = CreateFileW(tmpPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
