@@ -48,8 +48,6 @@ std::string Utf8(const fs::path& path) {
     return {text.begin(), text.end()};
 }
 
-std::string Quoted(const std::string& text) { return "«" + text + "»"; }
-
 std::optional<std::string> ReadWhole(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -97,9 +95,8 @@ void ClassFolder::Deliver(std::string_view entry, int testCode) const {
                               notKept.what());
         }
         throw EInOutError(std::string(unreachable.what()) +
-                          ". Результат сохранён на этом компьютере и будет отправлен в папку "
-                          "класса " + Quoted(folder_) +
-                          " при следующем сохранении или запуске программы");
+                          ". Результат сохранён на этом компьютере и будет отправлен туда "
+                          "при следующем сохранении или запуске программы");
     }
 }
 
