@@ -105,9 +105,9 @@ int OpenForAppend(const std::string& path) {
 // does the same job, as no other descriptor of ours is open on the file.
 enum class LockResult { Taken, Busy, Failed };
 
-LockResult TryLockCommand(int fd, int command, short type, int& err) {
+LockResult TryLockCommand(int fd, int command, int& err) {
     struct flock lock {};
-    lock.l_type = type;
+    lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
@@ -119,9 +119,9 @@ LockResult TryLockCommand(int fd, int command, short type, int& err) {
 }
 
 LockResult TryLockWholeFile(int fd, int& err) {
-    const LockResult result = TryLockCommand(fd, F_OFD_SETLK, F_WRLCK, err);
+    const LockResult result = TryLockCommand(fd, F_OFD_SETLK, err);
     if (result == LockResult::Failed && err == EINVAL) {
-        return TryLockCommand(fd, F_SETLK, F_WRLCK, err);
+        return TryLockCommand(fd, F_SETLK, err);
     }
     return result;
 }
