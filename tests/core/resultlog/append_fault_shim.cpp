@@ -8,12 +8,16 @@
 //                          prove the pause happened and act inside it
 //   QUIZ_SHIM_FAIL_PERCENT chance of a write that stores half the bytes and
 //                          of an fsync that fails with EIO
+//   QUIZ_SHIM_NO_OFD       refuse open-file-description locks with EINVAL,
+//                          as a kernel older than 3.15 does, and create
+//                          the file QUIZ_SHIM_NO_OFD when it first does so
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,4 +80,22 @@ extern "C" int fsync(int fd) {
         return -1;
     }
     return realFsync(fd);
+}
+
+// The record-lock commands pass a struct flock*; others are passed through
+// with their one argument as it came.
+extern "C" int fcntl(int fd, int command, ...) {
+    static const auto realFcntl = Real<int (*)(int, int, ...)>("fcntl");
+    va_list arguments;
+    va_start(arguments, command);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (const char* marker = Setting("QUIZ_SHIM_NO_OFD");
+        marker != nullptr &&
+        (command == F_OFD_SETLK || command == F_OFD_SETLKW || command == F_OFD_GETLK)) {
+        Touch(marker);
+        errno = EINVAL;
+        return -1;
+    }
+    return realFcntl(fd, command, argument);
 }

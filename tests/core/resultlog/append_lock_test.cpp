@@ -161,17 +161,23 @@ void ExpectExactlyTheSavedEntries(const std::string& log,
                               << (left.empty() ? "" : left.begin()->first);
 }
 
+// Programs with the usual open-file locks and programs on the classic
+// process locks must exclude each other too.
 TEST_F(AppendLockTest, ManyProgramsWithFailuresKeepEverySavedEntryAndNothingElse) {
     constexpr int kPrograms = 16;
     constexpr int kEntriesEach = 200;
+    const fs::path noOfdMarker = dir_ / "fell-back-to-process-locks";
     std::vector<Helper> helpers;
     for (int p = 0; p < kPrograms; ++p) {
-        // Every other program fails now and then, in its write or its flush.
-        std::map<std::string, std::string> environment;
+        // Every other program fails now and then, in its write or its flush;
+        // half of them lock as on a kernel without open-file locks.
+        std::map<std::string, std::string> environment = {{"LD_PRELOAD", FAULT_SHIM}};
         if (p % 2 == 1) {
-            environment = {{"LD_PRELOAD", FAULT_SHIM},
-                           {"QUIZ_SHIM_TARGET", log_},
-                           {"QUIZ_SHIM_FAIL_PERCENT", "10"}};
+            environment["QUIZ_SHIM_TARGET"] = log_;
+            environment["QUIZ_SHIM_FAIL_PERCENT"] = "10";
+        }
+        if (p % 4 >= 2) {
+            environment["QUIZ_SHIM_NO_OFD"] = noOfdMarker.string();
         }
         helpers.push_back(StartHelper({log_, "p" + std::to_string(p),
                                        std::to_string(kEntriesEach)},
@@ -182,6 +188,7 @@ TEST_F(AppendLockTest, ManyProgramsWithFailuresKeepEverySavedEntryAndNothingElse
     std::map<std::string, std::string> saved;
     int failed = 0;
     for (const Helper& helper : helpers) {
+        const std::size_t savedBefore = saved.size();
         std::istringstream report(FinishHelper(helper));
         std::string line;
         while (std::getline(report, line)) {
@@ -194,9 +201,12 @@ TEST_F(AppendLockTest, ManyProgramsWithFailuresKeepEverySavedEntryAndNothingElse
                 ++failed;
             }
         }
+        // A program whose locking is broken fails every save.
+        EXPECT_GT(saved.size(), savedBefore) << "a program saved nothing";
     }
     EXPECT_EQ(static_cast<int>(saved.size()) + failed, kPrograms * kEntriesEach);
     EXPECT_GT(failed, 0) << "no failure was injected";
+    EXPECT_TRUE(fs::exists(noOfdMarker)) << "no program used the process-lock fallback";
     EXPECT_GT(saved.size(), 0u);
     ExpectExactlyTheSavedEntries(ReadAll(log_), saved);
 }
