@@ -5,6 +5,8 @@
 #                   each benchmark (default 15)
 #   CALLGRIND_RUNS  start-ups per program under callgrind, counting
 #                   instructions (default 3; 0 skips them; needs valgrind)
+#   SAVES           saves (and deliveries) per measurement of the saving figures
+#                   (default 400)
 #   JOBS            build jobs (default 2)
 # Start-up is also measured under X11 when Xvfb is installed; a private Xvfb
 # with a black root is started for it and stopped at the end.
@@ -12,6 +14,7 @@ set -euo pipefail
 
 RUNS=${RUNS:-15}
 CALLGRIND_RUNS=${CALLGRIND_RUNS:-3}
+SAVES=${SAVES:-400}
 JOBS=${JOBS:-2}
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$root/build/ci/bench
@@ -29,7 +32,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -166,6 +169,30 @@ other_table() {
         "$(field "$decode" "$ratio" ratio_min)" "$(field "$decode" "$ratio" ratio_max)"
 }
 
+# Saves per second with the lock against the appends without it, and
+# deliveries per second into a class folder.
+saving_table() {
+    local file=$1 n
+    echo "| Programs saving at once | Saves/s with the lock (min–max) | Without the lock (min–max) | Without ÷ with (min–max) | CPU ms with / without |"
+    echo "|---|---|---|---|---|"
+    for n in 1 4 16; do
+        local line="saves processes=$n "
+        printf '| %s | %s (%s–%s) | %s (%s–%s) | ×%s (%s–%s) | %s / %s |\n' "$n" \
+            "$(field "$file" "$line" locked_per_s)" "$(field "$file" "$line" locked_min)" "$(field "$file" "$line" locked_max)" \
+            "$(field "$file" "$line" unlocked_per_s)" "$(field "$file" "$line" unlocked_min)" "$(field "$file" "$line" unlocked_max)" \
+            "$(field "$file" "$line" ratio_median)" "$(field "$file" "$line" ratio_min)" "$(field "$file" "$line" ratio_max)" \
+            "$(field "$file" "$line" cpu_ms_locked)" "$(field "$file" "$line" cpu_ms_unlocked)"
+    done
+    echo
+    echo "| Programs delivering at once | Deliveries/s into a class folder (min–max) |"
+    echo "|---|---|"
+    for n in 1 4 16; do
+        local line="deliveries processes=$n "
+        printf '| %s | %s (%s–%s) |\n' "$n" "$(field "$file" "$line" per_s)" \
+            "$(field "$file" "$line" per_s_min)" "$(field "$file" "$line" per_s_max)"
+    done
+}
+
 cd "$root"
 build
 start_xvfb
@@ -192,6 +219,8 @@ done
 QT_QPA_PLATFORM=offscreen "$bin/picture_decode" three "$work/largest_progressive.jpg" 2>"$work/three.log" \
     | tee -a "$work/decode.txt" || { cat "$work/three.log"; exit 1; }
 "$bin/picture_decode" ratio "$work/ordinary.jpg" "$RUNS" | tee -a "$work/decode.txt"
+echo "== saves and class folder deliveries ($SAVES per measurement, $RUNS rounds)"
+"$bin/save_throughput" --runs "$RUNS" --saves "$SAVES" | tee "$work/saving.txt"
 grep -h "stand-in" "$work"/*.log || true
 echo
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)."
@@ -202,3 +231,5 @@ echo
 startup_table
 echo
 other_table
+echo
+saving_table "$work/saving.txt"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: logic, widgets, end to end, the
 # install, the Debian package (its first test builds it with
-# scripts/package.sh), and a short run of the picture loader's fuzz target.
+# scripts/package.sh), a short run of the picture loader's fuzz target, and
+# the Windows saving code cross-compiled and run under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +18,7 @@ bash fuzz/build_libjpeg.sh build/libjpeg-fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs" --target fuzz_picture
 ctest --preset fuzz
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$jobs"
+ctest --preset windows

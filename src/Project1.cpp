@@ -7,6 +7,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "application.h"
+#include "classroom.h"
 #include "platform.h"
 #include "startup.h"
 
@@ -40,5 +41,8 @@ int main(int argc, char* argv[])
     application.CreateForm(Form1);
     application.CreateForm(Form2);
     application.CreateForm(Form3);
+    // Results kept here while the class folder was out of reach go out now.
+    if (const auto classFolder = ClassFolder::FromEnvironment())
+        classFolder->DeliverWaiting();
     return application.Run();
 }

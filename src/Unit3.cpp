@@ -6,6 +6,7 @@
 #include "application.h"
 #include "bank/picturedescriptions.h"
 #include "bank/scoring.h"
+#include "classroom.h"
 #include "platform.h"
 #include "resultlog/logentry.h"
 
@@ -192,6 +193,9 @@ void TForm3::Button3Click()
         ComposeLogEntry(DateToStr(person.date, Application->Settings()).toStdString(),
                         person.name, person.age, seconds, percent);
     AppendToExistingFile(kResultLogFile, entry);
+    // Only a result saved here goes to the class folder too.
+    if (const auto classFolder = ClassFolder::FromEnvironment())
+        classFolder->Deliver(entry, activetest.code);
 }
 
 void TForm3::Button4Click()

@@ -1,11 +1,17 @@
 #include "platform.h"
 
+#ifndef NOMINMAX  // the compiler may have set it already
 #define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cwchar>
 #include <string>
+#include <thread>
 
 #include "errors.h"
 #include "resultlog/appenderrors.h"
@@ -109,21 +115,54 @@ bool IsDirectory(const std::wstring& path) {
 // OPEN_EXISTING: a missing log is the user's error to hear about. The handle
 // has GENERIC_WRITE, not FILE_APPEND_DATA alone, because SetEndOfFile and
 // FlushFileBuffers need it; the write is placed at the end explicitly.
+// Other programs may open the file meanwhile (the lock, not the sharing
+// mode, takes turns), so a save on a shared folder waits instead of being
+// refused.
 HANDLE OpenForAppend(const std::string& path) {
     const std::wstring wide = Widen(path);
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr);
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         ThrowOpenError(path, wide, GetLastError());
     }
     return handle;
 }
 
-LARGE_INTEGER RegularFileSize(HANDLE handle, const std::string& path) {
+void RefuseDevice(HANDLE handle, const std::string& path) {
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         throw EFOpenError(AppendErrorText(AppendFailure::NotRegularFile, path));
     }
+}
+
+// Locks the whole file, now and as it grows, so every program saving into
+// it, here or on another computer sharing the folder, takes its turn. Polled
+// with a growing pause: a program that holds it too long costs a few
+// seconds, not a frozen window. Closing the handle releases it.
+void LockWholeFile(HANDLE handle, const std::string& path) {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + kLogLockWait;
+    auto pause = milliseconds(1);
+    for (;;) {
+        OVERLAPPED whole{};
+        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                       MAXDWORD, MAXDWORD, &whole)) {
+            return;
+        }
+        const DWORD code = GetLastError();
+        if (code != ERROR_LOCK_VIOLATION && code != ERROR_SHARING_VIOLATION) {
+            throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path,
+                                              SystemReason(code)));
+        }
+        if (steady_clock::now() + pause > deadline) {
+            throw EFOpenError(AppendErrorText(AppendFailure::Busy, path));
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, milliseconds(50));
+    }
+}
+
+LARGE_INTEGER FileSize(HANDLE handle, const std::string& path) {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle, &size)) {
         throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path,
@@ -165,7 +204,11 @@ std::string WriteWholeAtEnd(HANDLE handle, std::string_view bytes) {
 
 void AppendToExistingFile(const std::string& path, std::string_view bytes) {
     FileHandle file(OpenForAppend(path));
-    const LARGE_INTEGER sizeBefore = RegularFileSize(file.handle(), path);
+    RefuseDevice(file.handle(), path);
+    LockWholeFile(file.handle(), path);
+    // Read under the lock: no other saver can grow the file until it is
+    // released, so cutting back to this size erases only our own bytes.
+    const LARGE_INTEGER sizeBefore = FileSize(file.handle(), path);
 
     if (const std::string why = WriteWholeAtEnd(file.handle(), bytes); !why.empty()) {
         CutBackAndThrow(file.handle(), path, sizeBefore, AppendFailure::WriteFailed, why);
@@ -174,8 +217,89 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes) {
         CutBackAndThrow(file.handle(), path, sizeBefore, AppendFailure::FlushFailed,
                         SystemReason(GetLastError()));
     }
+    // Closing releases the lock, after the entry is on disk.
     if (!file.Close()) {
         throw EInOutError(AppendErrorText(AppendFailure::CloseFailed, path,
                                           SystemReason(GetLastError())));
+    }
+}
+
+SaverIdentity CurrentSaver() {
+    SaverIdentity saver;
+    wchar_t name[256];
+    DWORD length = 256;
+    if (GetComputerNameExW(ComputerNameDnsHostname, name, &length)) {
+        saver.computer = Narrow(name, static_cast<int>(length));
+    }
+    length = 256;
+    if (GetUserNameW(name, &length) && length > 0) {
+        saver.user = Narrow(name, static_cast<int>(length - 1));  // without its L'\0'
+    }
+    saver.process = GetCurrentProcessId();
+    return saver;
+}
+
+std::string EnvironmentText(const char* name) {
+    const std::wstring wide = Widen(name);
+    const DWORD length = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+    if (length == 0) {
+        return {};
+    }
+    std::wstring value(length, L'\0');
+    const DWORD copied = GetEnvironmentVariableW(wide.c_str(), value.data(), length);
+    return Narrow(value.c_str(), static_cast<int>(copied));
+}
+
+namespace {
+
+// A failed step of a delivery: removes the half-made file and reports.
+[[noreturn]] void DeliveryFailed(const std::string& folder, const std::wstring& tmpPath,
+                                 const std::string& step, const std::string& reason) {
+    if (!tmpPath.empty()) {
+        DeleteFileW(tmpPath.c_str());
+    }
+    throw EInOutError(DeliveryErrorText(folder, step + ": " + reason));
+}
+
+}  // namespace
+
+// Who may read the entry is the folder's business on Windows: the share's
+// "drop box" permissions give the teacher alone read access, and the outbox
+// lies in the user's own profile.
+void DeliverFile(const std::string& folder, const std::string& name,
+                 std::string_view bytes, DeliveryReaders /*readers*/) {
+    // A temporary name of its own for every attempt: the deliverer's number
+    // keeps two programs that deliver the same waiting entry apart, and the
+    // count keeps a retry clear of a file an interrupted attempt left behind.
+    static std::atomic<unsigned> attempts{0};
+    const std::wstring tmpPath =
+        Widen(folder + "\\tmp\\" + name + "." + std::to_string(GetCurrentProcessId()) + "." +
+              std::to_string(attempts++));
+    const std::wstring newPath = Widen(folder + "\\new\\" + name);
+
+    const HANDLE handle = CreateFileW(tmpPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DeliveryFailed(folder, {}, "файл в «tmp» не создаётся", SystemReason(GetLastError()));
+    }
+    FileHandle file(handle);
+    // An open file cannot be deleted, so it is closed before cleaning up.
+    const auto failed = [&](const std::string& step, const std::string& reason) {
+        file.Close();
+        DeliveryFailed(folder, tmpPath, step, reason);
+    };
+    if (const std::string why = WriteWholeAtEnd(handle, bytes); !why.empty()) {
+        failed("запись не удалась", why);
+    }
+    if (!FlushFileBuffers(handle)) {
+        failed("сброс на диск не удался", SystemReason(GetLastError()));
+    }
+    if (!file.Close()) {
+        DeliveryFailed(folder, tmpPath, "файл не закрывается", SystemReason(GetLastError()));
+    }
+    // Replacing covers a waiting entry delivered twice: same name, same bytes.
+    if (!MoveFileExW(tmpPath.c_str(), newPath.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeliveryFailed(folder, tmpPath, "перенос в «new» не удался", SystemReason(GetLastError()));
     }
 }

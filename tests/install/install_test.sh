@@ -3,7 +3,8 @@
 # entry must quote such a path), then starts the installed launcher for a new
 # user: it must prepare the user's folder with the pictures and an empty
 # result log, start the program there, leave an existing log alone, and
-# after an upgrade refresh the pictures that changed.
+# after an upgrade refresh the pictures that changed; the class folder named
+# in the system-wide setting reaches the program.
 set -euo pipefail
 build_dir=$1
 root=$(mktemp -d)
@@ -51,4 +52,19 @@ stop_launched
 [ "$(cat "$workdir/rezultat.txt")" = $'saved\r' ] || { echo "the launcher touched the log"; exit 1; }
 cmp "$prefix/share/zachet/pictures/1121.jpg" "$workdir/1121.jpg" ||
   { echo "the changed picture was not refreshed"; exit 1; }
+
+# A class folder named in the system-wide setting reaches the program, which
+# delivers at start what waited in the user's outbox.
+mkdir -p "$root/class room/tmp" "$root/class room/new" "$workdir/outbox/new"
+printf '# class_folder = /not/this\n  class_folder =  %s  \n' "$root/class room" \
+  > "$prefix/etc/zachet/classroom.conf"
+waiting=1700000000.M000001P42R0123456789abcdef.pc-1.13.pupil
+printf 'entry\r\n' > "$workdir/outbox/new/$waiting"
+start_launcher
+wait_for "$root/class room/new/$waiting"
+tr '\0' '\n' < /proc/$launched/environ | grep -qx "ZACHET_CLASS_FOLDER=$root/class room" ||
+  { echo "the class folder setting did not reach the program"; exit 1; }
+stop_launched
+[ "$(cat "$root/class room/new/$waiting")" = $'entry\r' ]
+[ ! -e "$workdir/outbox/new/$waiting" ] || { echo "delivered entry left in the outbox"; exit 1; }
 echo "install ok"

@@ -1,7 +1,11 @@
 // Saving a result from the test run window.
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "classfolder/deliveryname.h"
+#include "classroom.h"
 #include "fixture.h"
 #include "resultlog/logentry.h"
 
@@ -10,6 +14,24 @@ QByteArray ReadLog()
 {
     QFile file(QString::fromLatin1(kResultLogFile));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+// The entries in <folder>/new, by file name.
+QMap<QString, QByteArray> Delivered(const QString& folder)
+{
+    QMap<QString, QByteArray> entries;
+    const QDir dir(folder + QStringLiteral("/new"));
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        QFile file(dir.filePath(name));
+        entries[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+    return entries;
+}
+
+void WriteEmptyLog()
+{
+    QFile log(QString::fromLatin1(kResultLogFile));
+    log.open(QIODevice::WriteOnly);
 }
 
 void FinishTest13WithFourRight()
@@ -33,7 +55,10 @@ private slots:
     {
         program.Start();
         QFile::remove(QString::fromLatin1(kResultLogFile));
+        QDir(QString::fromLatin1(kOutboxFolder)).removeRecursively();
     }
+
+    void cleanup() { qunsetenv(kClassFolderVariable); }
 
     void savesTheFinishedRunWithTheCurrentSeconds()
     {
@@ -66,6 +91,68 @@ private slots:
         QVERIFY2(program.errors[0].contains(QStringLiteral("rezultat.txt")), qPrintable(program.errors[0]));
         QVERIFY(!QFile::exists(QString::fromLatin1(kResultLogFile)));
         QVERIFY(Form3->isVisible());
+    }
+
+    void aNamedClassFolderGetsTheEntryToo()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("tmp")));
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("new")));
+        qputenv(kClassFolderVariable, folder.path().toUtf8());
+        WriteEmptyLog();
+        FinishTest13WithFourRight();
+        QTest::mouseClick(Form3->Button3, Qt::LeftButton);
+        QVERIFY(program.errors.isEmpty());
+
+        const QByteArray entry =
+            QByteArray::fromStdString(ComposeLogEntry("15.01.2006", "ученик", 22, 5, 80));
+        QCOMPARE(ReadLog(), entry);
+        const auto delivered = Delivered(folder.path());
+        QCOMPARE(delivered.size(), 1);
+        QCOMPARE(delivered.first(), entry);
+        const auto name = ParseDeliveryName(delivered.firstKey().toStdString());
+        QVERIFY(name);
+        QCOMPARE(name->testCode, 13);
+    }
+
+    // The folder is out of reach: the log gets the entry, the user hears
+    // that it is kept here, and the next save takes it along.
+    void anUnreachableClassFolderKeepsTheEntryForTheNextSave()
+    {
+        QTemporaryDir parent;
+        const QString folder = parent.path() + QStringLiteral("/class");
+        qputenv(kClassFolderVariable, folder.toUtf8());
+        WriteEmptyLog();
+        FinishTest13WithFourRight();
+        QTest::mouseClick(Form3->Button3, Qt::LeftButton);
+        QCOMPARE(program.errors.size(), 1);
+        QVERIFY2(program.errors[0].contains(QStringLiteral("сохранён на этом компьютере")),
+                 qPrintable(program.errors[0]));
+        const QByteArray entry =
+            QByteArray::fromStdString(ComposeLogEntry("15.01.2006", "ученик", 22, 5, 80));
+        QCOMPARE(ReadLog(), entry);
+        QCOMPARE(Delivered(QString::fromLatin1(kOutboxFolder)).values(), QList<QByteArray>{entry});
+
+        QVERIFY(QDir(folder).mkpath(QStringLiteral("tmp")));
+        QVERIFY(QDir(folder).mkpath(QStringLiteral("new")));
+        QTest::mouseClick(Form3->Button3, Qt::LeftButton);
+        QCOMPARE(program.errors.size(), 1);
+        QCOMPARE(ReadLog(), entry + entry);
+        QCOMPARE(Delivered(folder).values(), (QList<QByteArray>{entry, entry}));
+        QVERIFY(Delivered(QString::fromLatin1(kOutboxFolder)).isEmpty());
+    }
+
+    void aFailedLocalSaveDeliversNothing()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("tmp")));
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("new")));
+        qputenv(kClassFolderVariable, folder.path().toUtf8());
+        FinishTest13WithFourRight();
+        QTest::mouseClick(Form3->Button3, Qt::LeftButton);
+        QCOMPARE(program.errors.size(), 1);
+        QVERIFY(Delivered(folder.path()).isEmpty());
+        QVERIFY(Delivered(QString::fromLatin1(kOutboxFolder)).isEmpty());
     }
 };
 

@@ -14,6 +14,10 @@ std::string Sentence(AppendFailure failure, const std::string& path) {
         return Quoted(path) + " - не обычный файл, дописать в него результат нельзя";
     case AppendFailure::OpenFailed:
         return "Не удалось открыть файл " + Quoted(path);
+    case AppendFailure::Busy:
+        return "Файл " + Quoted(path) +
+               " сейчас занят другой программой, результат не записан. "
+               "Попробуйте сохранить ещё раз";
     case AppendFailure::WriteFailed:
         return "Не удалось записать результат в файл " + Quoted(path);
     case AppendFailure::FlushFailed:
@@ -43,4 +47,8 @@ std::string ShortWriteReason(std::size_t written, std::size_t total) {
 std::string WithCutBackFailure(const std::string& reason,
                                const std::string& cutBackReason) {
     return reason + "; вернуть файлу прежнюю длину не удалось: " + cutBackReason;
+}
+
+std::string DeliveryErrorText(const std::string& folder, const std::string& reason) {
+    return "Не удалось доставить результат в папку " + Quoted(folder) + ": " + reason;
 }

@@ -10,6 +10,7 @@ enum class AppendFailure {
     AccessDenied,
     NotRegularFile,
     OpenFailed,
+    Busy,
     WriteFailed,
     FlushFailed,
     CloseFailed,
@@ -27,3 +28,7 @@ std::string ShortWriteReason(std::size_t written, std::size_t total);
 // earlier length (so part of the entry may have stayed in it).
 std::string WithCutBackFailure(const std::string& reason,
                                const std::string& cutBackReason);
+
+// A delivery into the folder `folder` (a class folder or the local outbox)
+// failed; `reason` says at which step and why.
+std::string DeliveryErrorText(const std::string& folder, const std::string& reason);

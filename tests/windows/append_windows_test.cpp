@@ -1,0 +1,248 @@
+// The Windows saving code, run under wine: appending to the result log with
+// the whole-file lock, two programs at once, the refusals, and delivery into
+// a class folder.
+#ifndef NOMINMAX  // the compiler may have set it already
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "classfolder/deliveryname.h"
+#include "classroom.h"
+#include "errors.h"
+#include "platform.h"
+#include "resultlog/appenderrors.h"
+#include "windowsentry.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kEarlier = std::string("old\r\n\0\xFF\xE8\r\n", 10) + std::string(90, 'x');
+
+std::string Utf8(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+bool IsMessage(const std::string& what, AppendFailure failure, const std::string& path) {
+    return what.rfind(AppendErrorText(failure, path), 0) == 0;
+}
+
+fs::path HelperProgram() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    return fs::path(self).replace_filename(L"append_windows_helper.exe");
+}
+
+// A running append_windows_helper whose report comes through a pipe.
+struct Helper {
+    PROCESS_INFORMATION process{};
+    HANDLE output = nullptr;
+};
+
+Helper StartHelper(const fs::path& log, const std::wstring& prefix, int count,
+                   const fs::path& go) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    Helper helper;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return helper;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    std::wstring command = L"\"" + HelperProgram().wstring() + L"\" \"" +
+                           log.wstring() + L"\" " + prefix + L" " + std::to_wstring(count) +
+                           L" \"" + go.wstring() + L"\"";
+    if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &helper.process)) {
+        helper.output = readEnd;
+    } else {
+        CloseHandle(readEnd);
+    }
+    CloseHandle(writeEnd);
+    return helper;
+}
+
+std::string FinishHelper(const Helper& helper) {
+    std::string report;
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(helper.output, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        report.append(buffer, got);
+    }
+    CloseHandle(helper.output);
+    WaitForSingleObject(helper.process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(helper.process.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(helper.process.hProcess);
+    CloseHandle(helper.process.hThread);
+    return report;
+}
+
+class WindowsSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        dir_ = fs::path(temp) / (L"zachet-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                 std::to_wstring(GetTickCount64()));
+        // A Cyrillic folder name: paths reach the system as UTF-16.
+        dir_ /= L"\u0440\u0435\u0437\u0443\u043B\u044C\u0442\u0430\u0442\u044B";
+        fs::create_directories(dir_);
+        log_ = dir_ / L"rezultat.txt";
+        WriteAll(log_, kEarlier);
+    }
+    void TearDown() override {
+        SetFileAttributesW(log_.c_str(), FILE_ATTRIBUTE_NORMAL);
+        std::error_code ignored;
+        fs::remove_all(dir_.parent_path(), ignored);
+    }
+
+    fs::path dir_;
+    fs::path log_;
+};
+
+TEST_F(WindowsSaveTest, TwoAppendsKeepEarlierBytesAndAddTheEntryTwice) {
+    AppendToExistingFile(Utf8(log_), EntryBytes("one"));
+    AppendToExistingFile(Utf8(log_), EntryBytes("one"));
+    EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("one") + EntryBytes("one"));
+}
+
+TEST_F(WindowsSaveTest, MissingFileIsReportedAndNotCreated) {
+    for (const fs::path& path : {dir_ / L"none.txt", dir_ / L"no-dir" / L"rezultat.txt"}) {
+        try {
+            AppendToExistingFile(Utf8(path), EntryBytes("one"));
+            ADD_FAILURE() << "no error";
+        } catch (const EFOpenError& e) {
+            EXPECT_TRUE(IsMessage(e.what(), AppendFailure::NotFound, Utf8(path))) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(path));
+    }
+}
+
+TEST_F(WindowsSaveTest, ReadOnlyFileIsRefusedAndUnchanged) {
+    ASSERT_TRUE(SetFileAttributesW(log_.c_str(), FILE_ATTRIBUTE_READONLY));
+    try {
+        AppendToExistingFile(Utf8(log_), EntryBytes("one"));
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_TRUE(IsMessage(e.what(), AppendFailure::AccessDenied, Utf8(log_))) << e.what();
+    }
+    EXPECT_EQ(ReadAll(log_), kEarlier);
+}
+
+TEST_F(WindowsSaveTest, DirectoryOfThatNameIsRefused) {
+    const fs::path path = dir_ / L"folder.txt";
+    fs::create_directory(path);
+    try {
+        AppendToExistingFile(Utf8(path), EntryBytes("one"));
+        ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& e) {
+        EXPECT_TRUE(IsMessage(e.what(), AppendFailure::NotRegularFile, Utf8(path))) << e.what();
+    }
+}
+
+// The two programs share the file; the lock, not a sharing refusal, takes
+// turns, so every save succeeds and each entry stands whole once.
+TEST_F(WindowsSaveTest, TwoProgramsSavingAtOnceBothGetEveryEntryInWhole) {
+    constexpr int kEach = 100;
+    const fs::path go = dir_ / L"go";
+    const Helper first = StartHelper(log_, L"a", kEach, go);
+    const Helper second = StartHelper(log_, L"b", kEach, go);
+    ASSERT_NE(first.output, nullptr);
+    ASSERT_NE(second.output, nullptr);
+    WriteAll(go, "");
+    const std::string reports = FinishHelper(first) + FinishHelper(second);
+    EXPECT_EQ(reports.find("failed"), std::string::npos) << reports;
+
+    std::map<std::string, int> left;
+    for (const char* prefix : {"a", "b"}) {
+        for (int n = 0; n < kEach; ++n) {
+            ++left[EntryBytes(std::string(prefix) + "-" + std::to_string(n))];
+        }
+    }
+    const std::string log = ReadAll(log_);
+    ASSERT_EQ(log.rfind(kEarlier, 0), 0u) << "earlier content changed";
+    std::size_t at = kEarlier.size();
+    while (at < log.size()) {
+        const std::size_t end = log.find("\r\n\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "torn bytes at " << at;
+        const std::string entry = log.substr(at, end + 4 - at);
+        ASSERT_EQ(left[entry], 1) << "unknown or repeated: " << entry;
+        --left[entry];
+        at = end + 4;
+    }
+    for (const auto& [entry, count] : left) EXPECT_EQ(count, 0) << "missing: " << entry;
+}
+
+TEST_F(WindowsSaveTest, FileLockedTooLongIsReportedThenSavedOnceFree) {
+    const HANDLE other = CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+    try {
+        AppendToExistingFile(Utf8(log_), EntryBytes("waiting"));
+        ADD_FAILURE() << "saved into a locked file";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.what(), AppendErrorText(AppendFailure::Busy, Utf8(log_)));
+    }
+    EXPECT_EQ(ReadAll(log_), kEarlier);
+
+    OVERLAPPED again{};
+    UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
+    CloseHandle(other);
+    AppendToExistingFile(Utf8(log_), EntryBytes("after"));
+    EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("after"));
+}
+
+TEST_F(WindowsSaveTest, ClassFolderGetsEachEntryAndTheOutboxKeepsItWhileTheFolderIsMissing) {
+    const fs::path folder = dir_ / L"class";
+    const ClassFolder classFolder(Utf8(folder), Utf8(dir_ / L"outbox"));
+    EXPECT_THROW(classFolder.Deliver(EntryBytes("kept"), 13), EInOutError);
+    EXPECT_FALSE(fs::is_empty(dir_ / L"outbox" / L"new"));
+
+    fs::create_directories(folder / L"tmp");
+    fs::create_directories(folder / L"new");
+    classFolder.Deliver(EntryBytes("sent"), 23);
+
+    std::map<std::string, int> tests;
+    for (const auto& file : fs::directory_iterator(folder / L"new")) {
+        const auto name = ParseDeliveryName(Utf8(file.path().filename()));
+        ASSERT_TRUE(name) << Utf8(file.path());
+        ++tests[ReadAll(file.path())];
+        EXPECT_TRUE(name->testCode == 13 || name->testCode == 23);
+        EXPECT_EQ(name->process, static_cast<long long>(GetCurrentProcessId()));
+    }
+    EXPECT_EQ(tests, (std::map<std::string, int>{{EntryBytes("kept"), 1}, {EntryBytes("sent"), 1}}));
+    EXPECT_TRUE(fs::is_empty(folder / L"tmp"));
+    EXPECT_TRUE(fs::is_empty(dir_ / L"outbox" / L"new"));
+}
+
+}  // namespace
