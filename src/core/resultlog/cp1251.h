@@ -8,3 +8,7 @@
 // that code page lacks, and each byte that is not valid UTF-8, becomes '?', so any
 // input gives a result.
 std::string Utf8ToCp1251(std::string_view utf8);
+
+// Windows-1251 to UTF-8; every byte gives one character (the one unassigned
+// byte, 0x98, gives U+FFFD).
+std::string Cp1251ToUtf8(std::string_view cp1251);
