@@ -9,11 +9,16 @@ trap 'kill "${launched:-0}" 2>/dev/null || true; rm -rf "$root"' EXIT
 
 cmake --install "$build_dir" --prefix "$root/prefix" >/dev/null
 for file in bin/Project1 bin/quiz share/applications/quiz.desktop \
-            share/icons/hicolor/scalable/apps/quiz.svg share/quiz/pictures/1121.jpg; do
+            share/icons/hicolor/scalable/apps/quiz.svg share/quiz/pictures/1121.jpg \
+            bin/zachet-results share/applications/ru.zachet.Results.desktop \
+            share/icons/hicolor/scalable/apps/zachet-results.svg; do
   [ -e "$root/prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 [ "$(ls "$root/prefix/share/quiz/pictures" | wc -l)" -eq 34 ] || { echo "pictures missing"; exit 1; }
 grep -q "^Exec=.*quiz$" "$root/prefix/share/applications/quiz.desktop"
+grep -qx "Exec=$root/prefix/bin/zachet-results %f" "$root/prefix/share/applications/ru.zachet.Results.desktop"
+# The results program answers --version without a display.
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/prefix/bin/zachet-results" --version | grep -q "^zachet-results "
 
 start_launcher() {
   HOME="$root/home" XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen "$root/prefix/bin/quiz" &
