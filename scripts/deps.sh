@@ -3,7 +3,7 @@
 # or to build and run every test ("test"). Installs only what is missing.
 set -euo pipefail
 
-run_packages=(cmake g++ make qt6-base-dev qt6-charts-dev libjpeg62-turbo-dev libfontconfig-dev fonts-liberation locales)
+run_packages=(cmake g++ make qt6-base-dev qt6-charts-dev qt6-translations-l10n libjpeg62-turbo-dev libfontconfig-dev fonts-liberation locales)
 test_packages=("${run_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev
                xvfb xauth xdotool x11-utils imagemagick)
 

@@ -1,6 +1,8 @@
 // zachet-results: the teacher's view of the quiz's results.
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QProcessEnvironment>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -38,6 +40,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("zachet-results"));
     QApplication::setApplicationDisplayName(QStringLiteral("Результаты тестов"));
     QApplication::setDesktopFileName(QStringLiteral("ru.zachet.Results"));
+    // Qt's own dialogs (open, save, print) in the desktop's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(&qtTexts);
+    }
     // Qt has taken its own options (-platform, -style ...) out by now.
     const CommandLine line = ParseCommandLine(Arguments(argc, argv));
     if (line.action == CommandLine::Action::Mistake) return Mistake(line);

@@ -397,14 +397,14 @@ bool ResultsWindow::savePdf(const QString& fileName) {
 
 void ResultsWindow::askExportCsv() {
     const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в CSV"),
-                                                          QStringLiteral("результаты.csv"),
+                                                          QFileInfo(source_).dir().filePath(QStringLiteral("результаты.csv")),
                                                           QStringLiteral("Таблица CSV (*.csv)"));
     if (!fileName.isEmpty()) exportCsv(fileName);
 }
 
 void ResultsWindow::askSavePdf() {
     const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"),
-                                                          QStringLiteral("результаты.pdf"),
+                                                          QFileInfo(source_).dir().filePath(QStringLiteral("результаты.pdf")),
                                                           QStringLiteral("Документ PDF (*.pdf)"));
     if (!fileName.isEmpty()) savePdf(fileName);
 }
