@@ -80,7 +80,7 @@ ResultsWindow::ResultsWindow(QWidget* parent)
     resize(900, 640);
     refreshTitle();
 
-    connect(&reader_, &QFutureWatcher<ResultsReading>::finished, this, &ResultsWindow::showReading);
+    connect(&reader_, &QFutureWatcher<std::shared_ptr<ResultsReading>>::finished, this, &ResultsWindow::showReading);
     connect(watcher_, &SourceWatcher::changed, this, &ResultsWindow::startReading);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ResultsWindow::rememberSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &ResultsWindow::restoreSelection);
@@ -226,11 +226,14 @@ void ResultsWindow::startReading() {
         return;
     }
     showStatus(QStringLiteral("Чтение %1…").arg(QuotedPath(source_)));
-    reader_.setFuture(QtConcurrent::run(ReadResults, source_, CurrentDateReading(), kMaxLogBytes));
+    // Handed over through a pointer: a future's result is a copy.
+    reader_.setFuture(QtConcurrent::run([path = source_, dates = CurrentDateReading()] {
+        return std::make_shared<ResultsReading>(ReadResults(path, dates));
+    }));
 }
 
 void ResultsWindow::showReading() {
-    ResultsReading reading = reader_.result();
+    ResultsReading reading = std::move(*reader_.result());
     const bool asked = std::exchange(askedForSource_, false);
     if (!reading.error.isEmpty()) {
         // What was read before stays on view.

@@ -6,6 +6,8 @@
 #include <QFutureWatcher>
 #include <QMainWindow>
 
+#include <memory>
+
 #include "results/resultsource.h"
 
 class QCheckBox;
@@ -99,6 +101,6 @@ private:
     QString source_;
     bool askedForSource_ = false;
     bool readAgain_ = false;
-    QFutureWatcher<ResultsReading> reader_;
+    QFutureWatcher<std::shared_ptr<ResultsReading>> reader_;
     QList<QPair<QString, int>> selectedKeys_;  // file and line of the selected entries
 };

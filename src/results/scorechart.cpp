@@ -45,8 +45,16 @@ void ScoreChart::setHistogram(const Histogram& bins) {
     const int highest = std::max(*std::max_element(bins.begin(), bins.end()), 1);
     // Whole-number ticks, at most about five of them.
     const int step = (highest + 4) / 5;
-    counts_->setRange(0, (highest + step - 1) / step * step);
-    counts_->setTickInterval(step);
+    const int top = (highest + step - 1) / step * step;
+    // Never a big range with a small step in between: the axis would make a
+    // label for every step.
+    if (step >= counts_->tickInterval()) {
+        counts_->setTickInterval(step);
+        counts_->setRange(0, top);
+    } else {
+        counts_->setRange(0, top);
+        counts_->setTickInterval(step);
+    }
 }
 
 void ScoreChart::changeEvent(QEvent* event) {

@@ -23,33 +23,6 @@ constexpr std::array<char32_t, 64> kUpperHalf = {
 
 constexpr char kUnmappable = '?';
 
-// The unassigned byte 0x98 reads as U+FFFD, as other decoders do.
-constexpr char32_t kReplacement = U'\uFFFD';
-
-char32_t DecodeByte(unsigned char byte) {
-    if (byte < 0x80) {
-        return byte;
-    }
-    if (byte >= 0xC0) {
-        return U'А' + (byte - 0xC0);
-    }
-    const char32_t c = kUpperHalf[byte - 0x80];
-    return c != 0 ? c : kReplacement;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
 std::optional<char> EncodeChar(char32_t c) {
     if (c < 0x80) {
         return static_cast<char>(c);
@@ -76,10 +49,14 @@ std::string Utf8ToCp1251(std::string_view utf8) {
     return out;
 }
 
-std::string Cp1251ToUtf8(std::string_view cp1251) {
-    std::string out;
-    out.reserve(cp1251.size() * 2);
-    for (unsigned char byte : cp1251)
-        AppendUtf8(out, DecodeByte(byte));
-    return out;
+char16_t Cp1251ToUnicode(unsigned char byte) {
+    if (byte < 0x80) {
+        return byte;
+    }
+    if (byte >= 0xC0) {
+        return static_cast<char16_t>(u'А' + (byte - 0xC0));
+    }
+    // The unassigned byte 0x98 reads as U+FFFD, as other decoders do.
+    const char32_t c = kUpperHalf[byte - 0x80];
+    return c != 0 ? static_cast<char16_t>(c) : u'\uFFFD';
 }

@@ -9,6 +9,6 @@
 // input gives a result.
 std::string Utf8ToCp1251(std::string_view utf8);
 
-// Windows-1251 to UTF-8; every byte gives one character (the one unassigned
-// byte, 0x98, gives U+FFFD).
-std::string Cp1251ToUtf8(std::string_view cp1251);
+// The character of one Windows-1251 byte; all lie in Unicode's first plane,
+// so one UTF-16 unit holds it. The one unassigned byte, 0x98, gives U+FFFD.
+char16_t Cp1251ToUnicode(unsigned char byte);

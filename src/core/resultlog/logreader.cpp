@@ -57,8 +57,10 @@ QString Decode(std::string_view raw) {
     const auto size = qsizetype(raw.size());
     if (IsAscii(raw)) return QString::fromLatin1(raw.data(), size);
     if (IsUtf8(raw)) return QString::fromUtf8(raw.data(), size);
-    const std::string utf8 = Cp1251ToUtf8(raw);
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    QString text(size, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (unsigned char byte : raw) *out++ = QChar(Cp1251ToUnicode(byte));
+    return text;
 }
 
 bool HasControlBytes(std::string_view raw) {
