@@ -26,7 +26,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup bare_window bare_text_window Project1 bench_form3 peak_memory \
+    cmake --build --preset ci -j "$JOBS" --target startup bare_window bare_text_window Project1 bench_form3 peak_memory results_open \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -108,6 +108,19 @@ table() {
         "$RUNS" "$present" "$(frame_share "$present")"
     printf '| Loading one picture header (median of %s) | %s ms | – | %s |\n' \
         "$RUNS" "$header" "$(frame_share "$header")"
+    results_row "$work/results.txt"
+}
+
+# zachet-results opening a log of 100,000 entries, against iconv converting it.
+results_row() {
+    local file=$1 ours="results_open program=zachet-results " iconv="results_open program=iconv "
+    local against="results_open against=iconv "
+    printf '| Results window: opening a log of %s entries (%s bytes) into the table, median of %s (CPU) | %s ms (%s ms) | iconv CP1251 to UTF-8: %s ms (%s ms) | ×%s, spread ×%s–×%s, CPU ×%s (target: under 1 s) |\n' \
+        "$(field "$file" "results_open entries" entries)" "$(field "$file" "results_open entries" bytes)" "$RUNS" \
+        "$(field "$file" "$ours" median_ms)" "$(field "$file" "$ours" median_cpu_ms)" \
+        "$(field "$file" "$iconv" median_ms)" "$(field "$file" "$iconv" median_cpu_ms)" \
+        "$(field "$file" "$against" ratio_median)" "$(field "$file" "$against" ratio_min)" \
+        "$(field "$file" "$against" ratio_max)" "$(field "$file" "$against" cpu_ratio_median)"
 }
 
 cd "$root"
@@ -127,6 +140,9 @@ for mode in quiz bare; do
     "$bin/peak_memory" "$mode" 2>"$work/memory-$mode.log" | tee -a "$work/memory.txt" \
         || { cat "$work/memory-$mode.log"; exit 1; }
 done
+echo "== opening a log of 100,000 entries in the results window, against iconv"
+XDG_CONFIG_HOME="$work/config" "$bin/results_open" --runs "$RUNS" 2>"$work/results.log" | tee "$work/results.txt" \
+    || { cat "$work/results.log"; exit 1; }
 grep -h "stand-in" "$work"/*.log || true
 echo
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)."
