@@ -4,14 +4,14 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include "results/classfolderreader.h"
+
 namespace {
 
 // Writes come in bursts (a quiz appends, a delivery renames); one reading
 // after the burst is enough.
 constexpr int kSettleMs = 150;
 constexpr int kPollMs = 2000;
-
-const QStringList kDeliveredSubfolders = {QStringLiteral("new"), QStringLiteral("cur")};
 
 }  // namespace
 
@@ -38,7 +38,7 @@ QStringList SourceWatcher::pathsToWatch() const {
         return {path_, QFileInfo(path_).absolutePath()};
     }
     QStringList paths;
-    for (const QString& sub : kDeliveredSubfolders) {
+    for (const QString& sub : DeliveredSubfolders()) {
         const QString dir = QDir(path_).filePath(sub);
         if (QFileInfo(dir).isDir()) paths << dir;
     }
@@ -80,7 +80,7 @@ QString SourceWatcher::signature() const {
             .arg(info.lastModified().toMSecsSinceEpoch());
     }
     QString listing;
-    for (const QString& sub : kDeliveredSubfolders) {
+    for (const QString& sub : DeliveredSubfolders()) {
         listing += QDir(QDir(path_).filePath(sub)).entryList(QDir::Files, QDir::Name).join(QLatin1Char('/'));
         listing += QLatin1Char('|');
     }

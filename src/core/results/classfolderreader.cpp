@@ -14,8 +14,6 @@ namespace {
 // is not read whole.
 constexpr qint64 kMaxEntryFile = 64 * 1024;
 
-const QStringList kDeliveredSubfolders = {QStringLiteral("new"), QStringLiteral("cur")};
-
 DamagedBlock FileProblem(const QString& file, const QString& reason) {
     DamagedBlock block;
     block.file = file;
@@ -52,15 +50,20 @@ void ReadOne(const QString& path, const QString& fileName, const DeliveryName& n
 
 }  // namespace
 
+const QStringList& DeliveredSubfolders() {
+    static const QStringList subfolders = {QStringLiteral("new"), QStringLiteral("cur")};
+    return subfolders;
+}
+
 bool IsClassFolder(const QString& folder) {
     const QDir dir(folder);
-    return std::any_of(kDeliveredSubfolders.begin(), kDeliveredSubfolders.end(),
+    return std::any_of(DeliveredSubfolders().begin(), DeliveredSubfolders().end(),
                        [&](const QString& sub) { return dir.exists(sub); });
 }
 
 LogReading ReadClassFolder(const QString& folder, const DateReading& dates) {
     LogReading reading;
-    for (const QString& sub : kDeliveredSubfolders) {
+    for (const QString& sub : DeliveredSubfolders()) {
         const QDir dir(QDir(folder).filePath(sub));
         for (const QString& fileName : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
             const auto name = ParseDeliveryName(fileName.toStdString());

@@ -4,6 +4,7 @@
 // names are not delivery names (scratch, editors' backups) are skipped, and
 // <folder>/tmp/ is never read: writers are still busy there.
 #include <QString>
+#include <QStringList>
 
 #include "resultlog/logreader.h"
 
@@ -11,6 +12,9 @@
 // test code, computer and user. A file that holds anything but one whole
 // entry is reported among the damaged blocks under its own name.
 LogReading ReadClassFolder(const QString& folder, const DateReading& dates);
+
+// The subfolders that hold delivered entries: "new", "cur".
+const QStringList& DeliveredSubfolders();
 
 // True when `folder` looks like a class folder (it has new/ or cur/).
 bool IsClassFolder(const QString& folder);
