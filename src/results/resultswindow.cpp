@@ -268,7 +268,7 @@ void ResultsWindow::rememberSelection() {
     selectedKeys_.clear();
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
         const ResultEntry& entry = model_->entry(proxy_->mapToSource(index).row());
-        selectedKeys_.append({entry.file, entry.line});
+        selectedKeys_.insert({entry.file, entry.line});
     }
 }
 

@@ -5,6 +5,7 @@
 // reads again by itself when the source changes.
 #include <QFutureWatcher>
 #include <QMainWindow>
+#include <QSet>
 
 #include <memory>
 
@@ -102,5 +103,5 @@ private:
     bool askedForSource_ = false;
     bool readAgain_ = false;
     QFutureWatcher<std::shared_ptr<ResultsReading>> reader_;
-    QList<QPair<QString, int>> selectedKeys_;  // file and line of the selected entries
+    QSet<QPair<QString, int>> selectedKeys_;  // file and line of the selected entries
 };

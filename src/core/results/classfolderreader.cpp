@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <tuple>
@@ -65,6 +66,11 @@ LogReading ReadClassFolder(const QString& folder, const DateReading& dates) {
     LogReading reading;
     for (const QString& sub : DeliveredSubfolders()) {
         const QDir dir(QDir(folder).filePath(sub));
+        if (dir.exists() && !QFileInfo(dir.path()).isReadable()) {
+            // Pupils may not list it; the teacher's account must be able to.
+            reading.damaged.push_back(FileProblem(sub + QLatin1Char('/'), QStringLiteral("нет прав на чтение списка папки")));
+            continue;
+        }
         for (const QString& fileName : dir.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
             const auto name = ParseDeliveryName(fileName.toStdString());
             if (!name) continue;

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "classfolder/deliveryname.h"
 #include "resultlog/logentry.h"
 #include "results/classfolderreader.h"
@@ -95,6 +98,38 @@ TEST_F(ClassFolder, DamagedFilesAreNamed) {
     EXPECT_EQ(reading.damaged[0].firstLine, 1);
     EXPECT_EQ(reading.damaged[0].lastLine, 2);
     EXPECT_EQ(reading.damaged[1].file, twice);
+}
+
+// What a pupil's account sees of new/ (write and search, no read): the
+// reader says it may not list the folder instead of showing nothing.
+TEST_F(ClassFolder, UnlistableFolderIsReported) {
+    Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
+    const QFileDevice::Permissions search = QFileDevice::ExeOwner | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(Path(), search | QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(Path() + QStringLiteral("/new"), search | QFileDevice::WriteOwner |
+                                                                         QFileDevice::WriteOther));
+    const auto reported = [this] {
+        const LogReading reading = ReadClassFolder(Path(), kRussianDates);
+        return reading.entries.empty() && reading.damaged.size() == 1 &&
+               reading.damaged[0].file == QStringLiteral("new/") &&
+               reading.damaged[0].reason == QStringLiteral("нет прав на чтение списка папки");
+    };
+    if (geteuid() != 0) {
+        EXPECT_TRUE(reported());
+    } else {
+        // Root lists anything: the check runs as an ordinary user.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool asUser = setgid(65534) == 0 && setuid(65534) == 0;
+            _exit(!asUser ? 2 : reported() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not reported, 2: could not become an ordinary user";
+    }
+    QFile::setPermissions(Path() + QStringLiteral("/new"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST_F(ClassFolder, OpenedThroughReadResults) {
