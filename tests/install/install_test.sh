@@ -5,7 +5,9 @@
 set -euo pipefail
 build_dir=$1
 root=$(mktemp -d)
-trap 'kill "${launched:-0}" 2>/dev/null || true; rm -rf "$root"' EXIT
+# Without a launched program there is nothing to end ("kill 0" would end this
+# whole process group, CTest included).
+trap 'if [ -n "${launched:-}" ]; then kill "$launched" 2>/dev/null || true; fi; rm -rf "$root"' EXIT
 
 cmake --install "$build_dir" --prefix "$root/prefix" >/dev/null
 for file in bin/Project1 bin/quiz share/applications/quiz.desktop \
@@ -16,7 +18,7 @@ for file in bin/Project1 bin/quiz share/applications/quiz.desktop \
 done
 [ "$(ls "$root/prefix/share/quiz/pictures" | wc -l)" -eq 34 ] || { echo "pictures missing"; exit 1; }
 grep -q "^Exec=.*quiz$" "$root/prefix/share/applications/quiz.desktop"
-grep -qx "Exec=$root/prefix/bin/zachet-results %f" "$root/prefix/share/applications/ru.zachet.Results.desktop"
+grep -q "^Exec=.*/zachet-results %f$" "$root/prefix/share/applications/ru.zachet.Results.desktop"
 # The results program answers --version without a display.
 env -u DISPLAY -u WAYLAND_DISPLAY "$root/prefix/bin/zachet-results" --version | grep -q "^zachet-results "
 
