@@ -8,6 +8,21 @@
 
 #include <algorithm>
 
+namespace {
+
+// 1, 2 or 5 times a power of ten, so that about five ticks reach `highest`.
+int TickStep(int highest) {
+    const int rough = (highest + 4) / 5;
+    int power = 1;
+    while (power * 10 <= rough) power *= 10;
+    for (int factor : {1, 2, 5}) {
+        if (factor * power >= rough) return factor * power;
+    }
+    return 10 * power;
+}
+
+}  // namespace
+
 ScoreChart::ScoreChart(QWidget* parent) : QChartView(parent) {
     auto* chart = new QChart;
     bars_ = new QBarSet(QStringLiteral("Записей"));
@@ -44,7 +59,7 @@ void ScoreChart::setHistogram(const Histogram& bins) {
     for (int count : bins) bars_->append(count);
     const int highest = std::max(*std::max_element(bins.begin(), bins.end()), 1);
     // Whole-number ticks, at most about five of them.
-    const int step = (highest + 4) / 5;
+    const int step = TickStep(highest);
     const int top = (highest + step - 1) / step * step;
     // Never a big range with a small step in between: the axis would make a
     // label for every step.

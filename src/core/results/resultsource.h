@@ -14,7 +14,7 @@ struct ResultsReading {
 
 // A bigger log is read from its last this many bytes (the recent results),
 // so memory and time stay bounded; line numbers stay those of the file.
-inline constexpr qint64 kMaxLogBytes = 48 * 1024 * 1024;
+inline constexpr qint64 kMaxLogBytes = 16 * 1024 * 1024;
 
 // A folder without new/ or cur/ that holds "rezultat.txt" (a quiz's working
 // folder) opens that file.
