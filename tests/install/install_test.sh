@@ -21,6 +21,7 @@ grep -q "^Exec=.*quiz$" "$root/prefix/share/applications/quiz.desktop"
 grep -q "^Exec=.*/zachet-results %f$" "$root/prefix/share/applications/ru.zachet.Results.desktop"
 # The results program answers --version without a display.
 env -u DISPLAY -u WAYLAND_DISPLAY "$root/prefix/bin/zachet-results" --version | grep -q "^zachet-results "
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/prefix/bin/zachet-results" --help | grep -q "^Использование: zachet-results"
 
 start_launcher() {
   HOME="$root/home" XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen "$root/prefix/bin/quiz" &

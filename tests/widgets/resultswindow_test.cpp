@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -241,6 +244,38 @@ private slots:
         QCOMPARE(ShownColumn(window, kUser), (QStringList{"ivan", "maria"}));
         deliver(1700000200, "pc-3", 23, "olga", Entry("15.01.2006", "Ольга", 11, 50, 60));
         QTRY_COMPARE_WITH_TIMEOUT(ShownColumn(window, kUser), (QStringList{"ivan", "maria", "olga"}), 5000);
+    }
+
+    void droppedFileOpensAndJoinsTheRecentOnes() {
+        const QString other = dir.filePath(QStringLiteral("другой.txt"));
+        WriteFile(other, Entry("20.01.2006", "Зоя", 9, 20, 70));
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(other)});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        QApplication::sendEvent(&window, &drop);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(window.source(), other);
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Зоя"}));
+
+        QMenu* recent = nullptr;
+        for (QMenu* menu : window.menuBar()->findChildren<QMenu*>()) {
+            if (menu->title() == QStringLiteral("&Недавние")) recent = menu;
+        }
+        QVERIFY(recent != nullptr);
+        QStringList paths;
+        for (QAction* action : recent->actions()) paths << action->text();
+        QCOMPARE(paths.mid(0, 2), (QStringList{other, log}));
+        // Choosing the older one opens it again.
+        recent->actions().at(1)->trigger();
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(window.source(), log);
     }
 
     void failedWatchFallsBackToPolling() {
