@@ -12,5 +12,5 @@ cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs"
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$jobs" --target fuzz_picture
+cmake --build --preset fuzz -j"$jobs" --target fuzz_picture fuzz_logreader
 ctest --preset fuzz
