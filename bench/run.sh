@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput results_open \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -167,6 +167,19 @@ other_table() {
         "$(field "$decode" "$ratio" runs)" "$(field "$decode" "$ratio" ours_median_ms)" \
         "$(field "$decode" "$ratio" djpeg_median_ms)" "$(field "$decode" "$ratio" ratio_median)" \
         "$(field "$decode" "$ratio" ratio_min)" "$(field "$decode" "$ratio" ratio_max)"
+    results_row "$work/results.txt"
+}
+
+# zachet-results opening a log of 100,000 entries, against iconv converting it.
+results_row() {
+    local file=$1 ours="results_open program=zachet-results " iconv="results_open program=iconv "
+    local against="results_open against=iconv "
+    printf '| Results window: opening a log of %s entries (%s bytes) into the table, median of %s (CPU) | %s ms (%s ms) | iconv CP1251 to UTF-8: %s ms (%s ms) | ×%s, spread ×%s–×%s, CPU ×%s (target: under 1 s) |\n' \
+        "$(field "$file" "results_open entries" entries)" "$(field "$file" "results_open entries" bytes)" "$RUNS" \
+        "$(field "$file" "$ours" median_ms)" "$(field "$file" "$ours" median_cpu_ms)" \
+        "$(field "$file" "$iconv" median_ms)" "$(field "$file" "$iconv" median_cpu_ms)" \
+        "$(field "$file" "$against" ratio_median)" "$(field "$file" "$against" ratio_min)" \
+        "$(field "$file" "$against" ratio_max)" "$(field "$file" "$against" cpu_ratio_median)"
 }
 
 # Saves per second with the lock against the appends without it, and
@@ -221,6 +234,9 @@ QT_QPA_PLATFORM=offscreen "$bin/picture_decode" three "$work/largest_progressive
 "$bin/picture_decode" ratio "$work/ordinary.jpg" "$RUNS" | tee -a "$work/decode.txt"
 echo "== saves and class folder deliveries ($SAVES per measurement, $RUNS rounds)"
 "$bin/save_throughput" --runs "$RUNS" --saves "$SAVES" | tee "$work/saving.txt"
+echo "== opening a log of 100,000 entries in the results window, against iconv"
+XDG_CONFIG_HOME="$work/config" "$bin/results_open" --runs "$RUNS" 2>"$work/results.log" | tee "$work/results.txt" \
+    || { cat "$work/results.log"; exit 1; }
 grep -h "stand-in" "$work"/*.log || true
 echo
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)."

@@ -16,7 +16,7 @@ ctest --preset ci -j"$jobs"
 # The fuzz target links libjpeg built from Debian's source with its sanitizers.
 bash fuzz/build_libjpeg.sh build/libjpeg-fuzz
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$jobs" --target fuzz_picture
+cmake --build --preset fuzz -j"$jobs" --target fuzz_picture fuzz_logreader
 ctest --preset fuzz
 
 cmake --preset windows >/dev/null

@@ -339,3 +339,50 @@ confirm_error_report() {
 }
 
 file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+# --- the results program ----------------------------------------------------------
+
+# Starts zachet-results in the working directory with the given arguments;
+# its settings (recent files) stay in the working directory.
+start_results() {
+    : "${RESULTS:?}"
+    (cd "$E2E_WORK" && exec env -u LC_ALL -u LC_TIME -u LC_CTYPE -u LC_NUMERIC -u LANGUAGE \
+        -u QT_STYLE_OVERRIDE -u ZACHET_CLASS_FOLDER XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
+        XDG_CONFIG_HOME="$E2E_WORK/config" "$RESULTS" "$@" >"$E2E_WORK/program.log" 2>&1) &
+    APP_PID=$!
+}
+
+results_title() { printf '%s, записей: %s — Результаты тестов' "$1" "$2"; }
+
+# One entry as the quiz writes it: Windows-1251, CR LF.
+log_entry() {
+    local date=$1 name=$2 age=$3 seconds=$4 percent=$5
+    printf '%s\r\nимя - %s возраст %s\r\nвремя прохождения теста %s\r\nрезультат %s%%\r\n\r\n' \
+        "$date" "$name" "$age" "$seconds" "$percent" | iconv -f UTF-8 -t CP1251
+}
+
+# Exports the table through File > Export to CSV into `file`, typing the name
+# into the save dialog.
+export_csv() {
+    local window=$1 file=$2 dialog
+    # A click on the chart first makes the window active, so it takes the
+    # shortcut.
+    click "$window" 450 450
+    press_key "$window" ctrl+e
+    dialog=$(wait_window "Экспорт в CSV — Результаты тестов")
+    tool xdotool key --window "$dialog" ctrl+a
+    tool xdotool type --delay 20 -- "$file"
+    tool xdotool key Return
+    wait_until "$WAIT_TIMEOUT" "the exported file" test -s "$file"
+    wait_window_gone "Экспорт в CSV — Результаты тестов"
+}
+
+# Compares a file with the expected text (UTF-8 with a byte order mark).
+expect_csv() {
+    local file=$1 expected=$2
+    if ! cmp -s "$file" <(printf '\xEF\xBB\xBF%s' "$expected"); then
+        log "expected:"; printf '%s' "$expected" | od -c | head -20 >&2
+        log "got:"; od -c "$file" | head -20 >&2
+        fail "$file differs"
+    fi
+}

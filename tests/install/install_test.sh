@@ -8,13 +8,16 @@
 set -euo pipefail
 build_dir=$1
 root=$(mktemp -d)
-trap 'kill "${launched:-0}" 2>/dev/null || true; rm -rf "$root"' EXIT
+# Without a launched program there is nothing to end ("kill 0" would end this
+# whole process group, CTest included).
+trap 'if [ -n "${launched:-}" ]; then kill "$launched" 2>/dev/null || true; fi; rm -rf "$root"' EXIT
 prefix="$root/school install"
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 for file in bin/zachet libexec/zachet/Project1 share/applications/ru.zachet.Quiz.desktop \
             share/icons/hicolor/scalable/apps/zachet.svg share/icons/hicolor/48x48/apps/zachet.png \
-            share/zachet/pictures/1121.jpg; do
+            share/zachet/pictures/1121.jpg bin/zachet-results share/applications/ru.zachet.Results.desktop \
+            share/icons/hicolor/scalable/apps/zachet-results.svg; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 [ "$(ls "$prefix/share/zachet/pictures" | wc -l)" -eq 34 ] || { echo "pictures missing"; exit 1; }
@@ -22,6 +25,13 @@ entry="$prefix/share/applications/ru.zachet.Quiz.desktop"
 grep -qxF "Exec=\"$prefix/bin/zachet\"" "$entry" ||
   { echo "Exec= does not name the installed launcher:"; grep '^Exec=' "$entry"; exit 1; }
 desktop-file-validate "$entry"
+results_entry="$prefix/share/applications/ru.zachet.Results.desktop"
+grep -qxF "Exec=\"$prefix/bin/zachet-results\" %f" "$results_entry" ||
+  { echo "Exec= does not name the installed results program:"; grep '^Exec=' "$results_entry"; exit 1; }
+desktop-file-validate "$results_entry"
+# The results program answers --version without a display.
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/zachet-results" --version | grep -q "^zachet-results "
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/zachet-results" --help | grep -q "^Использование: zachet-results"
 
 start_launcher() {
   HOME="$root/home" XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen "$prefix/bin/zachet" &

@@ -48,3 +48,15 @@ std::string Utf8ToCp1251(std::string_view utf8) {
         out.push_back(EncodeChar(c).value_or(kUnmappable));
     return out;
 }
+
+char16_t Cp1251ToUnicode(unsigned char byte) {
+    if (byte < 0x80) {
+        return byte;
+    }
+    if (byte >= 0xC0) {
+        return static_cast<char16_t>(u'А' + (byte - 0xC0));
+    }
+    // The unassigned byte 0x98 reads as U+FFFD, as other decoders do.
+    const char32_t c = kUpperHalf[byte - 0x80];
+    return c != 0 ? static_cast<char16_t>(c) : u'\uFFFD';
+}

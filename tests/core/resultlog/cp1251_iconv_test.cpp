@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "convert/conversions.h"
 #include "resultlog/cp1251.h"
 
 namespace {
@@ -42,6 +43,20 @@ TEST(Utf8ToCp1251, AgreesWithSystemConverterOnEveryUpperByte) {
     }
     iconv_close(cd);
     EXPECT_EQ(checked, 127);  // all but the unassigned 0x98
+}
+
+TEST(Cp1251ToUnicode, AgreesWithSystemConverterOnEveryByte) {
+    const iconv_t cd = iconv_open("UTF-8", "CP1251");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        GTEST_SKIP() << "the system has no CP1251 converter";
+    }
+    for (int byte = 0x01; byte <= 0xFF; ++byte) {
+        const std::string expected = SystemDecode(cd, static_cast<unsigned char>(byte));
+        const char16_t unit = Cp1251ToUnicode(static_cast<unsigned char>(byte));
+        const std::string decoded = Utf32ToUtf8(std::u32string(1, unit));
+        EXPECT_EQ(decoded, expected.empty() ? "\uFFFD" : expected) << "byte 0x" << std::hex << byte;
+    }
+    iconv_close(cd);
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+// Opening a result log of 100,000 entries (about 9 MB) into the results
+// window's table, against only converting the same file from Windows-1251
+// to UTF-8 with iconv. The two take turns in one run; each is timed in wall
+// and CPU time (the helper thread's reading included; iconv as a child).
+//
+//   results_open [--runs N] [--entries N]
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "resultlog/logentry.h"
+#include "resultswindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Times {
+    std::vector<double> wallMs;
+    std::vector<double> cpuMs;
+};
+
+double CpuMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Names, ages, times and scores vary as in a school's log.
+std::string WriteLog(const QString& path, int entries) {
+    static const char* names[] = {"Иванов Иван", "Петрова Мария", "Сидоров Пётр", "Ёлкина Анна",
+                                  "Кузнецов Алексей Викторович", "Оля"};
+    std::ofstream out(path.toStdString(), std::ios::binary);
+    for (int i = 0; i < entries; ++i) {
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d.%02d.20%02d", 1 + i % 28, 1 + i / 28 % 12, 6 + i % 19);
+        out << ComposeLogEntry(date, names[i % 6], 7 + i % 11, 30 + i * 7 % 900, i * 13 % 101);
+    }
+    return path.toStdString();
+}
+
+void Add(Times& times, Clock::time_point start, double cpuBefore, double cpuAfter) {
+    times.wallMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    times.cpuMs.push_back(cpuAfter - cpuBefore);
+}
+
+bool OpenInWindow(const QString& path, int expected, Times& times) {
+    ResultsWindow window;
+    window.show();
+    QEventLoop loop;
+    QObject::connect(&window, &ResultsWindow::readingShown, &loop, [&] { loop.exit(0); });
+    QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
+    const double cpu = CpuMs(RUSAGE_SELF);
+    const auto start = Clock::now();
+    window.openSource(path, false);
+    if (loop.exec() != 0) return false;
+    Add(times, start, cpu, CpuMs(RUSAGE_SELF));
+    return window.table()->model()->rowCount() == expected;
+}
+
+bool ConvertWithIconv(const std::string& path, Times& times) {
+    const double cpu = CpuMs(RUSAGE_CHILDREN);
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        execlp("iconv", "iconv", "-f", "CP1251", "-t", "UTF-8", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Add(times, start, cpu, CpuMs(RUSAGE_CHILDREN));
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void Report(const char* program, const Times& times) {
+    std::printf("results_open program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f\n", program,
+                Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
+                *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs));
+}
+
+// Ratios of the pairs taken together, so load that hits one round hits both.
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < a.size(); ++i) ratios.push_back(a[i] / b[i]);
+    return ratios;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    int runs = 15;
+    int entries = 100000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--entries") == 0) entries = std::atoi(argv[i + 1]);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // the figures are read by scripts
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rezultat.txt"));
+    const std::string file = WriteLog(path, entries);
+
+    Times window, iconv;
+    Times warmUp;
+    if (!OpenInWindow(path, entries, warmUp) || !ConvertWithIconv(file, warmUp)) {
+        std::fprintf(stderr, "results_open: the warm-up round failed\n");
+        return 1;
+    }
+    for (int round = 0; round < runs; ++round) {
+        // Which one goes first alternates.
+        const bool ok = round % 2 ? ConvertWithIconv(file, iconv) && OpenInWindow(path, entries, window)
+                                  : OpenInWindow(path, entries, window) && ConvertWithIconv(file, iconv);
+        if (!ok) {
+            std::fprintf(stderr, "results_open: round %d failed\n", round);
+            return 1;
+        }
+    }
+    std::printf("results_open entries=%d bytes=%lld runs=%d\n", entries,
+                static_cast<long long>(QFileInfo(path).size()), runs);
+    Report("zachet-results", window);
+    Report("iconv", iconv);
+    const std::vector<double> wall = Ratios(window.wallMs, iconv.wallMs);
+    std::printf("results_open against=iconv ratio_median=%.1f ratio_min=%.1f ratio_max=%.1f cpu_ratio_median=%.1f\n",
+                Median(wall), *std::min_element(wall.begin(), wall.end()),
+                *std::max_element(wall.begin(), wall.end()), Median(Ratios(window.cpuMs, iconv.cpuMs)));
+    return 0;
+}

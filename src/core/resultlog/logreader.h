@@ -1,0 +1,63 @@
+#pragma once
+// Reading the result log back: Windows-1251 text (a line that is valid UTF-8
+// is taken as UTF-8, for logs re-saved by an editor), CR LF or LF line ends,
+// entries of five lines:
+//   <date>
+//   имя - <name> возраст <age>
+//   время прохождения теста <seconds>
+//   результат <percent>%
+//   (empty)
+// Reading never stops at damage: lines that form no entry are reported as
+// blocks with their line numbers and the next entry is read as usual.
+#include <QString>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "convert/conversions.h"
+#include "records.h"
+
+// How the date line is read: the short date format of the current locale.
+struct DateReading {
+    DateOrder order = DateOrder::DMY;
+    char32_t separator = U'.';
+    int currentYear = 2000;
+};
+
+struct ResultEntry {
+    int line = 0;                  // the date's line, counted from 1
+    QString dateText;              // as written
+    std::optional<TDateTime> date; // empty where the text is not a date
+    QString name;                  // as written; a line break added by hand stays
+    int age = 0;
+    qint64 seconds = 0;
+    int percent = 0;
+    // Only for entries delivered into a class folder: the file and what its
+    // name carries.
+    QString file;
+    int testCode = 0;
+    QString computer;
+    QString user;
+    qint64 deliveredAt = 0;        // seconds since 1970, UTC
+};
+
+struct DamagedBlock {
+    QString file;       // for a class folder: the entry's file; else empty
+    int firstLine = 0;
+    int lastLine = 0;
+    QString reason;     // Russian, for the teacher
+    QString excerpt;    // the beginning of the first line, for recognising it
+};
+
+struct LogReading {
+    std::vector<ResultEntry> entries;
+    std::vector<DamagedBlock> damaged;
+};
+
+// A name longer than this many lines is not taken as one broken by hand.
+inline constexpr int kMaxNameLines = 4;
+
+// `firstLine` is the number of the first line of `bytes` in the file, for a
+// reading that starts part-way through it.
+LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine = 1);

@@ -1,0 +1,103 @@
+#include "results/columns.h"
+
+#include <array>
+
+#include "convert/conversions.h"
+
+namespace {
+
+template <typename T>
+int Order(const T& a, const T& b) {
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+int CompareDates(const ResultEntry& a, const ResultEntry& b, const QCollator& collator) {
+    if (a.date && b.date) return Order(*a.date, *b.date);
+    if (a.date || b.date) return a.date ? -1 : 1;
+    return collator.compare(a.dateText, b.dateText);
+}
+
+}  // namespace
+
+std::vector<Column> ColumnsFor(bool classFolder) {
+    std::vector<Column> columns = {Column::Date, Column::Name, Column::Age, Column::Time, Column::Score};
+    if (classFolder) columns.insert(columns.end(), {Column::Test, Column::Computer, Column::User});
+    return columns;
+}
+
+QString ColumnTitle(Column column) {
+    switch (column) {
+    case Column::Date: return QStringLiteral("Дата");
+    case Column::Name: return QStringLiteral("Имя");
+    case Column::Age: return QStringLiteral("Возраст");
+    case Column::Time: return QStringLiteral("Время, с (мин:с)");
+    case Column::Score: return QStringLiteral("Результат, %");
+    case Column::Test: return QStringLiteral("Тест");
+    case Column::Computer: return QStringLiteral("Компьютер");
+    case Column::User: return QStringLiteral("Пользователь");
+    }
+    return {};
+}
+
+QString TimeText(qint64 seconds) {
+    return QStringLiteral("%1 (%2:%3)")
+        .arg(seconds)
+        .arg(seconds / 60)
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString TestTitle(int testCode) {
+    static const std::array<QString, 3> subjects = {
+        QStringLiteral("excel"), QStringLiteral("paint"), QStringLiteral("word")};
+    static const std::array<QString, 3> levels = {
+        QStringLiteral("предтест"), QStringLiteral("промежуточный тест"), QStringLiteral("итоговый тест")};
+    const int subject = testCode / 10;
+    const int level = testCode % 10;
+    if (subject < 1 || subject > 3 || level < 1 || level > 3) return QString::number(testCode);
+    return QStringLiteral("%1, %2 (%3)").arg(subjects[subject - 1], levels[level - 1]).arg(testCode);
+}
+
+QString CellText(const ResultEntry& entry, Column column) {
+    switch (column) {
+    case Column::Date: return entry.dateText;
+    case Column::Name: return entry.name;
+    case Column::Age: return QString::number(entry.age);
+    case Column::Time: return TimeText(entry.seconds);
+    case Column::Score: return QString::number(entry.percent);
+    case Column::Test: return TestTitle(entry.testCode);
+    case Column::Computer: return entry.computer;
+    case Column::User: return entry.user;
+    }
+    return {};
+}
+
+int CompareEntries(const ResultEntry& a, const ResultEntry& b, Column column,
+                   const QCollator& collator) {
+    switch (column) {
+    case Column::Date: return CompareDates(a, b, collator);
+    case Column::Name: return collator.compare(a.name, b.name);
+    case Column::Age: return Order(a.age, b.age);
+    case Column::Time: return Order(a.seconds, b.seconds);
+    case Column::Score: return Order(a.percent, b.percent);
+    case Column::Test: return Order(a.testCode, b.testCode);
+    case Column::Computer: return collator.compare(a.computer, b.computer);
+    case Column::User: return collator.compare(a.user, b.user);
+    }
+    return 0;
+}
+
+QDate DateOf(TDateTime date) {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(date, year, month, day);
+    return QDate(year, month, day);
+}
+
+bool EntryFilter::IsActive() const { return !name.isEmpty() || from || to; }
+
+bool EntryFilter::Accepts(const ResultEntry& entry) const {
+    if (!name.isEmpty() && !entry.name.contains(name, Qt::CaseInsensitive)) return false;
+    if (!from && !to) return true;
+    if (!entry.date) return false;
+    const QDate date = DateOf(*entry.date);
+    return (!from || date >= *from) && (!to || date <= *to);
+}

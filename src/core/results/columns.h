@@ -1,0 +1,46 @@
+#pragma once
+// The columns of the results table and what each shows, how rows compare by
+// value, and which rows the filter lets through. The window, the CSV and the
+// printed report all take their texts from here.
+#include <QCollator>
+#include <QDate>
+#include <QLocale>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include "resultlog/logreader.h"
+
+enum class Column { Date, Name, Age, Time, Score, Test, Computer, User };
+
+// The columns of a log; a class folder adds test, computer and user.
+std::vector<Column> ColumnsFor(bool classFolder);
+
+QString ColumnTitle(Column column);
+
+// "95 (1:35)": seconds, then minutes:seconds.
+QString TimeText(qint64 seconds);
+// "excel, итоговый тест (13)"; an unknown code shows as its number.
+QString TestTitle(int testCode);
+QString CellText(const ResultEntry& entry, Column column);
+
+// Negative, zero or positive as `a` sorts before, with or after `b`: dates
+// and numbers by value, texts by the collator. A date that could not be read
+// sorts after every real date, by its text.
+int CompareEntries(const ResultEntry& a, const ResultEntry& b, Column column,
+                   const QCollator& collator);
+
+struct EntryFilter {
+    QString name;                 // part of the name, any case; empty = all
+    std::optional<QDate> from;    // inclusive
+    std::optional<QDate> to;      // inclusive
+
+    bool IsActive() const;
+    // With a date bound set, an entry whose date could not be read is left
+    // out: it cannot be placed in the range.
+    bool Accepts(const ResultEntry& entry) const;
+};
+
+// A TDateTime of the log as a calendar date.
+QDate DateOf(TDateTime date);

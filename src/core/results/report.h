@@ -1,0 +1,13 @@
+#pragma once
+// The printed table: a title, the summary and the rows shown, as HTML for a
+// text document that Qt prints or saves as PDF.
+#include <QString>
+
+#include <vector>
+
+#include "results/columns.h"
+#include "results/statistics.h"
+
+QString ResultsReportHtml(const QString& title, const QString& summaryText,
+                          const std::vector<const ResultEntry*>& rows,
+                          const std::vector<Column>& columns);

@@ -1,0 +1,423 @@
+#include "resultswindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+#include "commandline.h"
+#include "formatsettings.h"
+#include "results/csvexport.h"
+#include "results/report.h"
+#include "resultsmodel.h"
+#include "resultsproxy.h"
+#include "scorechart.h"
+#include "sourcewatcher.h"
+
+namespace {
+
+constexpr int kRecentCount = 8;
+const QString kRecentKey = QStringLiteral("recent");
+
+// The date format the quiz on this computer writes.
+DateReading CurrentDateReading() {
+    const FormatSettings settings = FormatSettings::FromSystem();
+    return {DateOrderFromFormat(settings.shortDateFormat.toStdString()), settings.dateSeparator.unicode(),
+            QDate::currentDate().year()};
+}
+
+QString DamageText(const DamagedBlock& block) {
+    QString where = block.file.isEmpty() ? QString() : QStringLiteral("Файл %1").arg(block.file);
+    if (block.firstLine > 0) {
+        const QString lines = block.firstLine == block.lastLine
+                                  ? QStringLiteral("строка %1").arg(block.firstLine)
+                                  : QStringLiteral("строки %1–%2").arg(block.firstLine).arg(block.lastLine);
+        where = where.isEmpty() ? lines.at(0).toUpper() + lines.mid(1) : where + QStringLiteral(", ") + lines;
+    }
+    QString text = where + QStringLiteral(": ") + block.reason;
+    if (!block.excerpt.isEmpty()) text += QStringLiteral(" — «%1»").arg(block.excerpt);
+    return text;
+}
+
+}  // namespace
+
+ResultsWindow::ResultsWindow(QWidget* parent)
+    : QMainWindow(parent),
+      model_(new ResultsTableModel(this)),
+      proxy_(new ResultsProxyModel(this)),
+      watcher_(new SourceWatcher(this)) {
+    proxy_->setSourceModel(model_);
+    buildMenus();
+    buildLayout();
+    setAcceptDrops(true);
+    resize(900, 640);
+    refreshTitle();
+
+    connect(&reader_, &QFutureWatcher<std::shared_ptr<ResultsReading>>::finished, this, &ResultsWindow::showReading);
+    connect(watcher_, &SourceWatcher::changed, this, &ResultsWindow::startReading);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ResultsWindow::rememberSelection);
+    connect(model_, &QAbstractItemModel::modelReset, this, &ResultsWindow::restoreSelection);
+    // The summary follows whatever is shown; one refresh per burst of changes.
+    auto* refresh = new QTimer(this);
+    refresh->setSingleShot(true);
+    refresh->setInterval(0);
+    connect(refresh, &QTimer::timeout, this, &ResultsWindow::refreshSummary);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(proxy_, signal, refresh, qOverload<>(&QTimer::start));
+    }
+    connect(proxy_, &QAbstractItemModel::modelReset, refresh, qOverload<>(&QTimer::start));
+    connect(proxy_, &QAbstractItemModel::layoutChanged, refresh, qOverload<>(&QTimer::start));
+}
+
+ResultsWindow::~ResultsWindow() { reader_.waitForFinished(); }
+
+void ResultsWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
+    file->addAction(QStringLiteral("&Открыть журнал…"), QKeySequence::Open, this, &ResultsWindow::chooseFile);
+    file->addAction(QStringLiteral("Открыть &папку класса…"), this, &ResultsWindow::chooseFolder);
+    recentMenu_ = file->addMenu(QStringLiteral("&Недавние"));
+    rebuildRecentMenu();
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Экспорт в CSV…"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
+                    &ResultsWindow::askExportCsv);
+    file->addAction(QStringLiteral("Сохранить в P&DF…"), this, &ResultsWindow::askSavePdf);
+    file->addAction(QStringLiteral("Пе&чать…"), QKeySequence::Print, this, &ResultsWindow::askPrint);
+    file->addSeparator();
+    file->addAction(QStringLiteral("В&ыход"), QKeySequence::Quit, this, &QWidget::close);
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
+    help->addAction(QStringLiteral("&О программе"), this, [this] {
+        QMessageBox::about(this, QStringLiteral("О программе"),
+                           QStringLiteral("Результаты тестов «Зачёт»\n%1").arg(VersionText().trimmed()));
+    });
+}
+
+QWidget* ResultsWindow::buildFilterBar() {
+    auto* bar = new QWidget;
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    nameFilter_ = new QLineEdit;
+    nameFilter_->setPlaceholderText(QStringLiteral("часть имени"));
+    nameFilter_->setClearButtonEnabled(true);
+    auto* nameLabel = new QLabel(QStringLiteral("&Имя:"));
+    nameLabel->setBuddy(nameFilter_);
+    fromOn_ = new QCheckBox(QStringLiteral("&с"));
+    toOn_ = new QCheckBox(QStringLiteral("п&о"));
+    from_ = new QDateEdit(QDate::currentDate().addMonths(-1));
+    to_ = new QDateEdit(QDate::currentDate());
+    for (QDateEdit* edit : {from_, to_}) {
+        edit->setCalendarPopup(true);
+        edit->setEnabled(false);
+    }
+    auto* reset = new QPushButton(QStringLiteral("&Сбросить"));
+    layout->addWidget(nameLabel);
+    layout->addWidget(nameFilter_, 1);
+    layout->addSpacing(12);
+    layout->addWidget(new QLabel(QStringLiteral("Дата:")));
+    layout->addWidget(fromOn_);
+    layout->addWidget(from_);
+    layout->addWidget(toOn_);
+    layout->addWidget(to_);
+    layout->addWidget(reset);
+
+    connect(nameFilter_, &QLineEdit::textChanged, this, &ResultsWindow::applyFilter);
+    connect(fromOn_, &QCheckBox::toggled, from_, &QWidget::setEnabled);
+    connect(toOn_, &QCheckBox::toggled, to_, &QWidget::setEnabled);
+    for (QCheckBox* box : {fromOn_, toOn_}) connect(box, &QCheckBox::toggled, this, &ResultsWindow::applyFilter);
+    for (QDateEdit* edit : {from_, to_}) connect(edit, &QDateEdit::dateChanged, this, &ResultsWindow::applyFilter);
+    connect(reset, &QPushButton::clicked, this, [this] {
+        nameFilter_->clear();
+        fromOn_->setChecked(false);
+        toOn_->setChecked(false);
+    });
+    return bar;
+}
+
+void ResultsWindow::buildLayout() {
+    table_ = new QTableView;
+    table_->setModel(proxy_);
+    table_->setSortingEnabled(true);
+    table_->sortByColumn(-1, Qt::AscendingOrder);  // the log's own order until a header is clicked
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setWordWrap(false);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+
+    summary_ = new QLabel;
+    summary_->setWordWrap(true);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    chart_ = new ScoreChart;
+    damaged_ = new QListWidget;
+    tabs_ = new QTabWidget;
+    tabs_->addTab(chart_, QStringLiteral("Распределение результатов"));
+    tabs_->addTab(damaged_, QStringLiteral("Повреждённые записи (0)"));
+
+    auto* top = new QWidget;
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(buildFilterBar());
+    topLayout->addWidget(table_, 1);
+    topLayout->addWidget(summary_);
+
+    auto* splitter = new QSplitter(Qt::Vertical);
+    splitter->addWidget(top);
+    splitter->addWidget(tabs_);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(splitter);
+    setCentralWidget(central);
+
+    status_ = new QLabel;
+    status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(status_, 1);
+}
+
+// ---- Reading ----
+
+void ResultsWindow::openSource(const QString& path, bool asked) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (absolute != source_) {
+        source_ = absolute;
+        watcher_->watch({}, false);
+        // A new source starts from an empty table, so nothing of the old one
+        // is mistaken for it.
+        model_->setEntries({}, false);
+        showDamaged({});
+    }
+    askedForSource_ = asked;
+    refreshTitle();
+    startReading();
+}
+
+void ResultsWindow::startReading() {
+    if (source_.isEmpty()) return;
+    if (reader_.isRunning()) {
+        readAgain_ = true;
+        return;
+    }
+    showStatus(QStringLiteral("Чтение %1…").arg(QuotedPath(source_)));
+    // Handed over through a pointer: a future's result is a copy.
+    reader_.setFuture(QtConcurrent::run([path = source_, dates = CurrentDateReading()] {
+        return std::make_shared<ResultsReading>(ReadResults(path, dates));
+    }));
+}
+
+void ResultsWindow::showReading() {
+    ResultsReading reading = std::move(*reader_.result());
+    const bool asked = std::exchange(askedForSource_, false);
+    if (!reading.error.isEmpty()) {
+        // What was read before stays on view.
+        const QString kept = model_->rowCount() > 0 ? QStringLiteral(". Показаны записи, прочитанные раньше") : QString();
+        showStatus(reading.error + kept);
+        if (asked) QMessageBox::warning(this, QStringLiteral("Не удалось открыть"), reading.error);
+        watcher_->watch(source_, false);
+    } else {
+        const bool firstReading = model_->rowCount() == 0;
+        model_->setEntries(std::move(reading.log.entries), reading.classFolder);
+        if (firstReading) table_->resizeColumnsToContents();
+        showDamaged(reading.log.damaged);
+        showStatus(reading.notice.isEmpty() ? QuotedPath(source_) : reading.notice);
+        rememberRecent(source_);
+        watcher_->watch(source_, reading.classFolder);
+    }
+    refreshTitle();
+    refreshSummary();
+    emit readingShown();
+    if (std::exchange(readAgain_, false)) startReading();
+}
+
+void ResultsWindow::showDamaged(const std::vector<DamagedBlock>& damaged) {
+    damaged_->clear();
+    for (const DamagedBlock& block : damaged) damaged_->addItem(DamageText(block));
+    tabs_->setTabText(1, QStringLiteral("Повреждённые записи (%1)").arg(damaged.size()));
+}
+
+void ResultsWindow::showStatus(const QString& text) { status_->setText(text); }
+
+void ResultsWindow::rememberSelection() {
+    selectedKeys_.clear();
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+        const ResultEntry& entry = model_->entry(proxy_->mapToSource(index).row());
+        selectedKeys_.insert({entry.file, entry.line});
+    }
+}
+
+void ResultsWindow::restoreSelection() {
+    if (selectedKeys_.isEmpty()) return;
+    QItemSelection selection;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const ResultEntry& entry = model_->entry(row);
+        if (!selectedKeys_.contains({entry.file, entry.line})) continue;
+        const QModelIndex index = proxy_->mapFromSource(model_->index(row, 0));
+        if (index.isValid()) selection.select(index, index);
+    }
+    table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectedKeys_.clear();
+}
+
+// ---- What is shown ----
+
+void ResultsWindow::applyFilter() {
+    EntryFilter filter;
+    filter.name = nameFilter_->text().trimmed();
+    if (fromOn_->isChecked()) filter.from = from_->date();
+    if (toOn_->isChecked()) filter.to = to_->date();
+    proxy_->setEntryFilter(filter);
+    refreshSummary();
+}
+
+void ResultsWindow::refreshSummary() {
+    const std::vector<const ResultEntry*> shown = proxy_->shownEntries();
+    summary_->setText(SummaryText(Summarize(shown), locale()));
+    chart_->setHistogram(ScoreHistogram(shown));
+    refreshTitle();
+}
+
+void ResultsWindow::refreshTitle() {
+    const QString base = QStringLiteral("Результаты тестов");
+    if (source_.isEmpty()) {
+        setWindowTitle(base);
+        return;
+    }
+    const QString shown = proxy_->rowCount() == model_->rowCount()
+                              ? QString::number(model_->rowCount())
+                              : QStringLiteral("%1 из %2").arg(proxy_->rowCount()).arg(model_->rowCount());
+    setWindowTitle(QStringLiteral("%1, записей: %2 — %3").arg(QFileInfo(source_).fileName(), shown, base));
+}
+
+// ---- Opening ----
+
+void ResultsWindow::chooseFile() {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть журнал результатов"),
+                                                      QFileInfo(source_).absolutePath(),
+                                                      QStringLiteral("Журнал результатов (*.txt);;Все файлы (*)"));
+    if (!path.isEmpty()) openSource(path, true);
+}
+
+void ResultsWindow::chooseFolder() {
+    const QString path = QFileDialog::getExistingDirectory(this, QStringLiteral("Открыть папку класса"),
+                                                           QFileInfo(source_).absolutePath());
+    if (!path.isEmpty()) openSource(path, true);
+}
+
+void ResultsWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
+}
+
+void ResultsWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    openSource(urls.front().toLocalFile(), true);
+    event->acceptProposedAction();
+}
+
+void ResultsWindow::rememberRecent(const QString& path) {
+    QSettings settings;
+    QStringList recent = settings.value(kRecentKey).toStringList();
+    if (!recent.isEmpty() && recent.front() == path) return;
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > kRecentCount) recent.removeLast();
+    settings.setValue(kRecentKey, recent);
+    rebuildRecentMenu();
+}
+
+void ResultsWindow::rebuildRecentMenu() {
+    recentMenu_->clear();
+    const QStringList recent = QSettings().value(kRecentKey).toStringList();
+    for (const QString& path : recent) {
+        recentMenu_->addAction(QDir::toNativeSeparators(path), this, [this, path] { openSource(path, true); });
+    }
+    recentMenu_->setEnabled(!recent.isEmpty());
+}
+
+// ---- Export and print ----
+
+bool ResultsWindow::exportCsv(const QString& fileName) {
+    QSaveFile file(fileName);
+    const QByteArray bytes = ResultsCsv(proxy_->shownEntries(), model_->columns(), CsvStyleFor(locale()));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        QMessageBox::warning(this, QStringLiteral("Экспорт не удался"),
+                             QStringLiteral("Не удалось сохранить %1: %2").arg(QuotedPath(fileName), file.errorString()));
+        return false;
+    }
+    showStatus(QStringLiteral("Сохранено в %1").arg(QuotedPath(fileName)));
+    return true;
+}
+
+QString ResultsWindow::reportHtml() const {
+    return ResultsReportHtml(QStringLiteral("Результаты тестов: %1").arg(QDir::toNativeSeparators(source_)),
+                             summary_->text(), proxy_->shownEntries(), model_->columns());
+}
+
+bool ResultsWindow::savePdf(const QString& fileName) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    if (model_->classFolder()) printer.setPageOrientation(QPageLayout::Landscape);
+    QTextDocument document;
+    document.setHtml(reportHtml());
+    document.print(&printer);
+    if (QFileInfo(fileName).size() == 0) {
+        QMessageBox::warning(this, QStringLiteral("PDF не сохранён"),
+                             QStringLiteral("Не удалось записать файл %1").arg(QuotedPath(fileName)));
+        return false;
+    }
+    showStatus(QStringLiteral("Сохранено в %1").arg(QuotedPath(fileName)));
+    return true;
+}
+
+void ResultsWindow::askExportCsv() {
+    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в CSV"),
+                                                          QFileInfo(source_).dir().filePath(QStringLiteral("результаты.csv")),
+                                                          QStringLiteral("Таблица CSV (*.csv)"));
+    if (!fileName.isEmpty()) exportCsv(fileName);
+}
+
+void ResultsWindow::askSavePdf() {
+    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"),
+                                                          QFileInfo(source_).dir().filePath(QStringLiteral("результаты.pdf")),
+                                                          QStringLiteral("Документ PDF (*.pdf)"));
+    if (!fileName.isEmpty()) savePdf(fileName);
+}
+
+void ResultsWindow::askPrint() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (model_->classFolder()) printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    QTextDocument document;
+    document.setHtml(reportHtml());
+    document.print(&printer);
+}

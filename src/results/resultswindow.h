@@ -1,0 +1,107 @@
+#pragma once
+// The teacher's results window: the entries of a log or a class folder in a
+// table, with a filter, a summary, a chart of the scores, the damaged
+// entries, export to CSV, printing and PDF. It reads on a helper thread and
+// reads again by itself when the source changes.
+#include <QFutureWatcher>
+#include <QMainWindow>
+#include <QSet>
+
+#include <memory>
+
+#include "results/resultsource.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QTabWidget;
+class QTableView;
+class ResultsProxyModel;
+class ResultsTableModel;
+class ScoreChart;
+class SourceWatcher;
+
+class ResultsWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ResultsWindow(QWidget* parent = nullptr);
+    ~ResultsWindow() override;
+
+    // A log file or a folder. `asked` is true when the teacher named it
+    // (a failure then gets a message box, not only the status line).
+    void openSource(const QString& path, bool asked);
+    QString source() const { return source_; }
+
+    // Both report failures in a message box; true when the file was written.
+    bool exportCsv(const QString& fileName);
+    bool savePdf(const QString& fileName);
+
+    // For tests: the parts a teacher looks at.
+    QTableView* table() const { return table_; }
+    ResultsProxyModel* proxy() const { return proxy_; }
+    QLabel* summaryLabel() const { return summary_; }
+    QLabel* statusLabel() const { return status_; }
+    QListWidget* damagedList() const { return damaged_; }
+    ScoreChart* chart() const { return chart_; }
+    SourceWatcher* watcher() const { return watcher_; }
+    QLineEdit* nameFilter() const { return nameFilter_; }
+    bool reading() const { return reader_.isRunning(); }
+
+signals:
+    // A reading has been put into the window.
+    void readingShown();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildMenus();
+    QWidget* buildFilterBar();
+    void buildLayout();
+
+    void startReading();
+    void showReading();
+    void showDamaged(const std::vector<DamagedBlock>& damaged);
+    void showStatus(const QString& text);
+    void rememberSelection();
+    void restoreSelection();
+
+    void applyFilter();
+    void refreshSummary();
+    void refreshTitle();
+
+    void chooseFile();
+    void chooseFolder();
+    void askExportCsv();
+    void askPrint();
+    void askSavePdf();
+    void rememberRecent(const QString& path);
+    void rebuildRecentMenu();
+    QString reportHtml() const;
+
+    ResultsTableModel* model_;
+    ResultsProxyModel* proxy_;
+    SourceWatcher* watcher_;
+    QTableView* table_ = nullptr;
+    QLineEdit* nameFilter_ = nullptr;
+    QCheckBox* fromOn_ = nullptr;
+    QDateEdit* from_ = nullptr;
+    QCheckBox* toOn_ = nullptr;
+    QDateEdit* to_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QLabel* status_ = nullptr;
+    ScoreChart* chart_ = nullptr;
+    QListWidget* damaged_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+
+    QString source_;
+    bool askedForSource_ = false;
+    bool readAgain_ = false;
+    QFutureWatcher<std::shared_ptr<ResultsReading>> reader_;
+    QSet<QPair<QString, int>> selectedKeys_;  // file and line of the selected entries
+};

@@ -1,0 +1,88 @@
+#include "sourcewatcher.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include "results/classfolderreader.h"
+
+namespace {
+
+// Writes come in bursts (a quiz appends, a delivery renames); one reading
+// after the burst is enough.
+constexpr int kSettleMs = 150;
+constexpr int kPollMs = 2000;
+
+}  // namespace
+
+bool IsNetworkFileSystem(const QByteArray& type) {
+    static const QList<QByteArray> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p",
+                                              "afs", "ceph", "glusterfs", "davfs", "fuse.sshfs"};
+    return network.contains(type.toLower());
+}
+
+SourceWatcher::SourceWatcher(QObject* parent) : QObject(parent) {
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    poll_.setInterval(kPollMs);
+    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &SourceWatcher::onNotified);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SourceWatcher::onNotified);
+    connect(&settle_, &QTimer::timeout, this, &SourceWatcher::changed);
+    connect(&poll_, &QTimer::timeout, this, &SourceWatcher::onPoll);
+}
+
+QStringList SourceWatcher::pathsToWatch() const {
+    if (!classFolder_) {
+        // The folder too: an editor that saves by replacing the file, or a
+        // log that is deleted and made again, drops the file's own watch.
+        return {path_, QFileInfo(path_).absolutePath()};
+    }
+    QStringList paths;
+    for (const QString& sub : DeliveredSubfolders()) {
+        const QString dir = QDir(path_).filePath(sub);
+        if (QFileInfo(dir).isDir()) paths << dir;
+    }
+    return paths;
+}
+
+void SourceWatcher::watch(const QString& path, bool classFolder) {
+    if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+    poll_.stop();
+    path_ = path;
+    classFolder_ = classFolder;
+    if (path.isEmpty()) return;
+    const QStringList paths = pathsToWatch();
+    const QStringList failed = paths.isEmpty() ? QStringList{path} : watcher_.addPaths(paths);
+    lastSignature_ = signature();
+    if (!failed.isEmpty() || IsNetworkFileSystem(QStorageInfo(path).fileSystemType())) poll_.start();
+}
+
+void SourceWatcher::onNotified() {
+    // A replaced file is no longer watched; watch the new one.
+    for (const QString& path : pathsToWatch()) {
+        if (!watcher_.files().contains(path) && !watcher_.directories().contains(path)) watcher_.addPath(path);
+    }
+    settle_.start();
+}
+
+void SourceWatcher::onPoll() {
+    const QString now = signature();
+    if (now == lastSignature_) return;
+    lastSignature_ = now;
+    emit changed();
+}
+
+QString SourceWatcher::signature() const {
+    if (!classFolder_) {
+        const QFileInfo info(path_);
+        return QStringLiteral("%1 %2 %3").arg(info.exists()).arg(info.size())
+            .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    QString listing;
+    for (const QString& sub : DeliveredSubfolders()) {
+        listing += QDir(QDir(path_).filePath(sub)).entryList(QDir::Files, QDir::Name).join(QLatin1Char('/'));
+        listing += QLatin1Char('|');
+    }
+    return listing;
+}

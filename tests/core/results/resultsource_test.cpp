@@ -1,0 +1,86 @@
+// Opening a log file: missing, empty, of another kind, too big to read whole.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "resultlog/logentry.h"
+#include "results/resultsource.h"
+
+namespace {
+
+const DateReading kRussianDates{DateOrder::DMY, U'.', 2026};
+
+class LogFile : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(root_.isValid()); }
+
+    QString Write(const QString& name, const std::string& bytes) {
+        const QString path = QDir(root_.path()).filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+        return path;
+    }
+
+    QString Root() const { return root_.path(); }
+
+private:
+    QTemporaryDir root_;
+};
+
+std::string Entry(int percent) { return ComposeLogEntry("15.01.2006", "Иван", 12, 95, percent); }
+
+TEST_F(LogFile, MissingFileIsAnError) {
+    const ResultsReading reading = ReadResults(QDir(Root()).filePath(QStringLiteral("нет.txt")), kRussianDates);
+    EXPECT_TRUE(reading.error.startsWith(QStringLiteral("Файл «")));
+    EXPECT_TRUE(reading.error.endsWith(QStringLiteral("нет.txt» не найден")));
+}
+
+TEST_F(LogFile, EmptyFileHasNoEntriesYet) {
+    const ResultsReading reading = ReadResults(Write(QStringLiteral("rezultat.txt"), ""), kRussianDates);
+    EXPECT_TRUE(reading.error.isEmpty());
+    EXPECT_TRUE(reading.notice.contains(QStringLiteral("пуст: записей пока нет")));
+}
+
+TEST_F(LogFile, PictureIsNotALog) {
+    std::string jpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xFF\xDB\0C\0\n\x08", 30);
+    const ResultsReading reading = ReadResults(Write(QStringLiteral("photo.jpg"), jpeg), kRussianDates);
+    EXPECT_TRUE(reading.log.entries.empty());
+    ASSERT_EQ(reading.log.damaged.size(), 1u);
+    EXPECT_EQ(reading.log.damaged[0].reason, QStringLiteral("не текст: двоичные данные"));
+    EXPECT_TRUE(reading.notice.contains(QStringLiteral("нет ни одной записи результатов")));
+}
+
+TEST_F(LogFile, BigFileIsReadFromItsEndWithTheFilesLineNumbers) {
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes += Entry(i);
+    const qint64 entrySize = qint64(Entry(0).size());
+    // The last 10.5 entries: the reading starts at the first whole line.
+    const ResultsReading reading = ReadResults(Write(QStringLiteral("big.txt"), bytes), kRussianDates,
+                                               entrySize * 21 / 2);
+    ASSERT_FALSE(reading.log.entries.empty());
+    EXPECT_EQ(reading.log.entries.back().percent, 99);
+    EXPECT_EQ(reading.log.entries.back().line, 99 * 5 + 1);
+    EXPECT_EQ(reading.log.entries.size(), 10u);
+    EXPECT_TRUE(reading.notice.contains(QStringLiteral("Файл очень большой")));
+    for (const DamagedBlock& block : reading.log.damaged) {
+        EXPECT_GT(block.firstLine, 89 * 5) << "the cut part of an entry lies just before the tenth-last";
+    }
+}
+
+TEST_F(LogFile, QuizWorkingFolderOpensItsLog) {
+    Write(QStringLiteral("rezultat.txt"), Entry(80));
+    const ResultsReading reading = ReadResults(Root(), kRussianDates);
+    EXPECT_FALSE(reading.classFolder);
+    ASSERT_EQ(reading.log.entries.size(), 1u);
+    EXPECT_EQ(reading.log.entries[0].percent, 80);
+}
+
+TEST_F(LogFile, FolderWithoutLogIsAnError) {
+    const ResultsReading reading = ReadResults(Root(), kRussianDates);
+    EXPECT_TRUE(reading.error.contains(QStringLiteral("нет ни журнала")));
+}
+
+}  // namespace

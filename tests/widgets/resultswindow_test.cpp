@@ -1,0 +1,316 @@
+// The teacher's results window on the offscreen platform: a small log and a
+// class folder on disk, read, sorted, filtered, summarised, exported, and
+// read again as they change.
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "classfolder/deliveryname.h"
+#include "commandline.h"
+#include "resultlog/logentry.h"
+#include "resultsproxy.h"
+#include "resultswindow.h"
+#include "scorechart.h"
+#include "sourcewatcher.h"
+
+namespace {
+
+QByteArray Entry(const char* date, const char* name, int age, int seconds, int percent) {
+    return QByteArray::fromStdString(ComposeLogEntry(date, name, age, seconds, percent));
+}
+
+// Scores whose text order (100 < 80 < 9) differs from their value order.
+QByteArray SmallLog() {
+    return Entry("15.01.2006", "Иван", 12, 95, 80) + Entry("16.01.2006", "Мария", 13, 300, 100) +
+           "junk line\r\n" + Entry("17.01.2006", "Петя", 11, 40, 9);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly) {
+    QFile file(path);
+    QVERIFY(file.open(mode));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList ShownColumn(const ResultsWindow& window, int column) {
+    QStringList texts;
+    const QAbstractItemModel* model = window.table()->model();
+    for (int row = 0; row < model->rowCount(); ++row) texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+// Reads and waits until the reading is in the window.
+bool WaitForReading(ResultsWindow& window, int timeoutMs = 5000) {
+    QSignalSpy shown(&window, &ResultsWindow::readingShown);
+    return shown.wait(timeoutMs);
+}
+
+QString SelectedName(const ResultsWindow& window) {
+    const QModelIndexList rows = window.table()->selectionModel()->selectedRows(1);
+    return rows.size() == 1 ? rows.front().data().toString() : QStringLiteral("<%1 rows>").arg(rows.size());
+}
+
+enum { kDate, kName, kAge, kTime, kScore, kTest, kComputer, kUser };
+
+}  // namespace
+
+class ResultsWindowTest : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString log;
+
+    void open(ResultsWindow& window, const QString& path) {
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(path, false);
+        QVERIFY(shown.wait(5000));
+    }
+
+private slots:
+    void init() {
+        QVERIFY(dir.isValid());
+        log = dir.filePath(QStringLiteral("rezultat.txt"));
+        WriteFile(log, SmallLog());
+    }
+
+    void readsEntriesDamageSummaryAndChart() {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Иван", "Мария", "Петя"}));
+        QCOMPARE(ShownColumn(window, kTime), (QStringList{"95 (1:35)", "300 (5:00)", "40 (0:40)"}));
+        QCOMPARE(window.damagedList()->count(), 1);
+        QCOMPARE(window.damagedList()->item(0)->text(),
+                 QStringLiteral("Строка 11: посторонний текст, не запись результата — «junk line»"));
+        QCOMPARE(window.summaryLabel()->text(),
+                 QStringLiteral("Записей: 3 · средний результат 63,0 % · медиана 80,0 % · наименьший 9 % · "
+                                "наибольший 100 % · среднее время 145,0 с (2:25)"));
+        QCOMPARE(window.chart()->histogram(), (Histogram{1, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
+        QCOMPARE(window.windowTitle(), QStringLiteral("rezultat.txt, записей: 3 — Результаты тестов"));
+    }
+
+    void sortsByValueOnAHeaderClick() {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        QHeaderView* header = window.table()->horizontalHeader();
+        const QPoint score(header->sectionViewportPosition(kScore) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, score);
+        QCOMPARE(ShownColumn(window, kScore), (QStringList{"9", "80", "100"}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, score);
+        QCOMPARE(ShownColumn(window, kScore), (QStringList{"100", "80", "9"}));
+        window.table()->sortByColumn(kTime, Qt::AscendingOrder);
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Петя", "Иван", "Мария"}));
+    }
+
+    void filtersByNameAndDate() {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        window.nameFilter()->setText(QStringLiteral("МАР"));
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Мария"}));
+        QVERIFY(window.summaryLabel()->text().startsWith(QStringLiteral("Записей: 1 · средний результат 100,0 %")));
+        QCOMPARE(window.windowTitle(), QStringLiteral("rezultat.txt, записей: 1 из 3 — Результаты тестов"));
+        window.nameFilter()->clear();
+        window.proxy()->setEntryFilter({{}, QDate(2006, 1, 16), std::nullopt});
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Мария", "Петя"}));
+    }
+
+    void appendedEntryArrivesKeepingSortAndSelection() {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        window.table()->sortByColumn(kScore, Qt::DescendingOrder);
+        window.table()->selectRow(1);
+        QCOMPARE(SelectedName(window), QStringLiteral("Иван"));
+        WriteFile(log, Entry("18.01.2006", "Оля", 10, 70, 90), QIODevice::Append);
+        QVERIFY(WaitForReading(window));
+        QCOMPARE(ShownColumn(window, kScore), (QStringList{"100", "90", "80", "9"}));
+        QCOMPARE(SelectedName(window), QStringLiteral("Иван"));
+    }
+
+    void rewrittenLogKeepsSortAndSelection() {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        window.table()->sortByColumn(kScore, Qt::AscendingOrder);
+        window.table()->selectRow(2);
+        QCOMPARE(SelectedName(window), QStringLiteral("Мария"));
+        // Same lines, another first name: not an append, so the table is reset.
+        QByteArray changed = SmallLog();
+        changed.replace(Entry("15.01.2006", "Иван", 12, 95, 80), Entry("15.01.2006", "Ира", 12, 95, 85));
+        WriteFile(log, changed);
+        QVERIFY(WaitForReading(window));
+        QCOMPARE(ShownColumn(window, kScore), (QStringList{"9", "85", "100"}));
+        QCOMPARE(SelectedName(window), QStringLiteral("Мария"));
+    }
+
+    void vanishedLogLeavesWhatWasRead() {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        QVERIFY(QFile::remove(log));
+        QVERIFY(WaitForReading(window));
+        QCOMPARE(window.table()->model()->rowCount(), 3);
+        QVERIFY2(window.statusLabel()->text().contains(QStringLiteral("не найден. Показаны записи, прочитанные раньше")),
+                 qPrintable(window.statusLabel()->text()));
+        // It comes back, truncated to one entry.
+        WriteFile(log, Entry("19.01.2006", "Новый", 10, 10, 10));
+        QTRY_COMPARE_WITH_TIMEOUT(ShownColumn(window, kName), (QStringList{"Новый"}), 5000);
+    }
+
+    void pictureGivesAMessageNotACrash() {
+        const QString picture = dir.filePath(QStringLiteral("photo.jpg"));
+        QByteArray jpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11);
+        jpeg += QByteArray(200000, '\x7f');
+        WriteFile(picture, jpeg);
+        ResultsWindow window;
+        window.show();
+        open(window, picture);
+        QCOMPARE(window.table()->model()->rowCount(), 0);
+        QVERIFY(window.statusLabel()->text().contains(QStringLiteral("нет ни одной записи результатов")));
+        QCOMPARE(window.damagedList()->count(), 1);
+    }
+
+    void exportsTheRowsShownAsCsv() {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        window.table()->sortByColumn(kScore, Qt::DescendingOrder);
+        window.nameFilter()->setText(QStringLiteral("и"));  // Иван, Мария
+        const QString csv = dir.filePath(QStringLiteral("out.csv"));
+        QVERIFY(window.exportCsv(csv));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 "\xEF\xBB\xBF" + QStringLiteral("Дата;Имя;Возраст;Время, с;Время, мин;Результат, %\r\n"
+                                "16.01.2006;Мария;13;300;5,00;100\r\n"
+                                "15.01.2006;Иван;12;95;1,58;80\r\n").toUtf8());
+    }
+
+    void failedExportSaysWhy() {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        QString shown;
+        QTimer::singleShot(100, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        QVERIFY(!window.exportCsv(dir.filePath(QStringLiteral("нет/out.csv"))));
+        QVERIFY2(shown.startsWith(QStringLiteral("Не удалось сохранить «")), qPrintable(shown));
+    }
+
+    void savesPdf() {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        QVERIFY(window.savePdf(pdf));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.read(5) == "%PDF-");
+    }
+
+    void classFolderShowsTestComputerAndUser() {
+        const QString folder = dir.filePath(QStringLiteral("class"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/tmp")));
+        const auto deliver = [&](std::int64_t seconds, const char* computer, int test, const char* user,
+                                 const QByteArray& entry) {
+            DeliveryName name{seconds, 1, 77, "00112233aabbccdd", computer, test, user};
+            WriteFile(folder + QStringLiteral("/new/") + QString::fromStdString(ComposeDeliveryName(name)), entry);
+        };
+        deliver(1700000000, "pc-1", 13, "ivan", Entry("15.01.2006", "Иван", 12, 95, 80));
+        deliver(1700000100, "pc-2", 33, "maria", Entry("15.01.2006", "Мария", 13, 30, 100));
+        ResultsWindow window;
+        window.show();
+        open(window, folder);
+        QCOMPARE(window.table()->model()->columnCount(), 8);
+        QCOMPARE(ShownColumn(window, kComputer), (QStringList{"pc-1", "pc-2"}));
+        QCOMPARE(ShownColumn(window, kTest), (QStringList{"excel, итоговый тест (13)", "word, итоговый тест (33)"}));
+        QCOMPARE(ShownColumn(window, kUser), (QStringList{"ivan", "maria"}));
+        deliver(1700000200, "pc-3", 23, "olga", Entry("15.01.2006", "Ольга", 11, 50, 60));
+        QTRY_COMPARE_WITH_TIMEOUT(ShownColumn(window, kUser), (QStringList{"ivan", "maria", "olga"}), 5000);
+    }
+
+    void droppedFileOpensAndJoinsTheRecentOnes() {
+        const QString other = dir.filePath(QStringLiteral("другой.txt"));
+        WriteFile(other, Entry("20.01.2006", "Зоя", 9, 20, 70));
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(other)});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        QApplication::sendEvent(&window, &drop);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(window.source(), other);
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Зоя"}));
+
+        QMenu* recent = nullptr;
+        for (QMenu* menu : window.menuBar()->findChildren<QMenu*>()) {
+            if (menu->title() == QStringLiteral("&Недавние")) recent = menu;
+        }
+        QVERIFY(recent != nullptr);
+        QStringList paths;
+        for (QAction* action : recent->actions()) paths << action->text();
+        QCOMPARE(paths.mid(0, 2), (QStringList{other, log}));
+        // Choosing the older one opens it again.
+        recent->actions().at(1)->trigger();
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(window.source(), log);
+    }
+
+    void failedWatchFallsBackToPolling() {
+        SourceWatcher watcher;
+        watcher.setPollInterval(50);
+        const QString later = dir.filePath(QStringLiteral("later/rezultat.txt"));
+        watcher.watch(later, false);  // neither the file nor its folder exists yet
+        QVERIFY(watcher.polling());
+        QSignalSpy changed(&watcher, &SourceWatcher::changed);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("later"))));
+        WriteFile(later, Entry("15.01.2006", "Иван", 12, 95, 80));
+        QVERIFY(changed.wait(3000));
+        QVERIFY(IsNetworkFileSystem("nfs4"));
+        QVERIFY(IsNetworkFileSystem("cifs"));
+        QVERIFY(!IsNetworkFileSystem("ext4"));
+    }
+
+    void commandLine() {
+        QCOMPARE(ParseBeforeQt({"-platform", "offscreen", "--help"}).action, CommandLine::Action::Help);
+        QCOMPARE(ParseBeforeQt({"-platform", "offscreen"}).action, CommandLine::Action::Open);
+        QCOMPARE(ParseBeforeQt({"--", "--version"}).action, CommandLine::Action::Open);
+        QCOMPARE(ParseBeforeQt({"--verbose"}).action, CommandLine::Action::Mistake);
+        QCOMPARE(ParseCommandLine({"журнал.txt"}).path, QStringLiteral("журнал.txt"));
+        QCOMPARE(ParseCommandLine({"--", "-файл"}).path, QStringLiteral("-файл"));
+        QCOMPARE(ParseCommandLine({"a", "b"}).action, CommandLine::Action::Mistake);
+        QCOMPARE(ParseCommandLine({"-x"}).mistake, QStringLiteral("неизвестный ключ «-x»"));
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), QStringLiteral("/home/t"));
+        QCOMPARE(DefaultSource(env), QStringLiteral("/home/t/.local/share/quiz/rezultat.txt"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/data"));
+        QCOMPARE(DefaultSource(env), QStringLiteral("/data/quiz/rezultat.txt"));
+        env.insert(QStringLiteral("ZACHET_CLASS_FOLDER"), QStringLiteral("/srv/class"));
+        QCOMPARE(DefaultSource(env), QStringLiteral("/srv/class"));
+    }
+};
+
+QTEST_MAIN(ResultsWindowTest)
+#include "resultswindow_test.moc"
