@@ -13,7 +13,7 @@ for row in "${PROGRAMS[@]}"; do
   [[ -f $entry && -f $metainfo ]] || fail "$id: desktop entry or AppStream data missing"
 
   desktop-file-validate "$entry" || fail "$id.desktop is not valid"
-  [[ $(entry_value "$entry" Exec) == "/usr/bin/$command" ]] ||
+  [[ $(entry_command "$entry") == "/usr/bin/$command" ]] ||
     fail "$id: Exec=$(entry_value "$entry" Exec) is not the installed /usr/bin/$command"
   [[ -x $ROOT/usr/bin/$command ]] || fail "$id: /usr/bin/$command is not in the package"
   [[ $(entry_value "$entry" Icon) == "$icon" ]] || fail "$id: Icon= is not $icon"

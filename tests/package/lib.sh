@@ -26,3 +26,6 @@ fi
 
 # The value of `key` in the main group of a desktop entry.
 entry_value() { sed -n "s/^$2=//p" "$1" | head -n1; }
+# The command an entry's Exec= runs, without the file field code (%f ...)
+# the desktop fills in.
+entry_command() { entry_value "$1" Exec | sed 's/ %[fFuU]$//'; }

@@ -46,7 +46,7 @@ has_icon() { DISPLAY=$display xprop -id "$1" _NET_WM_ICON | head -n1 | grep -q '
 for row in "${PROGRAMS[@]}"; do
   read -r command id _ <<<"$row"
   entry=$ROOT/usr/share/applications/$id.desktop
-  exec_line=$(entry_value "$entry" Exec)
+  exec_line=$(entry_command "$entry")
   wm_class=$(entry_value "$entry" StartupWMClass)
   "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
     LANG=ru_RU.UTF-8 DISPLAY="$display" "$ROOT$exec_line" >"$WORK/$command.log" 2>&1 &
