@@ -19,9 +19,15 @@ inline constexpr long kMaxJpegMemory = 256L * 1024 * 1024;
 // scan cap alone does not bound the work. libjpeg's own progressive script
 // over the largest allowed picture with the usual half-resolution colour
 // needs about 3.6 million (in full-resolution colour, a picture of up to
-// about 14 million points fits). The cap also keeps a decode under the
-// fuzzer's sanitizers within its time-out.
+// about 14 million points fits). The fuzzer's build, several times slower
+// under its sanitizers, counts down from a quarter of it (and allows fewer
+// points), so its one-second time-out still catches any work the count
+// misses.
+#ifdef QUIZ_FUZZ_CAPS
+inline constexpr long long kMaxJpegBlockVisits = 1'000'000;
+#else
 inline constexpr long long kMaxJpegBlockVisits = 4'000'000;
+#endif
 // Bytes read from the source at a time: all of the file that is held.
 inline constexpr std::size_t kJpegReadChunk = 64 * 1024;
 

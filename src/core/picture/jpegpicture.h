@@ -18,8 +18,15 @@ PictureKind PictureKindFromFileName(std::string_view fileName);
 
 // Headers larger than these are refused at load, so a small hostile file
 // cannot make the first paint allocate or decode gigabytes.
+// The fuzzer's build, several times slower under its sanitizers, refuses
+// from a twelfth of the points, so that any work the caps fail to bound
+// still shows as a time-out of one second.
 inline constexpr int kMaxPictureSide = 8192;
+#ifdef QUIZ_FUZZ_CAPS
+inline constexpr long long kMaxPicturePixels = 2'000'000;
+#else
 inline constexpr long long kMaxPicturePixels = 24'000'000;
+#endif
 // Larger files are refused unread: two bytes a point, where a photograph of
 // the largest allowed size at the highest quality in full colour takes
 // about one.
