@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: logic, widgets, end to end, the
 # install, the Debian package (its first test builds it with
-# scripts/package.sh), a short run of the picture loader's fuzz target, and
+# scripts/package.sh), short runs of the picture loader's and the log
+# reader's fuzz targets, and
 # the Windows saving code cross-compiled and run under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
