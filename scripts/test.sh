@@ -2,8 +2,8 @@
 # Builds everything and runs every test: logic, widgets, end to end, the
 # install, the Debian package (its first test builds it with
 # scripts/package.sh), short runs of the picture loader's and the log
-# reader's fuzz targets, and
-# the Windows saving code cross-compiled and run under wine.
+# reader's fuzz targets, and the Windows saving code cross-compiled and run
+# under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
