@@ -139,25 +139,26 @@ TEST_F(PictureFiles, FileWithoutReadPermissionRaisesOpenError)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong or no error, 2: could not become an ordinary user";
 }
 
-TEST_F(PictureFiles, UnknownExtensionIsRefusedBeforeFileIsOpened)
+TEST_F(PictureFiles, OtherPictureKindIsRefusedBeforeFileIsOpened)
 {
-    // A real JPEG under a foreign name is refused too: only the name counts.
+    // Real JPEGs under foreign names are refused too: only the name counts.
     Write("real.png", EncodeJpeg({}));
-    for (const char* name : {"missing.png", "missing.txt", "missing", "real.png"}) {
-        const std::string message =
-            ThrownMessage<EInvalidGraphic>([&] { JpegPicture::LoadFromFile(name); });
-        EXPECT_TRUE(Mentions(message, std::string("«") + name + "»")) << message;
-        EXPECT_FALSE(Mentions(message, "не найден")) << message;
-    }
-}
-
-TEST_F(PictureFiles, OtherPictureKindsAreNotSupported)
-{
     Write("real.bmp", EncodeJpeg({}));
-    for (const char* name : {"missing.bmp", "missing.ICO", "missing.emf", "missing.wmf", "real.bmp"}) {
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"missing.png", "Неизвестное расширение"}, {"missing.txt", "Неизвестное расширение"},
+        {"missing", "нет расширения"},             {"real.png", "Неизвестное расширение"},
+        {"missing.bmp", "не поддерживается"},      {"missing.ICO", "не поддерживается"},
+        {"missing.emf", "не поддерживается"},      {"missing.wmf", "не поддерживается"},
+        {"real.bmp", "не поддерживается"},
+    };
+    for (const auto& c : cases) {
         const std::string message =
-            ThrownMessage<EInvalidGraphic>([&] { JpegPicture::LoadFromFile(name); });
-        EXPECT_TRUE(Mentions(message, std::string("«") + name + "»")) << message;
-        EXPECT_TRUE(Mentions(message, "не поддерживается")) << message;
+            ThrownMessage<EInvalidGraphic>([&] { JpegPicture::LoadFromFile(c.name); });
+        EXPECT_TRUE(Mentions(message, std::string("«") + c.name + "»")) << message;
+        EXPECT_TRUE(Mentions(message, c.reason)) << message;
+        EXPECT_FALSE(Mentions(message, "не найден")) << message;
     }
 }
