@@ -7,7 +7,7 @@
 
 #include "fixture.h"
 #include "image.h"
-#include "jpegfixture.h"
+#include "jpegsamples.h"
 
 namespace {
 QByteArray ReadAll(const QString& name)

@@ -1,10 +1,11 @@
+#include "childprocess.h"
 #include "errors.h"
-#include "jpegfixture.h"
+#include "jpegsamples.h"
+#include "thrownmessage.h"
 #include "picture/jpegpicture.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -121,22 +122,10 @@ TEST_F(PictureFiles, FileWithoutReadPermissionRaisesOpenError)
         }
         return Mentions(message, "«closed.jpg»") && Mentions(message, "нет доступа");
     };
-    if (geteuid() != 0) {
-        EXPECT_TRUE(tryLoad());
-        return;
-    }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The folder must stay open to the user, so only the file's own
-        // permissions can refuse it.
-        const bool asUser = setgid(65534) == 0 && setuid(65534) == 0 && access(".", X_OK) == 0;
-        _exit(!asUser ? 2 : tryLoad() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong or no error, 2: could not become an ordinary user";
+    // The folder must stay open to the user, so only the file's own
+    // permissions can refuse it.
+    const UserCheck result = RunAsOrdinaryUser([&] { return access(".", X_OK) == 0 && tryLoad(); });
+    EXPECT_EQ(result, UserCheck::Passed) << "a wrong error, none, or no ordinary user to be";
 }
 
 TEST_F(PictureFiles, OtherPictureKindIsRefusedBeforeFileIsOpened)
