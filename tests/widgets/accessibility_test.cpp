@@ -121,4 +121,4 @@ private slots:
 };
 
 QTEST_MAIN(AccessibilityTest)
-#include "tst_accessibility.moc"
+#include "accessibility_test.moc"

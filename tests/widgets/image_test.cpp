@@ -180,4 +180,4 @@ private slots:
 };
 
 QTEST_MAIN(ImageTest)
-#include "tst_image.moc"
+#include "image_test.moc"
