@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "image.h"
-#include "jpegfixture.h"
+#include "jpegsamples.h"
 #include "picture/jpegdecoder.h"
 #include "picture/jpegpicture.h"
 #include "procstatus.h"
@@ -74,7 +74,7 @@ std::vector<unsigned char> OrdinaryPicture(int width, int height)
     JpegOptions options;
     options.width = width;
     options.height = height;
-    options.photographLike = true;
+    options.fill = Fill::PhotographLike;
     return EncodeJpeg(options);
 }
 

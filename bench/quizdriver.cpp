@@ -9,6 +9,7 @@
 #include "Unit3.h"
 #include "application.h"
 #include "platform.h"
+#include "quizwindows.h"
 
 namespace {
 // More than the longest test, so a run that never ends is caught.
@@ -19,13 +20,6 @@ QString SampleDate()
 {
     const QChar separator = Application->Settings().dateSeparator;
     return QStringLiteral("01") + separator + QStringLiteral("01") + separator + QStringLiteral("06");
-}
-
-void TickOnly(std::initializer_list<TCheckBox*> group, int chosen)
-{
-    int number = 1;
-    for (TCheckBox* box : group)
-        box->setChecked(number++ == chosen);
 }
 } // namespace
 
@@ -53,13 +47,8 @@ bool PaintCounter::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QuizSession::QuizSession() : application_(std::make_unique<TApplication>())
+QuizSession::QuizSession() : application_(CreateQuizWindows(errors_))
 {
-    application_->Initialize();
-    application_->CreateForm(Form1);
-    application_->CreateForm(Form2);
-    application_->CreateForm(Form3);
-    application_->SetExceptionReporter([this](const QString& message) { errors_.append(message); });
     application_->Invoke([this] { application_->MainForm()->Show(); });
     Settle();
     ThrowReportedErrors();
@@ -74,8 +63,7 @@ void QuizSession::ChooseTest(int code)
     Form2->Edit1->setText(QStringLiteral("Проверка"));
     Form2->Edit2->setText(QStringLiteral("30"));
     Form2->MaskEdit1->setText(SampleDate());
-    TickOnly({Form2->CheckBox1, Form2->CheckBox2, Form2->CheckBox3}, code / 10);
-    TickOnly({Form2->CheckBox4, Form2->CheckBox5, Form2->CheckBox6}, code % 10);
+    TickTest(code);
     Click(Form2->Button1);
     if (Form3->isHidden() || activetest.code != code)
         throw std::runtime_error("test " + std::to_string(code) + " was not chosen");

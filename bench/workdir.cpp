@@ -5,7 +5,6 @@
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <stdexcept>
 
 #include "bank/questionbank.h"
@@ -15,32 +14,6 @@ namespace fs = std::filesystem;
 namespace {
 constexpr int kStandInWidth = 120;
 constexpr int kStandInHeight = 48;
-
-void AddPicturesOf(const vopros& q, std::set<std::string>& names)
-{
-    if (q.haspicture == 1)
-        names.insert(q.picture);
-    if (q.picanswers == 0)
-        return;
-    for (const std::string* answer : {&q.answer1, &q.answer2, &q.answer3}) {
-        if (!answer->empty())
-            names.insert(*answer);
-    }
-}
-
-std::set<std::string> PictureNamesInBank()
-{
-    std::set<std::string> names;
-    for (int code = 11; code <= 33; ++code) {
-        if (!IsTestCode(code))
-            continue;
-        test t;
-        LoadTest(t, code);
-        for (int k = 1; k <= t.count; ++k)
-            AddPicturesOf(t.questions[k], names);
-    }
-    return names;
-}
 
 void DrawStandIn(const fs::path& file)
 {
@@ -93,7 +66,7 @@ void PictureWorkingDirectory::ReportStandIns(const char* program) const
 
 void PictureWorkingDirectory::Fill(const fs::path& picturesDir)
 {
-    for (const std::string& name : PictureNamesInBank()) {
+    for (const std::string& name : PictureFileNames()) {
         const fs::path source = picturesDir / name;
         if (fs::is_regular_file(source)) {
             fs::copy_file(source, dir_ / name);

@@ -1,5 +1,5 @@
 #pragma once
-// The 34 pictures of the quiz: file name, pixel size and how to draw it.
+// The pictures of the quiz: file name, pixel size and how to draw it.
 #include <QPainter>
 #include <QRect>
 #include <QSize>

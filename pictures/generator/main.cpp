@@ -1,6 +1,7 @@
 // picturegen: draws the quiz's pictures and writes them as JPEG files into
 // the folder named on the command line.
 #include "bank/picturedescriptions.h"
+#include "bank/questionbank.h"
 #include "catalogue.h"
 #include "jpegwriter.h"
 
@@ -12,7 +13,9 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <set>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -35,6 +38,17 @@ void requireDescriptions()
     }
 }
 
+// The drawings are the question bank's pictures, no more and no fewer.
+void requireTheBanksPictures()
+{
+    std::set<std::string> drawn;
+    for (const PictureEntry& entry : pictureCatalogue())
+        drawn.emplace(entry.fileName);
+    if (drawn != PictureFileNames())
+        throw std::runtime_error("Рисунки каталога не совпадают с картинками банка вопросов "
+                                 "(src/core/bank/questionbank.cpp)");
+}
+
 QImage render(const PictureEntry& entry)
 {
     QImage image(entry.size, QImage::Format_RGB32);
@@ -50,6 +64,7 @@ void writeAll(const std::filesystem::path& folder)
     if (!std::filesystem::is_directory(folder))
         throw std::runtime_error("Папка \"" + folder.string() + "\" не существует");
     requireFont();
+    requireTheBanksPictures();
     requireDescriptions();
     for (const PictureEntry& entry : pictureCatalogue()) {
         const std::filesystem::path file = folder / entry.fileName;

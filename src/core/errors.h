@@ -16,12 +16,6 @@ public:
     using Exception::Exception;
 };
 
-// The date box refused to let the focus go.
-class EMaskEditError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // A file that cannot be opened or read.
 class EFOpenError : public Exception {
 public:

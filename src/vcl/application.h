@@ -14,7 +14,8 @@ class TForm;
 class TApplication : public QObject {
     Q_OBJECT
 public:
-    // A QApplication must exist first; the object sets the global `Application`.
+    // A QApplication must exist first; the object sets the global `Application`,
+    // which every window and control uses unchecked: make it before any window.
     TApplication();
     ~TApplication() override;
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QValidator>
 #include <algorithm>
 
 #include "application.h"
@@ -96,22 +97,29 @@ void TRadioButton::setRightToLeftReading(bool rightToLeft)
         unsetLayoutDirection();
 }
 
+namespace {
+// Drops line breaks and other control characters as they are typed or pasted.
+class SingleLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& position) const override
+    {
+        for (qsizetype i = input.size() - 1; i >= 0; --i) {
+            const QChar c = input[i];
+            const bool control = c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+                                 c == QChar::ParagraphSeparator;
+            if (!control)
+                continue;
+            input.remove(i, 1);
+            if (i < position)
+                --position;
+        }
+        return Acceptable;
+    }
+};
+} // namespace
+
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
 {
     setValidator(new SingleLineValidator(this));
-}
-
-QValidator::State SingleLineValidator::validate(QString& input, int& position) const
-{
-    for (qsizetype i = input.size() - 1; i >= 0; --i) {
-        const QChar c = input[i];
-        const bool control = c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-                             c == QChar::ParagraphSeparator;
-        if (!control)
-            continue;
-        input.remove(i, 1);
-        if (i < position)
-            --position;
-    }
-    return Acceptable;
 }

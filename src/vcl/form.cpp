@@ -36,6 +36,9 @@ QPalette LightPalette()
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
 {
+    // Every control sits on a form, and the controls report through the
+    // application object without checking for it: it must come first.
+    Q_ASSERT_X(Application != nullptr, "TForm", "the application object comes before any window");
     setAttribute(Qt::WA_QuitOnClose, false);
     // The windows read left to right wherever they run; single controls may
     // ask for right-to-left reading.
@@ -46,7 +49,7 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window)
     setAutoFillBackground(true);
 }
 
-bool TForm::IsMainForm() const { return Application != nullptr && Application->MainForm() == this; }
+bool TForm::IsMainForm() const { return Application->MainForm() == this; }
 
 void TForm::Show()
 {
@@ -65,7 +68,7 @@ void TForm::Close()
     }
     const bool wasActive = isActiveWindow();
     hide();
-    if (!wasActive || Application == nullptr)
+    if (!wasActive)
         return;
     if (TForm* next = Application->TopmostVisibleFormExcept(this)) {
         next->raise();
@@ -78,13 +81,12 @@ void TForm::closeEvent(QCloseEvent* event)
     // The close box acts as a close request, which is never refused; hiding is
     // done by Close() itself.
     event->ignore();
-    if (Application != nullptr)
-        Application->Invoke([this] { Close(); });
+    Application->Invoke([this] { Close(); });
 }
 
 void TForm::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && Application != nullptr)
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Application->NoteActivated(this);
     if (event->type() == QEvent::WindowStateChange && IsMainForm())
         FollowMainFormState();

@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "application.h"
-#include "errors.h"
 
 namespace {
 std::u32string ToU32(const QString& text)
@@ -25,19 +24,17 @@ char32_t SeparatorOf(const FormatSettings& settings) { return settings.dateSepar
 } // namespace
 
 TMaskEdit::TMaskEdit(QWidget* parent)
-    : QLineEdit(parent), rules_(Application ? SeparatorOf(Application->Settings()) : U'/')
+    : QLineEdit(parent), rules_(SeparatorOf(Application->Settings()))
 {
     setContextMenuPolicy(Qt::NoContextMenu);
     setDragEnabled(false);
     setAcceptDrops(false);
-    if (Application != nullptr) {
-        connect(Application, &TApplication::FormatSettingsChanged, this, [this] {
-            rules_.setSeparator(SeparatorOf(Application->Settings()));
-            DescribeFormat();
-            ShowRules();
-        });
+    connect(Application, &TApplication::FormatSettingsChanged, this, [this] {
+        rules_.setSeparator(SeparatorOf(Application->Settings()));
         DescribeFormat();
-    }
+        ShowRules();
+    });
+    DescribeFormat();
     ShowRules();
 }
 
@@ -254,10 +251,9 @@ bool TMaskEdit::CheckLeave()
         refusingLeave_ = false;
     else
         setFocus(Qt::OtherFocusReason);  // focusInEvent ends the refusal
-    Application->Invoke([] {
-        throw EMaskEditError("Недопустимое значение даты: год должен состоять из двух цифр. "
-                             "Исправьте дату или нажмите Esc, чтобы отменить изменения.");
-    });
+    Application->ShowException(
+        QStringLiteral("Недопустимое значение даты: год должен состоять из двух цифр. "
+                       "Исправьте дату или нажмите Esc, чтобы отменить изменения."));
     return false;
 }
 

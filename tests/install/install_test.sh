@@ -12,6 +12,9 @@ root=$(mktemp -d)
 # whole process group, CTest included).
 trap 'if [ -n "${launched:-}" ]; then kill "$launched" 2>/dev/null || true; fi; rm -rf "$root"' EXIT
 prefix="$root/school install"
+picture_list=$(cd "$(dirname "$0")/../../pictures" && pwd)/pictures.txt
+# The folder holds exactly the listed pictures.
+has_the_pictures() { diff <(cd "$1" && ls -- *.jpg | LC_ALL=C sort) <(LC_ALL=C sort "$picture_list"); }
 
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 for file in bin/zachet libexec/zachet/Project1 share/applications/ru.zachet.Quiz.desktop \
@@ -20,7 +23,7 @@ for file in bin/zachet libexec/zachet/Project1 share/applications/ru.zachet.Quiz
             share/icons/hicolor/scalable/apps/zachet-results.svg; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
-[ "$(ls "$prefix/share/zachet/pictures" | wc -l)" -eq 34 ] || { echo "pictures missing"; exit 1; }
+has_the_pictures "$prefix/share/zachet/pictures" || { echo "pictures missing"; exit 1; }
 entry="$prefix/share/applications/ru.zachet.Quiz.desktop"
 grep -qxF "Exec=\"$prefix/bin/zachet\"" "$entry" ||
   { echo "Exec= does not name the installed launcher:"; grep '^Exec=' "$entry"; exit 1; }
@@ -50,7 +53,7 @@ sleep 0.5
 kill -0 "$launched" || { echo "the program did not stay up"; exit 1; }
 [ "$(readlink -f /proc/$launched/cwd)" = "$(readlink -f "$workdir")" ] || { echo "wrong working folder"; exit 1; }
 stop_launched
-[ "$(ls "$workdir"/*.jpg | wc -l)" -eq 34 ]
+has_the_pictures "$workdir"
 [ ! -s "$workdir/rezultat.txt" ]
 
 # An upgrade changes one picture; the user has saved a result meanwhile.

@@ -28,7 +28,8 @@ for gz in "$doc/changelog.Debian.gz" "$ROOT"/usr/share/man/man1/*.gz; do
   [[ $(od -An -tx1 -j3 -N5 "$gz" | tr -d ' ') == 0000000000 ]] || fail "$gz keeps a name or time"
 done
 
-[[ $(ls "$ROOT/usr/share/zachet/pictures" | wc -l) -eq 34 ]] || fail "pictures missing"
+diff <(ls "$ROOT/usr/share/zachet/pictures" | LC_ALL=C sort) \
+     <(LC_ALL=C sort "$(dirname "$0")/../../pictures/pictures.txt") || fail "pictures missing"
 [[ -x $ROOT/usr/libexec/zachet/Project1 && ! -e $ROOT/usr/bin/Project1 ]] ||
   fail "Project1 belongs out of PATH, in /usr/libexec/zachet"
 while IFS= read -r -d '' binary; do

@@ -40,31 +40,15 @@ void ProgramFixture::Start(const FormatSettings& settings)
     app_.reset();
     ResetGlobals();
     errors.clear();
-    app_ = std::make_unique<TApplication>();
-    app_->Initialize();
-    app_->SetFormatSettings(settings);
-    app_->SetExceptionReporter([this](const QString& message) { errors << message; });
-    app_->CreateForm(Form1);
-    app_->CreateForm(Form2);
-    app_->CreateForm(Form3);
+    app_ = CreateQuizWindows(errors, settings);
     Form1->Show();
 }
 
 void ProgramFixture::UseMessageBoxes() { app_->SetExceptionReporter(nullptr); }
 
-void TickOnly(const QList<int>& boxes)
-{
-    TCheckBox* all[] = {Form2->CheckBox1, Form2->CheckBox2, Form2->CheckBox3,
-                        Form2->CheckBox4, Form2->CheckBox5, Form2->CheckBox6};
-    for (TCheckBox* box : all)
-        box->setChecked(false);
-    for (int box : boxes)
-        all[box - 1]->setChecked(true);
-}
-
 void ChooseTest(int code)
 {
     Form2->Show();
-    TickOnly({code / 10, 3 + code % 10});
+    TickTest(code);
     QTest::mouseClick(Form2->Button1, Qt::LeftButton);
 }

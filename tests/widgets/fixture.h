@@ -11,6 +11,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "application.h"
+#include "quizwindows.h"
 
 class ProgramFixture {
 public:
@@ -38,7 +39,5 @@ private:
     std::unique_ptr<TApplication> app_;
 };
 
-// Ticks exactly the given boxes of Form2 (1-6) and unticks the others.
-void TickOnly(const QList<int>& boxes);
 // Chooses test `code` with the default entries and presses "начать тестирование".
 void ChooseTest(int code);

@@ -167,3 +167,21 @@ void LoadTest(test& t, int code)
     for (const BankQuestion& q : bank->questions)
         WriteQuestion(t.questions[k++], q);
 }
+
+std::set<std::string> PictureFileNames()
+{
+    std::set<std::string> names;
+    for (const BankTest& bank : kTests) {
+        for (const BankQuestion& q : bank.questions) {
+            if (!q.picture.empty())
+                names.emplace(q.picture);
+            if (q.answers != Answers::Pictures)
+                continue;
+            for (std::string_view answer : {q.answer1, q.answer2, q.answer3}) {
+                if (!answer.empty())
+                    names.emplace(answer);
+            }
+        }
+    }
+    return names;
+}

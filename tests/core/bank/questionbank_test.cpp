@@ -8,6 +8,7 @@
 #include <cctype>
 #include <compare>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -186,12 +187,23 @@ std::set<std::string> PictureNames()
     return names;
 }
 
-TEST(QuestionBank, NamesThirtyFourDistinctPictures)
+std::set<std::string> ListedPictures()
+{
+    std::ifstream list(QUIZ_PICTURES_DIR "/pictures.txt");
+    std::set<std::string> names;
+    for (std::string name; std::getline(list, name);)
+        names.insert(name);
+    return names;
+}
+
+// The bank's own list, the build's list (pictures.txt) and the questions as
+// loaded name the same pictures, each a four-digit name.
+TEST(QuestionBank, PictureListsAgreeWithTheQuestions)
 {
     const std::set<std::string> names = PictureNames();
-    ASSERT_EQ(names.size(), 34u);
-    EXPECT_EQ(*names.begin(), "1112.jpg");
-    EXPECT_EQ(*names.rbegin(), "3310.jpg");
+    EXPECT_EQ(PictureFileNames(), names);
+    EXPECT_EQ(ListedPictures(), names);
+    EXPECT_FALSE(names.empty());
     for (const std::string& name : names) {
         const bool fourDigits = name.size() == 8 && EndsWith(name, ".jpg") &&
                                 std::all_of(name.begin(), name.begin() + 4, ::isdigit);

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "childprocess.h"
 #include "classfolder/deliveryname.h"
 #include "classroom.h"
 #include "errors.h"
@@ -44,18 +45,6 @@ std::vector<fs::path> FilesIn(const fs::path& dir) {
     std::error_code error;
     for (const auto& file : fs::directory_iterator(dir, error)) files.push_back(file.path());
     return files;
-}
-
-// Runs `body` in a forked child and returns its exit code (-1 when it did
-// not exit normally). The child leaves with _exit, past the test machinery.
-int RunInChild(const std::function<int()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        _exit(body());
-    }
-    int status = -1;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<pid_t> StartChildren(int count, const std::function<int(int)>& body) {
@@ -218,10 +207,6 @@ TEST_F(ClassFolderTest, StartUpDeliversWhatWaitedAndLeavesStrayFilesAlone) {
 
 // Exit codes of the pupil and teacher children below.
 enum : int { kOk = 0, kSetupFailed = 10, kDenied = 11, kAllowed = 12 };
-
-bool BecomeUser(uid_t uid, gid_t gid) {
-    return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0;
-}
 
 // The layout an administrator sets up: tmp/ and new/ owned by the teacher,
 // in a group only the teacher is in, writable and searchable but not

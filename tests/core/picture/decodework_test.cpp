@@ -1,5 +1,5 @@
 // The work a picture may cost to decode is bounded, not only its scans.
-#include "jpegfixture.h"
+#include "jpegsamples.h"
 #include "picture/jpegdecoder.h"
 #include "picture/jpegpicture.h"
 

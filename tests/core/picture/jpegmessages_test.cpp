@@ -1,6 +1,7 @@
 // Every picture report is Russian: libjpeg's message codes map to our texts.
 #include "errors.h"
-#include "jpegfixture.h"
+#include "jpegsamples.h"
+#include "thrownmessage.h"
 #include "picture/jpegmessages.h"
 #include "picture/jpegpicture.h"
 

@@ -1,7 +1,7 @@
 // Picture files are opened once, without waiting, and only the part of them
 // that decoding needs is ever held.
 #include "errors.h"
-#include "jpegfixture.h"
+#include "jpegsamples.h"
 #include "picture/jpegpicture.h"
 
 #include <gtest/gtest.h>

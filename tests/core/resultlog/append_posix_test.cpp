@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "childprocess.h"
 #include "errors.h"
 #include "platform.h"
 #include "resultlog/appenderrors.h"
@@ -63,23 +64,11 @@ int TryFailingAppend(const std::string& path, AppendFailure failure) {
     }
 }
 
-// Runs `body` in a child process and returns its wait status. The child
-// leaves with _exit so it never runs the parent's test machinery.
-int RunInChild(const std::function<int()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        _exit(body());
-    }
-    int status = -1;
-    waitpid(pid, &status, 0);
-    return status;
-}
-
-void ExpectChildReportedRightError(int status) {
-    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal "
-                                   << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), kRightError)
-        << "10 no error, 11 wrong message, 12 wrong error class, 13 setup failed";
+// The child leaves with _exit, so it never runs the parent's test machinery.
+void ExpectChildReportedRightError(int code) {
+    EXPECT_EQ(code, kRightError)
+        << "-1 ended by a signal, 10 no error, 11 wrong message, 12 wrong error class, "
+           "13 setup failed";
 }
 
 class AppendToExistingFileTest : public ::testing::Test {
@@ -149,11 +138,11 @@ TEST_F(AppendToExistingFileTest, FifoOfThatNameIsRefusedWithoutWaitingOrWriting)
 
         // In a child, so an open that waits for a reader is ended by the
         // alarm instead of hanging the suite.
-        const int status = RunInChild([&path] {
+        const int code = RunInChild([&path] {
             alarm(60);
             return TryFailingAppend<EFOpenError>(path, AppendFailure::NotRegularFile);
         });
-        ExpectChildReportedRightError(status);
+        ExpectChildReportedRightError(code);
 
         if (withReader) {
             char byte = 0;
@@ -170,8 +159,8 @@ TEST_F(AppendToExistingFileTest, ReadOnlyFileIsRefusedAndUnchanged) {
     WriteAll(path, kEarlier);
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
-    const int status = RunInChild([&path] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+    const int code = RunInChild([&path] {
+        if (geteuid() == 0 && !BecomeUser(65534, 65534)) {
             return int{kSetupFailed};
         }
         // If the file cannot even be read, the refusal would prove nothing.
@@ -181,7 +170,7 @@ TEST_F(AppendToExistingFileTest, ReadOnlyFileIsRefusedAndUnchanged) {
         return TryFailingAppend<EFOpenError>(path, AppendFailure::AccessDenied);
     });
 
-    ExpectChildReportedRightError(status);
+    ExpectChildReportedRightError(code);
     EXPECT_EQ(ReadAll(path), kEarlier);
 }
 
@@ -199,7 +188,7 @@ TEST_F(AppendToExistingFileTest, FileSizeLimitLeavesTheFileAsItWas) {
         const std::string path = PathOf(std::string(c.label) + ".txt");
         WriteAll(path, kEarlier);
 
-        const int status = RunInChild([&path, &c] {
+        const int code = RunInChild([&path, &c] {
             PlatformInit();
             rlimit limit{};
             if (getrlimit(RLIMIT_FSIZE, &limit) != 0) {
@@ -212,7 +201,7 @@ TEST_F(AppendToExistingFileTest, FileSizeLimitLeavesTheFileAsItWas) {
             return TryFailingAppend<EInOutError>(path, AppendFailure::WriteFailed);
         });
 
-        ExpectChildReportedRightError(status);
+        ExpectChildReportedRightError(code);
         EXPECT_EQ(ReadAll(path), kEarlier);
     }
 }

@@ -6,9 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "childprocess.h"
 #include "classfolder/deliveryname.h"
 #include "resultlog/logentry.h"
 #include "results/classfolderreader.h"
@@ -114,21 +114,8 @@ TEST_F(ClassFolder, UnlistableFolderIsReported) {
                reading.damaged[0].file == QStringLiteral("new/") &&
                reading.damaged[0].reason == QStringLiteral("нет прав на чтение списка папки");
     };
-    if (geteuid() != 0) {
-        EXPECT_TRUE(reported());
-    } else {
-        // Root lists anything: the check runs as an ordinary user.
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const bool asUser = setgid(65534) == 0 && setuid(65534) == 0;
-            _exit(!asUser ? 2 : reported() ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not reported, 2: could not become an ordinary user";
-    }
+    // Root lists anything: the check runs as an ordinary user.
+    EXPECT_EQ(RunAsOrdinaryUser(reported), UserCheck::Passed) << "not reported, or no ordinary user to be";
     QFile::setPermissions(Path() + QStringLiteral("/new"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 

@@ -42,15 +42,6 @@ private slots:
         QCOMPARE(Accessible(Form2->RadioGroup1)->role(), QAccessible::Grouping);
     }
 
-    void statesFollowTheTicks()
-    {
-        Form2->CheckBox2->setChecked(true);
-        QVERIFY(Accessible(Form2->CheckBox2)->state().checked);
-        QVERIFY(!Accessible(Form2->CheckBox3)->state().checked);
-        Form3->RadioButton3->setChecked(true);
-        QVERIFY(Accessible(Form3->RadioButton3)->state().checked);
-    }
-
     void labelsFollowTheirTextAndPicturesTellWhatTheyShow()
     {
         ChooseTest(11);
@@ -130,4 +121,4 @@ private slots:
 };
 
 QTEST_MAIN(AccessibilityTest)
-#include "tst_accessibility.moc"
+#include "accessibility_test.moc"

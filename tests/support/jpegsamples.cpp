@@ -1,4 +1,4 @@
-#include "jpegfixture.h"
+#include "jpegsamples.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -111,6 +111,13 @@ void PaintPhotographRow(std::vector<unsigned char>& row, int width, int height, 
     }
 }
 
+void PaintStripesRow(std::vector<unsigned char>& row, int width, int components, int y)
+{
+    for (int x = 0; x < width; ++x)
+        for (int c = 0; c < components; ++c)
+            row[static_cast<std::size_t>(x) * components + c] = static_cast<unsigned char>((x * 6 + y * 9 + c * 70) % 256);
+}
+
 } // namespace
 
 std::vector<unsigned char> BlockWalkingJpeg(int width, int height, int scans)
@@ -148,7 +155,7 @@ std::vector<unsigned char> EncodeJpeg(const JpegOptions& options)
     cinfo.input_components = options.components;
     cinfo.in_color_space = InputSpace(options.components);
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (options.components == 4) {
         jpeg_set_colorspace(&cinfo, options.ycck ? JCS_YCCK : JCS_CMYK);
         cinfo.write_Adobe_marker = options.adobeMarker ? TRUE : FALSE;
@@ -168,8 +175,11 @@ std::vector<unsigned char> EncodeJpeg(const JpegOptions& options)
     for (std::size_t i = 0; i < row.size(); ++i)
         row[i] = options.colour[i % options.components];
     while (cinfo.next_scanline < cinfo.image_height) {
-        if (options.photographLike)
-            PaintPhotographRow(row, options.width, options.height, static_cast<int>(cinfo.next_scanline));
+        const int y = static_cast<int>(cinfo.next_scanline);
+        if (options.fill == Fill::PhotographLike)
+            PaintPhotographRow(row, options.width, options.height, y);
+        if (options.fill == Fill::Stripes)
+            PaintStripesRow(row, options.width, options.components, y);
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }

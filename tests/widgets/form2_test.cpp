@@ -190,4 +190,4 @@ private slots:
 };
 
 QTEST_MAIN(Form2Test)
-#include "tst_form2.moc"
+#include "form2_test.moc"

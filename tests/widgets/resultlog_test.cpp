@@ -157,4 +157,4 @@ private slots:
 };
 
 QTEST_MAIN(ResultLogTest)
-#include "tst_resultlog.moc"
+#include "resultlog_test.moc"

@@ -7,7 +7,7 @@
 
 #include "fixture.h"
 #include "image.h"
-#include "jpegfixture.h"
+#include "jpegsamples.h"
 
 namespace {
 QByteArray ReadAll(const QString& name)
@@ -180,4 +180,4 @@ private slots:
 };
 
 QTEST_MAIN(ImageTest)
-#include "tst_image.moc"
+#include "image_test.moc"

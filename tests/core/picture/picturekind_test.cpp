@@ -1,5 +1,6 @@
 #include "errors.h"
-#include "jpegfixture.h"
+#include "jpegsamples.h"
+#include "thrownmessage.h"
 #include "picture/jpegpicture.h"
 
 #include <gtest/gtest.h>

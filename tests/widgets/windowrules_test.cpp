@@ -148,4 +148,4 @@ private slots:
 };
 
 QTEST_MAIN(WindowRules)
-#include "tst_windowrules.moc"
+#include "windowrules_test.moc"

@@ -246,4 +246,4 @@ private slots:
 };
 
 QTEST_MAIN(Form3Test)
-#include "tst_form3.moc"
+#include "form3_test.moc"

@@ -1,14 +1,17 @@
 #pragma once
-// Small JPEG files made by libjpeg's compressor inside the tests, and helpers
-// to cut or patch their bytes.
+// Small JPEG files made by libjpeg's compressor for the tests, the benchmarks
+// and the fuzzer's seeds, and helpers to cut or patch their bytes.
 #include <array>
 #include <cstddef>
-#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+enum class Fill {
+    Solid,           // options.colour everywhere
+    PhotographLike,  // 3 components: smooth gradients with fine grain
+    Stripes,         // diagonal ramps, each component shifted
+};
 
 enum class Progression {
     Baseline,
@@ -26,12 +29,11 @@ struct JpegOptions {
     int restartRows = 0;       // restart marker every this many MCU rows
     bool ycck = false;         // store 4 components as YCCK instead of CMYK
     bool adobeMarker = true;   // for 4 components: write Adobe's APP14 marker
-    // 3 components only: smooth gradients with fine grain instead of the
-    // solid colour, for figures on a picture like a photograph.
-    bool photographLike = false;
+    Fill fill = Fill::Solid;
+    int quality = 95;
 };
 
-// A solid picture of options.colour (or a photograph-like one).
+// A picture filled as options.fill says.
 std::vector<unsigned char> EncodeJpeg(const JpegOptions& options);
 
 // A grayscale progressive JPEG of `scans` AC scans and no DC scan, written
@@ -50,20 +52,3 @@ std::size_t ScanDataStart(const std::vector<unsigned char>& jpeg);
 void PatchFrameSize(std::vector<unsigned char>& jpeg, int width, int height);
 
 void WriteFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
-
-// The message of the `Error` that `action` throws; a test failure when it
-// throws nothing or something else.
-template <class Error, class Action>
-std::string ThrownMessage(Action action)
-{
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.what();
-    } catch (const std::exception& other) {
-        ADD_FAILURE() << "an error of another class: " << other.what();
-        return {};
-    }
-    ADD_FAILURE() << "nothing thrown";
-    return {};
-}

@@ -186,4 +186,4 @@ private slots:
 };
 
 QTEST_MAIN(MaskEditTest)
-#include "tst_maskedit.moc"
+#include "maskedit_test.moc"

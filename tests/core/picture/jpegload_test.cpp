@@ -1,10 +1,11 @@
+#include "childprocess.h"
 #include "errors.h"
-#include "jpegfixture.h"
+#include "jpegsamples.h"
+#include "thrownmessage.h"
 #include "picture/jpegpicture.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -121,43 +122,32 @@ TEST_F(PictureFiles, FileWithoutReadPermissionRaisesOpenError)
         }
         return Mentions(message, "«closed.jpg»") && Mentions(message, "нет доступа");
     };
-    if (geteuid() != 0) {
-        EXPECT_TRUE(tryLoad());
-        return;
-    }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The folder must stay open to the user, so only the file's own
-        // permissions can refuse it.
-        const bool asUser = setgid(65534) == 0 && setuid(65534) == 0 && access(".", X_OK) == 0;
-        _exit(!asUser ? 2 : tryLoad() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong or no error, 2: could not become an ordinary user";
+    // The folder must stay open to the user, so only the file's own
+    // permissions can refuse it.
+    const UserCheck result = RunAsOrdinaryUser([&] { return access(".", X_OK) == 0 && tryLoad(); });
+    EXPECT_EQ(result, UserCheck::Passed) << "a wrong error, none, or no ordinary user to be";
 }
 
-TEST_F(PictureFiles, UnknownExtensionIsRefusedBeforeFileIsOpened)
+TEST_F(PictureFiles, OtherPictureKindIsRefusedBeforeFileIsOpened)
 {
-    // A real JPEG under a foreign name is refused too: only the name counts.
+    // Real JPEGs under foreign names are refused too: only the name counts.
     Write("real.png", EncodeJpeg({}));
-    for (const char* name : {"missing.png", "missing.txt", "missing", "real.png"}) {
-        const std::string message =
-            ThrownMessage<EInvalidGraphic>([&] { JpegPicture::LoadFromFile(name); });
-        EXPECT_TRUE(Mentions(message, std::string("«") + name + "»")) << message;
-        EXPECT_FALSE(Mentions(message, "не найден")) << message;
-    }
-}
-
-TEST_F(PictureFiles, OtherPictureKindsAreNotSupported)
-{
     Write("real.bmp", EncodeJpeg({}));
-    for (const char* name : {"missing.bmp", "missing.ICO", "missing.emf", "missing.wmf", "real.bmp"}) {
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"missing.png", "Неизвестное расширение"}, {"missing.txt", "Неизвестное расширение"},
+        {"missing", "нет расширения"},             {"real.png", "Неизвестное расширение"},
+        {"missing.bmp", "не поддерживается"},      {"missing.ICO", "не поддерживается"},
+        {"missing.emf", "не поддерживается"},      {"missing.wmf", "не поддерживается"},
+        {"real.bmp", "не поддерживается"},
+    };
+    for (const auto& c : cases) {
         const std::string message =
-            ThrownMessage<EInvalidGraphic>([&] { JpegPicture::LoadFromFile(name); });
-        EXPECT_TRUE(Mentions(message, std::string("«") + name + "»")) << message;
-        EXPECT_TRUE(Mentions(message, "не поддерживается")) << message;
+            ThrownMessage<EInvalidGraphic>([&] { JpegPicture::LoadFromFile(c.name); });
+        EXPECT_TRUE(Mentions(message, std::string("«") + c.name + "»")) << message;
+        EXPECT_TRUE(Mentions(message, c.reason)) << message;
+        EXPECT_FALSE(Mentions(message, "не найден")) << message;
     }
 }

@@ -1,4 +1,4 @@
-#include "jpegfixture.h"
+#include "jpegsamples.h"
 #include "picture/jpegpicture.h"
 
 #include <gtest/gtest.h>
