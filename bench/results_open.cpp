@@ -37,7 +37,8 @@ struct Times {
     std::vector<double> cpuMs;
 };
 
-double CpuMs(int who) {
+double CpuMs(int who)
+{
     rusage usage{};
     getrusage(who, &usage);
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
@@ -45,7 +46,8 @@ double CpuMs(int who) {
 }
 
 // Names, ages, times and scores vary as in a school's log.
-std::string WriteLog(const QString& path, int entries) {
+std::string WriteLog(const QString& path, int entries)
+{
     static const char* names[] = {"Иванов Иван", "Петрова Мария", "Сидоров Пётр", "Ёлкина Анна",
                                   "Кузнецов Алексей Викторович", "Оля"};
     std::ofstream out(path.toStdString(), std::ios::binary);
@@ -57,12 +59,14 @@ std::string WriteLog(const QString& path, int entries) {
     return path.toStdString();
 }
 
-void Add(Times& times, Clock::time_point start, double cpuBefore, double cpuAfter) {
+void Add(Times& times, Clock::time_point start, double cpuBefore, double cpuAfter)
+{
     times.wallMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     times.cpuMs.push_back(cpuAfter - cpuBefore);
 }
 
-bool OpenInWindow(const QString& path, int expected, Times& times) {
+bool OpenInWindow(const QString& path, int expected, Times& times)
+{
     ResultsWindow window;
     window.show();
     QEventLoop loop;
@@ -76,7 +80,8 @@ bool OpenInWindow(const QString& path, int expected, Times& times) {
     return window.table()->model()->rowCount() == expected;
 }
 
-bool ConvertWithIconv(const std::string& path, Times& times) {
+bool ConvertWithIconv(const std::string& path, Times& times)
+{
     const double cpu = CpuMs(RUSAGE_CHILDREN);
     const auto start = Clock::now();
     const pid_t child = fork();
@@ -92,20 +97,23 @@ bool ConvertWithIconv(const std::string& path, Times& times) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double Median(std::vector<double> values) {
+double Median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void Report(const char* program, const Times& times) {
+void Report(const char* program, const Times& times)
+{
     std::printf("results_open program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f\n", program,
                 Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
                 *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs));
 }
 
 // Ratios of the pairs taken together, so load that hits one round hits both.
-std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b)
+{
     std::vector<double> ratios;
     for (std::size_t i = 0; i < a.size(); ++i) ratios.push_back(a[i] / b[i]);
     return ratios;

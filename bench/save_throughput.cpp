@@ -31,7 +31,8 @@ const std::string kEntry = ComposeLogEntry("15.01.2006", "ученик", 22, 95,
 
 // The yardstick: the append as it was before the lock, same flags, one
 // write, fsync and close.
-void AppendWithoutLock(const std::string& path) {
+void AppendWithoutLock(const std::string& path)
+{
     const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0 || write(fd, kEntry.data(), kEntry.size()) != static_cast<ssize_t>(kEntry.size()) ||
         fsync(fd) != 0 || close(fd) != 0) {
@@ -45,7 +46,8 @@ struct Sample {
     double cpuMs;  // user + system time of all the programs
 };
 
-double CpuMsOfChildren() {
+double CpuMsOfChildren()
+{
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
@@ -53,7 +55,8 @@ double CpuMsOfChildren() {
 }
 
 // `processes` programs each do `each` saves with `save(program, n)` at once.
-Sample Measure(int processes, int each, const std::function<void(int, int)>& save) {
+Sample Measure(int processes, int each, const std::function<void(int, int)>& save)
+{
     const double cpuBefore = CpuMsOfChildren();
     const auto start = std::chrono::steady_clock::now();
     std::vector<pid_t> children;
@@ -78,33 +81,38 @@ Sample Measure(int processes, int each, const std::function<void(int, int)>& sav
     return {processes * each / seconds, CpuMsOfChildren() - cpuBefore};
 }
 
-double Median(std::vector<double> values) {
+double Median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // "<label>_min=... <label>_max=..."
-std::string Spread(const char* label, const std::vector<double>& values) {
+std::string Spread(const char* label, const std::vector<double>& values)
+{
     const auto [low, high] = std::minmax_element(values.begin(), values.end());
     char text[96];
     std::snprintf(text, sizeof text, "%s_min=%.0f %s_max=%.0f", label, *low, label, *high);
     return text;
 }
 
-std::vector<double> Rates(const std::vector<Sample>& samples) {
+std::vector<double> Rates(const std::vector<Sample>& samples)
+{
     std::vector<double> rates;
     for (const Sample& s : samples) rates.push_back(s.perSecond);
     return rates;
 }
 
-std::vector<double> Cpu(const std::vector<Sample>& samples) {
+std::vector<double> Cpu(const std::vector<Sample>& samples)
+{
     std::vector<double> cpu;
     for (const Sample& s : samples) cpu.push_back(s.cpuMs);
     return cpu;
 }
 
-void CompareSaves(const fs::path& dir, int processes, int totalSaves, int runs) {
+void CompareSaves(const fs::path& dir, int processes, int totalSaves, int runs)
+{
     const std::string log = (dir / "rezultat.txt").string();
     const int each = std::max(1, totalSaves / processes);
     std::vector<Sample> locked, unlocked;
@@ -140,7 +148,8 @@ void CompareSaves(const fs::path& dir, int processes, int totalSaves, int runs) 
                 *std::max_element(ratios.begin(), ratios.end()));
 }
 
-void MeasureDeliveries(const fs::path& dir, int processes, int totalSaves, int runs) {
+void MeasureDeliveries(const fs::path& dir, int processes, int totalSaves, int runs)
+{
     const fs::path folder = dir / "class";
     const int each = std::max(1, totalSaves / processes);
     std::vector<Sample> samples;

@@ -8,7 +8,8 @@
 
 #include "resultlog/logreader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const LogReading reading = ReadLog(bytes, DateReading{DateOrder::DMY, U'.', 2026});
     int lastEntry = 0;

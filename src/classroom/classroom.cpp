@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string RandomHex() {
+std::string RandomHex()
+{
     std::random_device source;
     const std::uint64_t value = (std::uint64_t{source()} << 32) ^ source();
     char text[17];
@@ -24,7 +25,8 @@ std::string RandomHex() {
     return text;
 }
 
-std::string NewDeliveryName(int testCode) {
+std::string NewDeliveryName(int testCode)
+{
     using namespace std::chrono;
     const auto now = duration_cast<microseconds>(system_clock::now().time_since_epoch());
     const SaverIdentity saver = CurrentSaver();
@@ -43,12 +45,14 @@ std::string NewDeliveryName(int testCode) {
 // string in the Windows code page instead.
 fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
-std::string Utf8(const fs::path& path) {
+std::string Utf8(const fs::path& path)
+{
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
 }
 
-std::optional<std::string> ReadWhole(const fs::path& path) {
+std::optional<std::string> ReadWhole(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.good() && !in.eof()) {
@@ -58,7 +62,8 @@ std::optional<std::string> ReadWhole(const fs::path& path) {
 }
 
 // The outbox is ours: made on first need, readable by this user only.
-void PrepareOutbox(const std::string& outbox) {
+void PrepareOutbox(const std::string& outbox)
+{
     std::error_code ignored;
     for (const char* sub : {"tmp", "new"}) {
         fs::create_directories(PathOf(outbox) / sub, ignored);
@@ -71,7 +76,8 @@ void PrepareOutbox(const std::string& outbox) {
 ClassFolder::ClassFolder(std::string folder, std::string outbox)
     : folder_(std::move(folder)), outbox_(std::move(outbox)) {}
 
-std::optional<ClassFolder> ClassFolder::FromEnvironment() {
+std::optional<ClassFolder> ClassFolder::FromEnvironment()
+{
     std::string folder = EnvironmentText(kClassFolderVariable);
     if (folder.empty()) {
         return std::nullopt;
@@ -79,7 +85,8 @@ std::optional<ClassFolder> ClassFolder::FromEnvironment() {
     return ClassFolder(std::move(folder), kOutboxFolder);
 }
 
-void ClassFolder::Deliver(std::string_view entry, int testCode) const {
+void ClassFolder::Deliver(std::string_view entry, int testCode) const
+{
     const std::string name = NewDeliveryName(testCode);
     try {
         DeliverWaitingOrThrow();
@@ -100,7 +107,8 @@ void ClassFolder::Deliver(std::string_view entry, int testCode) const {
     }
 }
 
-int ClassFolder::DeliverWaiting() const {
+int ClassFolder::DeliverWaiting() const
+{
     try {
         return DeliverWaitingOrThrow();
     } catch (const EInOutError&) {
@@ -108,7 +116,8 @@ int ClassFolder::DeliverWaiting() const {
     }
 }
 
-int ClassFolder::DeliverWaitingOrThrow() const {
+int ClassFolder::DeliverWaitingOrThrow() const
+{
     std::error_code error;
     fs::directory_iterator waiting(PathOf(outbox_) / "new", error);
     if (error) {

@@ -19,13 +19,15 @@
 #include "errors.h"
 #include "resultlog/appenderrors.h"
 
-void PlatformInit() {
+void PlatformInit()
+{
     // Past a file-size limit the kernel would kill the program with SIGXFSZ.
     // Ignored, the write fails with EFBIG instead and the user gets a report.
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
-std::future<void> PreloadFontConfiguration() {
+std::future<void> PreloadFontConfiguration()
+{
     // Reading the configuration parses dozens of XML files; fontconfig is
     // thread-safe, and Qt's own FcInit() later finds it loaded.
     try {
@@ -89,7 +91,8 @@ private:
 // Never O_CREAT: a missing log is the user's error to hear about. O_NONBLOCK
 // makes a FIFO of that name fail at once instead of waiting for a reader; it
 // changes nothing for a regular file.
-int OpenForAppend(const std::string& path) {
+int OpenForAppend(const std::string& path)
+{
     const int fd = ::open(path.c_str(),
                           O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
@@ -105,7 +108,8 @@ int OpenForAppend(const std::string& path) {
 // does the same job, as no other descriptor of ours is open on the file.
 enum class LockResult { Taken, Busy, Failed };
 
-LockResult TryLockCommand(int fd, int command, int& err) {
+LockResult TryLockCommand(int fd, int command, int& err)
+{
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
@@ -118,7 +122,8 @@ LockResult TryLockCommand(int fd, int command, int& err) {
     return (err == EAGAIN || err == EACCES) ? LockResult::Busy : LockResult::Failed;
 }
 
-LockResult TryLockWholeFile(int fd, int& err) {
+LockResult TryLockWholeFile(int fd, int& err)
+{
     const LockResult result = TryLockCommand(fd, F_OFD_SETLK, err);
     if (result == LockResult::Failed && err == EINVAL) {
         return TryLockCommand(fd, F_SETLK, err);
@@ -130,7 +135,8 @@ LockResult TryLockWholeFile(int fd, int& err) {
 // a server that lost a client's lock) costs a few seconds, not a frozen
 // window. The pause grows so that many waiting programs do not all knock at
 // once.
-void LockWholeFile(int fd, const std::string& path) {
+void LockWholeFile(int fd, const std::string& path)
+{
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + kLogLockWait;
     auto pause = milliseconds(1);
@@ -153,7 +159,8 @@ void LockWholeFile(int fd, const std::string& path) {
     }
 }
 
-off_t RegularFileSize(int fd, const std::string& path) {
+off_t RegularFileSize(int fd, const std::string& path)
+{
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path,
@@ -168,7 +175,8 @@ off_t RegularFileSize(int fd, const std::string& path) {
 // One write() for the whole entry; returns why it failed, or "" when every
 // byte went in. A short write is a failure: retrying the rest could leave
 // half an entry if the retry failed too.
-std::string WriteWhole(int fd, std::string_view bytes) {
+std::string WriteWhole(int fd, std::string_view bytes)
+{
     ssize_t written = 0;
     do {
         written = ::write(fd, bytes.data(), bytes.size());
@@ -194,7 +202,8 @@ std::string WriteWhole(int fd, std::string_view bytes) {
 
 }  // namespace
 
-void AppendToExistingFile(const std::string& path, std::string_view bytes) {
+void AppendToExistingFile(const std::string& path, std::string_view bytes)
+{
     FileDescriptor file(OpenForAppend(path));
     RegularFileSize(file.fd(), path);  // refuse a device before waiting for it
     LockWholeFile(file.fd(), path);
@@ -216,7 +225,8 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes) {
     }
 }
 
-SaverIdentity CurrentSaver() {
+SaverIdentity CurrentSaver()
+{
     SaverIdentity saver;
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) == 0) {
@@ -235,7 +245,8 @@ SaverIdentity CurrentSaver() {
     return saver;
 }
 
-std::string EnvironmentText(const char* name) {
+std::string EnvironmentText(const char* name)
+{
     const char* value = std::getenv(name);
     return value ? value : "";
 }
@@ -254,7 +265,8 @@ namespace {
 }  // namespace
 
 void DeliverFile(const std::string& folder, const std::string& name,
-                 std::string_view bytes, DeliveryReaders readers) {
+                 std::string_view bytes, DeliveryReaders readers)
+{
     // A temporary name of its own for every attempt: the deliverer's number
     // keeps two programs that deliver the same waiting entry apart, and the
     // count keeps a retry clear of a file an interrupted attempt left behind

@@ -16,7 +16,8 @@
 #include "errors.h"
 #include "resultlog/appenderrors.h"
 
-void PlatformInit() {
+void PlatformInit()
+{
     // A drive that is not ready must give our own error report, not a system
     // dialog in front of the program's windows.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -27,7 +28,8 @@ std::future<void> PreloadFontConfiguration() { return std::async(std::launch::de
 
 namespace {
 
-std::wstring Widen(const std::string& utf8) {
+std::wstring Widen(const std::string& utf8)
+{
     const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
                                            static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
@@ -36,7 +38,8 @@ std::wstring Widen(const std::string& utf8) {
     return wide;
 }
 
-std::string Narrow(const wchar_t* wide, int length) {
+std::string Narrow(const wchar_t* wide, int length)
+{
     const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0,
                                          nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size), '\0');
@@ -45,7 +48,8 @@ std::string Narrow(const wchar_t* wide, int length) {
 }
 
 // The system's own wording, without its closing period and line break.
-std::string SystemReason(DWORD code) {
+std::string SystemReason(DWORD code)
+{
     wchar_t* text = nullptr;
     DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
@@ -87,7 +91,8 @@ private:
     HANDLE handle_;
 };
 
-bool IsDirectory(const std::wstring& path) {
+bool IsDirectory(const std::wstring& path)
+{
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES &&
            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -118,7 +123,8 @@ bool IsDirectory(const std::wstring& path) {
 // Other programs may open the file meanwhile (the lock, not the sharing
 // mode, takes turns), so a save on a shared folder waits instead of being
 // refused.
-HANDLE OpenForAppend(const std::string& path) {
+HANDLE OpenForAppend(const std::string& path)
+{
     const std::wstring wide = Widen(path);
     const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -129,7 +135,8 @@ HANDLE OpenForAppend(const std::string& path) {
     return handle;
 }
 
-void RefuseDevice(HANDLE handle, const std::string& path) {
+void RefuseDevice(HANDLE handle, const std::string& path)
+{
     if (GetFileType(handle) != FILE_TYPE_DISK) {
         throw EFOpenError(AppendErrorText(AppendFailure::NotRegularFile, path));
     }
@@ -139,7 +146,8 @@ void RefuseDevice(HANDLE handle, const std::string& path) {
 // it, here or on another computer sharing the folder, takes its turn. Polled
 // with a growing pause: a program that holds it too long costs a few
 // seconds, not a frozen window. Closing the handle releases it.
-void LockWholeFile(HANDLE handle, const std::string& path) {
+void LockWholeFile(HANDLE handle, const std::string& path)
+{
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + kLogLockWait;
     auto pause = milliseconds(1);
@@ -162,7 +170,8 @@ void LockWholeFile(HANDLE handle, const std::string& path) {
     }
 }
 
-LARGE_INTEGER FileSize(HANDLE handle, const std::string& path) {
+LARGE_INTEGER FileSize(HANDLE handle, const std::string& path)
+{
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle, &size)) {
         throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path,
@@ -173,7 +182,8 @@ LARGE_INTEGER FileSize(HANDLE handle, const std::string& path) {
 
 // One WriteFile for the whole entry at the end of the file; returns why it
 // failed, or "" when every byte went in.
-std::string WriteWholeAtEnd(HANDLE handle, std::string_view bytes) {
+std::string WriteWholeAtEnd(HANDLE handle, std::string_view bytes)
+{
     const LARGE_INTEGER zero{};
     if (!SetFilePointerEx(handle, zero, nullptr, FILE_END)) {
         return SystemReason(GetLastError());
@@ -202,7 +212,8 @@ std::string WriteWholeAtEnd(HANDLE handle, std::string_view bytes) {
 
 }  // namespace
 
-void AppendToExistingFile(const std::string& path, std::string_view bytes) {
+void AppendToExistingFile(const std::string& path, std::string_view bytes)
+{
     FileHandle file(OpenForAppend(path));
     RefuseDevice(file.handle(), path);
     LockWholeFile(file.handle(), path);
@@ -224,7 +235,8 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes) {
     }
 }
 
-SaverIdentity CurrentSaver() {
+SaverIdentity CurrentSaver()
+{
     SaverIdentity saver;
     wchar_t name[256];
     DWORD length = 256;
@@ -239,7 +251,8 @@ SaverIdentity CurrentSaver() {
     return saver;
 }
 
-std::string EnvironmentText(const char* name) {
+std::string EnvironmentText(const char* name)
+{
     const std::wstring wide = Widen(name);
     const DWORD length = GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
     if (length == 0) {
@@ -267,7 +280,8 @@ namespace {
 // "drop box" permissions give the teacher alone read access, and the outbox
 // lies in the user's own profile.
 void DeliverFile(const std::string& folder, const std::string& name,
-                 std::string_view bytes, DeliveryReaders /*readers*/) {
+                 std::string_view bytes, DeliveryReaders /*readers*/)
+{
     // A temporary name of its own for every attempt: the deliverer's number
     // keeps two programs that deliver the same waiting entry apart, and the
     // count keeps a retry clear of a file an interrupted attempt left behind.

@@ -2,7 +2,8 @@
 
 #include <QDir>
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
     CommandLine line;
     bool optionsEnded = false;
     for (const QString& argument : arguments) {
@@ -25,7 +26,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     return line;
 }
 
-CommandLine ParseBeforeQt(const QStringList& arguments) {
+CommandLine ParseBeforeQt(const QStringList& arguments)
+{
     QStringList early;
     for (const QString& argument : arguments) {
         if (argument == QLatin1String("--")) break;
@@ -34,7 +36,8 @@ CommandLine ParseBeforeQt(const QStringList& arguments) {
     return ParseCommandLine(early);
 }
 
-QString HelpText() {
+QString HelpText()
+{
     return QStringLiteral(
         "Использование: zachet-results [ФАЙЛ | ПАПКА]\n"
         "Показывает результаты тестов «Зачёт»: таблицу, сводку, распределение оценок;\n"
@@ -51,11 +54,13 @@ QString HelpText() {
         "  --version    показать версию и выйти\n");
 }
 
-QString VersionText() {
+QString VersionText()
+{
     return QStringLiteral("zachet-results %1\n").arg(QStringLiteral(ZACHET_VERSION));
 }
 
-QString DefaultSource(const QProcessEnvironment& environment) {
+QString DefaultSource(const QProcessEnvironment& environment)
+{
     const QString classFolder = environment.value(QStringLiteral("ZACHET_CLASS_FOLDER"));
     if (!classFolder.isEmpty()) return classFolder;
     QString data = environment.value(QStringLiteral("XDG_DATA_HOME"));

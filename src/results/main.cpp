@@ -16,12 +16,14 @@ QStringList Arguments(int argc, char* argv[]) {
     return arguments;
 }
 
-int Print(std::FILE* stream, const QString& text, int status) {
+int Print(std::FILE* stream, const QString& text, int status)
+{
     std::fputs(text.toLocal8Bit().constData(), stream);
     return status;
 }
 
-int Mistake(const CommandLine& line) {
+int Mistake(const CommandLine& line)
+{
     return Print(stderr, QStringLiteral("zachet-results: %1\n\n%2").arg(line.mistake, HelpText()), 2);
 }
 

@@ -4,19 +4,22 @@
 
 namespace {
 
-bool SameEntry(const ResultEntry& a, const ResultEntry& b) {
+bool SameEntry(const ResultEntry& a, const ResultEntry& b)
+{
     return a.line == b.line && a.file == b.file && a.percent == b.percent &&
            a.seconds == b.seconds && a.name == b.name && a.dateText == b.dateText;
 }
 
 }  // namespace
 
-bool ResultsTableModel::extendsPresent(const std::vector<ResultEntry>& entries, bool classFolder) const {
+bool ResultsTableModel::extendsPresent(const std::vector<ResultEntry>& entries, bool classFolder) const
+{
     return classFolder == classFolder_ && entries.size() >= entries_.size() &&
            std::equal(entries_.begin(), entries_.end(), entries.begin(), SameEntry);
 }
 
-void ResultsTableModel::setEntries(std::vector<ResultEntry> entries, bool classFolder) {
+void ResultsTableModel::setEntries(std::vector<ResultEntry> entries, bool classFolder)
+{
     if (extendsPresent(entries, classFolder)) {
         if (entries.size() == entries_.size()) return;
         beginInsertRows({}, int(entries_.size()), int(entries.size()) - 1);
@@ -31,15 +34,18 @@ void ResultsTableModel::setEntries(std::vector<ResultEntry> entries, bool classF
     endResetModel();
 }
 
-int ResultsTableModel::rowCount(const QModelIndex& parent) const {
+int ResultsTableModel::rowCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : int(entries_.size());
 }
 
-int ResultsTableModel::columnCount(const QModelIndex& parent) const {
+int ResultsTableModel::columnCount(const QModelIndex& parent) const
+{
     return parent.isValid() ? 0 : int(columns_.size());
 }
 
-QVariant ResultsTableModel::data(const QModelIndex& index, int role) const {
+QVariant ResultsTableModel::data(const QModelIndex& index, int role) const
+{
     if (!index.isValid()) return {};
     const Column column = columnAt(index.column());
     const ResultEntry& row = entry(index.row());
@@ -58,7 +64,8 @@ QVariant ResultsTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant ResultsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant ResultsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
     return ColumnTitle(columnAt(section));

@@ -2,21 +2,25 @@
 
 #include "resultsmodel.h"
 
-ResultsProxyModel::ResultsProxyModel(QObject* parent) : QSortFilterProxyModel(parent) {
+ResultsProxyModel::ResultsProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
     collator_.setNumericMode(true);
 }
 
-const ResultsTableModel* ResultsProxyModel::table() const {
+const ResultsTableModel* ResultsProxyModel::table() const
+{
     return static_cast<const ResultsTableModel*>(sourceModel());
 }
 
-void ResultsProxyModel::setEntryFilter(const EntryFilter& filter) {
+void ResultsProxyModel::setEntryFilter(const EntryFilter& filter)
+{
     filter_ = filter;
     invalidateRowsFilter();
 }
 
-std::vector<const ResultEntry*> ResultsProxyModel::shownEntries() const {
+std::vector<const ResultEntry*> ResultsProxyModel::shownEntries() const
+{
     std::vector<const ResultEntry*> entries;
     entries.reserve(std::size_t(rowCount()));
     for (int row = 0; row < rowCount(); ++row) {
@@ -25,7 +29,8 @@ std::vector<const ResultEntry*> ResultsProxyModel::shownEntries() const {
     return entries;
 }
 
-bool ResultsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+bool ResultsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
     const ResultEntry& a = table()->entry(left.row());
     const ResultEntry& b = table()->entry(right.row());
     const int order = CompareEntries(a, b, table()->columnAt(left.column()), collator_);
@@ -33,6 +38,7 @@ bool ResultsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& rig
     return order != 0 ? order < 0 : left.row() < right.row();
 }
 
-bool ResultsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+bool ResultsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
     return filter_.Accepts(table()->entry(sourceRow));
 }

@@ -47,13 +47,15 @@ constexpr int kRecentCount = 8;
 const QString kRecentKey = QStringLiteral("recent");
 
 // The date format the quiz on this computer writes.
-DateReading CurrentDateReading() {
+DateReading CurrentDateReading()
+{
     const FormatSettings settings = FormatSettings::FromSystem();
     return {DateOrderFromFormat(settings.shortDateFormat.toStdString()), settings.dateSeparator.unicode(),
             QDate::currentDate().year()};
 }
 
-QString DamageText(const DamagedBlock& block) {
+QString DamageText(const DamagedBlock& block)
+{
     QString where = block.file.isEmpty() ? QString() : QStringLiteral("Файл %1").arg(block.file);
     if (block.firstLine > 0) {
         const QString lines = block.firstLine == block.lastLine
@@ -98,7 +100,8 @@ ResultsWindow::ResultsWindow(QWidget* parent)
 
 ResultsWindow::~ResultsWindow() { reader_.waitForFinished(); }
 
-void ResultsWindow::buildMenus() {
+void ResultsWindow::buildMenus()
+{
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
     file->addAction(QStringLiteral("&Открыть журнал…"), QKeySequence::Open, this, &ResultsWindow::chooseFile);
     file->addAction(QStringLiteral("Открыть &папку класса…"), this, &ResultsWindow::chooseFolder);
@@ -118,7 +121,8 @@ void ResultsWindow::buildMenus() {
     });
 }
 
-QWidget* ResultsWindow::buildFilterBar() {
+QWidget* ResultsWindow::buildFilterBar()
+{
     auto* bar = new QWidget;
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -159,7 +163,8 @@ QWidget* ResultsWindow::buildFilterBar() {
     return bar;
 }
 
-void ResultsWindow::buildLayout() {
+void ResultsWindow::buildLayout()
+{
     table_ = new QTableView;
     table_->setModel(proxy_);
     table_->setSortingEnabled(true);
@@ -204,7 +209,8 @@ void ResultsWindow::buildLayout() {
 
 // ---- Reading ----
 
-void ResultsWindow::openSource(const QString& path, bool asked) {
+void ResultsWindow::openSource(const QString& path, bool asked)
+{
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (absolute != source_) {
         source_ = absolute;
@@ -219,7 +225,8 @@ void ResultsWindow::openSource(const QString& path, bool asked) {
     startReading();
 }
 
-void ResultsWindow::startReading() {
+void ResultsWindow::startReading()
+{
     if (source_.isEmpty()) return;
     if (reader_.isRunning()) {
         readAgain_ = true;
@@ -232,7 +239,8 @@ void ResultsWindow::startReading() {
     }));
 }
 
-void ResultsWindow::showReading() {
+void ResultsWindow::showReading()
+{
     ResultsReading reading = std::move(*reader_.result());
     const bool asked = std::exchange(askedForSource_, false);
     if (!reading.error.isEmpty()) {
@@ -256,7 +264,8 @@ void ResultsWindow::showReading() {
     if (std::exchange(readAgain_, false)) startReading();
 }
 
-void ResultsWindow::showDamaged(const std::vector<DamagedBlock>& damaged) {
+void ResultsWindow::showDamaged(const std::vector<DamagedBlock>& damaged)
+{
     damaged_->clear();
     for (const DamagedBlock& block : damaged) damaged_->addItem(DamageText(block));
     tabs_->setTabText(1, QStringLiteral("Повреждённые записи (%1)").arg(damaged.size()));
@@ -264,7 +273,8 @@ void ResultsWindow::showDamaged(const std::vector<DamagedBlock>& damaged) {
 
 void ResultsWindow::showStatus(const QString& text) { status_->setText(text); }
 
-void ResultsWindow::rememberSelection() {
+void ResultsWindow::rememberSelection()
+{
     selectedKeys_.clear();
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
         const ResultEntry& entry = model_->entry(proxy_->mapToSource(index).row());
@@ -272,7 +282,8 @@ void ResultsWindow::rememberSelection() {
     }
 }
 
-void ResultsWindow::restoreSelection() {
+void ResultsWindow::restoreSelection()
+{
     if (selectedKeys_.isEmpty()) return;
     QItemSelection selection;
     for (int row = 0; row < model_->rowCount(); ++row) {
@@ -287,7 +298,8 @@ void ResultsWindow::restoreSelection() {
 
 // ---- What is shown ----
 
-void ResultsWindow::applyFilter() {
+void ResultsWindow::applyFilter()
+{
     EntryFilter filter;
     filter.name = nameFilter_->text().trimmed();
     if (fromOn_->isChecked()) filter.from = from_->date();
@@ -296,14 +308,16 @@ void ResultsWindow::applyFilter() {
     refreshSummary();
 }
 
-void ResultsWindow::refreshSummary() {
+void ResultsWindow::refreshSummary()
+{
     const std::vector<const ResultEntry*> shown = proxy_->shownEntries();
     summary_->setText(SummaryText(Summarize(shown), locale()));
     chart_->setHistogram(ScoreHistogram(shown));
     refreshTitle();
 }
 
-void ResultsWindow::refreshTitle() {
+void ResultsWindow::refreshTitle()
+{
     const QString base = QStringLiteral("Результаты тестов");
     if (source_.isEmpty()) {
         setWindowTitle(base);
@@ -317,32 +331,37 @@ void ResultsWindow::refreshTitle() {
 
 // ---- Opening ----
 
-void ResultsWindow::chooseFile() {
+void ResultsWindow::chooseFile()
+{
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть журнал результатов"),
                                                       QFileInfo(source_).absolutePath(),
                                                       QStringLiteral("Журнал результатов (*.txt);;Все файлы (*)"));
     if (!path.isEmpty()) openSource(path, true);
 }
 
-void ResultsWindow::chooseFolder() {
+void ResultsWindow::chooseFolder()
+{
     const QString path = QFileDialog::getExistingDirectory(this, QStringLiteral("Открыть папку класса"),
                                                            QFileInfo(source_).absolutePath());
     if (!path.isEmpty()) openSource(path, true);
 }
 
-void ResultsWindow::dragEnterEvent(QDragEnterEvent* event) {
+void ResultsWindow::dragEnterEvent(QDragEnterEvent* event)
+{
     const QList<QUrl> urls = event->mimeData()->urls();
     if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
 }
 
-void ResultsWindow::dropEvent(QDropEvent* event) {
+void ResultsWindow::dropEvent(QDropEvent* event)
+{
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.front().isLocalFile()) return;
     openSource(urls.front().toLocalFile(), true);
     event->acceptProposedAction();
 }
 
-void ResultsWindow::rememberRecent(const QString& path) {
+void ResultsWindow::rememberRecent(const QString& path)
+{
     QSettings settings;
     QStringList recent = settings.value(kRecentKey).toStringList();
     if (!recent.isEmpty() && recent.front() == path) return;
@@ -353,7 +372,8 @@ void ResultsWindow::rememberRecent(const QString& path) {
     rebuildRecentMenu();
 }
 
-void ResultsWindow::rebuildRecentMenu() {
+void ResultsWindow::rebuildRecentMenu()
+{
     recentMenu_->clear();
     const QStringList recent = QSettings().value(kRecentKey).toStringList();
     for (const QString& path : recent) {
@@ -364,7 +384,8 @@ void ResultsWindow::rebuildRecentMenu() {
 
 // ---- Export and print ----
 
-bool ResultsWindow::exportCsv(const QString& fileName) {
+bool ResultsWindow::exportCsv(const QString& fileName)
+{
     QSaveFile file(fileName);
     const QByteArray bytes = ResultsCsv(proxy_->shownEntries(), model_->columns(), CsvStyleFor(locale()));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
@@ -376,12 +397,14 @@ bool ResultsWindow::exportCsv(const QString& fileName) {
     return true;
 }
 
-QString ResultsWindow::reportHtml() const {
+QString ResultsWindow::reportHtml() const
+{
     return ResultsReportHtml(QStringLiteral("Результаты тестов: %1").arg(QDir::toNativeSeparators(source_)),
                              summary_->text(), proxy_->shownEntries(), model_->columns());
 }
 
-bool ResultsWindow::savePdf(const QString& fileName) {
+bool ResultsWindow::savePdf(const QString& fileName)
+{
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
@@ -398,21 +421,24 @@ bool ResultsWindow::savePdf(const QString& fileName) {
     return true;
 }
 
-void ResultsWindow::askExportCsv() {
+void ResultsWindow::askExportCsv()
+{
     const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в CSV"),
                                                           QFileInfo(source_).dir().filePath(QStringLiteral("результаты.csv")),
                                                           QStringLiteral("Таблица CSV (*.csv)"));
     if (!fileName.isEmpty()) exportCsv(fileName);
 }
 
-void ResultsWindow::askSavePdf() {
+void ResultsWindow::askSavePdf()
+{
     const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"),
                                                           QFileInfo(source_).dir().filePath(QStringLiteral("результаты.pdf")),
                                                           QStringLiteral("Документ PDF (*.pdf)"));
     if (!fileName.isEmpty()) savePdf(fileName);
 }
 
-void ResultsWindow::askPrint() {
+void ResultsWindow::askPrint()
+{
     QPrinter printer(QPrinter::HighResolution);
     if (model_->classFolder()) printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);

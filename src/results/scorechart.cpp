@@ -11,7 +11,8 @@
 namespace {
 
 // 1, 2 or 5 times a power of ten, so that about five ticks reach `highest`.
-int TickStep(int highest) {
+int TickStep(int highest)
+{
     const int rough = (highest + 4) / 5;
     int power = 1;
     while (power * 10 <= rough) power *= 10;
@@ -23,7 +24,8 @@ int TickStep(int highest) {
 
 }  // namespace
 
-ScoreChart::ScoreChart(QWidget* parent) : QChartView(parent) {
+ScoreChart::ScoreChart(QWidget* parent) : QChartView(parent)
+{
     auto* chart = new QChart;
     bars_ = new QBarSet(QStringLiteral("Записей"));
     auto* series = new QBarSeries;
@@ -53,7 +55,8 @@ ScoreChart::ScoreChart(QWidget* parent) : QChartView(parent) {
     setHistogram(bins_);
 }
 
-void ScoreChart::setHistogram(const Histogram& bins) {
+void ScoreChart::setHistogram(const Histogram& bins)
+{
     bins_ = bins;
     bars_->remove(0, bars_->count());
     for (int count : bins) bars_->append(count);
@@ -72,13 +75,15 @@ void ScoreChart::setHistogram(const Histogram& bins) {
     }
 }
 
-void ScoreChart::changeEvent(QEvent* event) {
+void ScoreChart::changeEvent(QEvent* event)
+{
     QChartView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) applyPalette();
 }
 
 // The desktop's colours rather than the chart's own theme.
-void ScoreChart::applyPalette() {
+void ScoreChart::applyPalette()
+{
     QChart* chart = this->chart();
     chart->setBackgroundBrush(palette().base());
     chart->setTitleBrush(palette().text());

@@ -15,13 +15,15 @@ constexpr int kPollMs = 2000;
 
 }  // namespace
 
-bool IsNetworkFileSystem(const QByteArray& type) {
+bool IsNetworkFileSystem(const QByteArray& type)
+{
     static const QList<QByteArray> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p",
                                               "afs", "ceph", "glusterfs", "davfs", "fuse.sshfs"};
     return network.contains(type.toLower());
 }
 
-SourceWatcher::SourceWatcher(QObject* parent) : QObject(parent) {
+SourceWatcher::SourceWatcher(QObject* parent) : QObject(parent)
+{
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     poll_.setInterval(kPollMs);
@@ -31,7 +33,8 @@ SourceWatcher::SourceWatcher(QObject* parent) : QObject(parent) {
     connect(&poll_, &QTimer::timeout, this, &SourceWatcher::onPoll);
 }
 
-QStringList SourceWatcher::pathsToWatch() const {
+QStringList SourceWatcher::pathsToWatch() const
+{
     if (!classFolder_) {
         // The folder too: an editor that saves by replacing the file, or a
         // log that is deleted and made again, drops the file's own watch.
@@ -45,7 +48,8 @@ QStringList SourceWatcher::pathsToWatch() const {
     return paths;
 }
 
-void SourceWatcher::watch(const QString& path, bool classFolder) {
+void SourceWatcher::watch(const QString& path, bool classFolder)
+{
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
     if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     poll_.stop();
@@ -58,7 +62,8 @@ void SourceWatcher::watch(const QString& path, bool classFolder) {
     if (!failed.isEmpty() || IsNetworkFileSystem(QStorageInfo(path).fileSystemType())) poll_.start();
 }
 
-void SourceWatcher::onNotified() {
+void SourceWatcher::onNotified()
+{
     // A replaced file is no longer watched; watch the new one.
     for (const QString& path : pathsToWatch()) {
         if (!watcher_.files().contains(path) && !watcher_.directories().contains(path)) watcher_.addPath(path);
@@ -66,14 +71,16 @@ void SourceWatcher::onNotified() {
     settle_.start();
 }
 
-void SourceWatcher::onPoll() {
+void SourceWatcher::onPoll()
+{
     const QString now = signature();
     if (now == lastSignature_) return;
     lastSignature_ = now;
     emit changed();
 }
 
-QString SourceWatcher::signature() const {
+QString SourceWatcher::signature() const
+{
     if (!classFolder_) {
         const QFileInfo info(path_);
         return QStringLiteral("%1 %2 %3").arg(info.exists()).arg(info.size())

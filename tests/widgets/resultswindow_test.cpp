@@ -27,12 +27,14 @@
 
 namespace {
 
-QByteArray Entry(const char* date, const char* name, int age, int seconds, int percent) {
+QByteArray Entry(const char* date, const char* name, int age, int seconds, int percent)
+{
     return QByteArray::fromStdString(ComposeLogEntry(date, name, age, seconds, percent));
 }
 
 // Scores whose text order (100 < 80 < 9) differs from their value order.
-QByteArray SmallLog() {
+QByteArray SmallLog()
+{
     return Entry("15.01.2006", "Иван", 12, 95, 80) + Entry("16.01.2006", "Мария", 13, 300, 100) +
            "junk line\r\n" + Entry("17.01.2006", "Петя", 11, 40, 9);
 }
@@ -43,7 +45,8 @@ void WriteFile(const QString& path, const QByteArray& bytes, QIODevice::OpenMode
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QStringList ShownColumn(const ResultsWindow& window, int column) {
+QStringList ShownColumn(const ResultsWindow& window, int column)
+{
     QStringList texts;
     const QAbstractItemModel* model = window.table()->model();
     for (int row = 0; row < model->rowCount(); ++row) texts << model->index(row, column).data().toString();
@@ -56,7 +59,8 @@ bool WaitForReading(ResultsWindow& window, int timeoutMs = 5000) {
     return shown.wait(timeoutMs);
 }
 
-QString SelectedName(const ResultsWindow& window) {
+QString SelectedName(const ResultsWindow& window)
+{
     const QModelIndexList rows = window.table()->selectionModel()->selectedRows(1);
     return rows.size() == 1 ? rows.front().data().toString() : QStringLiteral("<%1 rows>").arg(rows.size());
 }

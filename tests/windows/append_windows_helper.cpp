@@ -22,7 +22,8 @@ namespace {
 
 // The arguments as UTF-8: main's own are in the ANSI code page, which
 // cannot hold every folder name.
-std::vector<std::string> Arguments() {
+std::vector<std::string> Arguments()
+{
     int count = 0;
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> arguments;
@@ -39,7 +40,8 @@ std::vector<std::string> Arguments() {
 
 }  // namespace
 
-int main() {
+int main()
+{
     const std::vector<std::string> arguments = Arguments();
     if (arguments.size() != 5) {
         std::fprintf(stderr, "usage: append_windows_helper LOG PREFIX COUNT GO\n");

@@ -30,26 +30,31 @@ namespace {
 
 const std::string kEarlier = std::string("old\r\n\0\xFF\xE8\r\n", 10) + std::string(90, 'x');
 
-std::string Utf8(const fs::path& path) {
+std::string Utf8(const fs::path& path)
+{
     const std::u8string text = path.u8string();
     return {text.begin(), text.end()};
 }
 
-std::string ReadAll(const fs::path& path) {
+std::string ReadAll(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteAll(const fs::path& path, const std::string& bytes) {
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-bool IsMessage(const std::string& what, AppendFailure failure, const std::string& path) {
+bool IsMessage(const std::string& what, AppendFailure failure, const std::string& path)
+{
     return what.rfind(AppendErrorText(failure, path), 0) == 0;
 }
 
-fs::path HelperProgram() {
+fs::path HelperProgram()
+{
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     return fs::path(self).replace_filename(L"append_windows_helper.exe");
@@ -62,7 +67,8 @@ struct Helper {
 };
 
 Helper StartHelper(const fs::path& log, const std::wstring& prefix, int count,
-                   const fs::path& go) {
+                   const fs::path& go)
+{
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
@@ -87,7 +93,8 @@ Helper StartHelper(const fs::path& log, const std::wstring& prefix, int count,
     return helper;
 }
 
-std::string FinishHelper(const Helper& helper) {
+std::string FinishHelper(const Helper& helper)
+{
     std::string report;
     char buffer[4096];
     DWORD got = 0;

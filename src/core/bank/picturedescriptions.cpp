@@ -73,7 +73,8 @@ constexpr PictureText kPictures[] = {
 
 std::span<const PictureText> PictureTexts() { return kPictures; }
 
-std::string_view PictureDescription(std::string_view fileName) {
+std::string_view PictureDescription(std::string_view fileName)
+{
     const auto* row = std::find_if(std::begin(kPictures), std::end(kPictures),
                                    [fileName](const PictureText& p) { return p.fileName == fileName; });
     return row == std::end(kPictures) ? std::string_view{} : row->description;

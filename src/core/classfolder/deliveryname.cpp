@@ -6,13 +6,15 @@
 
 namespace {
 
-bool IsPlain(unsigned char c) {
+bool IsPlain(unsigned char c)
+{
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
            c == '_' || c == '-';
 }
 
 // Cuts on whole escapes only, so a cut name still decodes.
-std::string EncodeField(std::string_view text) {
+std::string EncodeField(std::string_view text)
+{
     std::string out;
     for (unsigned char c : text) {
         char piece[4];
@@ -28,14 +30,16 @@ std::string EncodeField(std::string_view text) {
     return out;
 }
 
-int HexValue(char c) {
+int HexValue(char c)
+{
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
-std::optional<std::string> DecodeField(std::string_view field) {
+std::optional<std::string> DecodeField(std::string_view field)
+{
     std::string out;
     for (std::size_t i = 0; i < field.size(); ++i) {
         const char c = field[i];
@@ -54,7 +58,8 @@ std::optional<std::string> DecodeField(std::string_view field) {
     return out;
 }
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
+std::vector<std::string_view> Split(std::string_view text, char separator)
+{
     std::vector<std::string_view> parts;
     std::size_t start = 0;
     for (;;) {
@@ -66,7 +71,8 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 }
 
 template <typename Number>
-bool ReadDecimal(std::string_view digits, Number& value) {
+bool ReadDecimal(std::string_view digits, Number& value)
+{
     if (digits.empty()) return false;
     for (char c : digits) {
         if (c < '0' || c > '9') return false;
@@ -76,7 +82,8 @@ bool ReadDecimal(std::string_view digits, Number& value) {
 }
 
 // "M<microseconds>P<process>R<random>"
-bool ReadUniquePart(std::string_view part, DeliveryName& name) {
+bool ReadUniquePart(std::string_view part, DeliveryName& name)
+{
     const std::size_t p = part.find('P');
     const std::size_t r = part.find('R');
     if (part.size() < 2 || part[0] != 'M' || p == std::string_view::npos ||
@@ -97,7 +104,8 @@ bool ReadUniquePart(std::string_view part, DeliveryName& name) {
 
 }  // namespace
 
-std::string ComposeDeliveryName(const DeliveryName& name) {
+std::string ComposeDeliveryName(const DeliveryName& name)
+{
     char unique[64];
     std::snprintf(unique, sizeof unique, "M%06dP%lldR", name.microseconds,
                   static_cast<long long>(name.process));
@@ -107,7 +115,8 @@ std::string ComposeDeliveryName(const DeliveryName& name) {
            EncodeField(name.computer) + "." + test + "." + EncodeField(name.user);
 }
 
-std::optional<DeliveryName> ParseDeliveryName(std::string_view fileName) {
+std::optional<DeliveryName> ParseDeliveryName(std::string_view fileName)
+{
     const std::vector<std::string_view> parts = Split(fileName, '.');
     if (parts.size() != 5) return std::nullopt;
     DeliveryName name;

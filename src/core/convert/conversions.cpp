@@ -17,20 +17,23 @@ namespace {
 
 bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-std::optional<int> HexDigitValue(char c) {
+std::optional<int> HexDigitValue(char c)
+{
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return std::nullopt;
 }
 
-std::size_t SkipSpaces(const std::string& text, std::size_t pos) {
+std::size_t SkipSpaces(const std::string& text, std::size_t pos)
+{
     while (pos < text.size() && text[pos] == ' ') ++pos;
     return pos;
 }
 
 // Length of the hexadecimal prefix at pos ("$", "x", "X", "0x", "0X"), or 0.
-std::size_t HexPrefixLength(const std::string& text, std::size_t pos) {
+std::size_t HexPrefixLength(const std::string& text, std::size_t pos)
+{
     auto isX = [&](std::size_t i) { return i < text.size() && (text[i] == 'x' || text[i] == 'X'); };
     if (pos < text.size() && text[pos] == '$') return 1;
     if (isX(pos)) return 1;
@@ -39,7 +42,8 @@ std::size_t HexPrefixLength(const std::string& text, std::size_t pos) {
 }
 
 // All of text from pos must be hex digits, at least one, worth at most 32 bits.
-std::optional<std::int32_t> ParseHex(const std::string& text, std::size_t pos) {
+std::optional<std::int32_t> ParseHex(const std::string& text, std::size_t pos)
+{
     if (pos == text.size()) return std::nullopt;
     std::uint64_t value = 0;
     for (; pos < text.size(); ++pos) {
@@ -52,7 +56,8 @@ std::optional<std::int32_t> ParseHex(const std::string& text, std::size_t pos) {
 }
 
 // An optional sign, then decimal digits to the end, within the signed 32-bit range.
-std::optional<std::int32_t> ParseDecimal(const std::string& text, std::size_t pos) {
+std::optional<std::int32_t> ParseDecimal(const std::string& text, std::size_t pos)
+{
     bool negative = false;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
         negative = text[pos] == '-';
@@ -75,7 +80,8 @@ std::optional<std::int32_t> ParseDecimal(const std::string& text, std::size_t po
 
 // ---- Calendar ----
 
-bool IsValidDate(int year, int month, int day) {
+bool IsValidDate(int year, int month, int day)
+{
     return year >= 1 && year <= 9999 && QDate::isValid(year, month, day);
 }
 
@@ -131,7 +137,8 @@ private:
     std::size_t pos_ = 0;
 };
 
-std::optional<int> FullYear(ScannedNumber year, int currentYear) {
+std::optional<int> FullYear(ScannedNumber year, int currentYear)
+{
     if (year.digits > 4) return std::nullopt;
     if (year.digits > 2) return year.value;
     const int windowStart = currentYear - 50;
@@ -143,7 +150,8 @@ std::optional<int> FullYear(ScannedNumber year, int currentYear) {
 
 }  // namespace
 
-std::int32_t StrToInt(const std::string& text) {
+std::int32_t StrToInt(const std::string& text)
+{
     const std::size_t start = SkipSpaces(text, 0);
     const std::size_t prefix = HexPrefixLength(text, start);
     auto value = prefix > 0 ? ParseHex(text, start + prefix) : ParseDecimal(text, start);
@@ -151,7 +159,8 @@ std::int32_t StrToInt(const std::string& text) {
     return *value;
 }
 
-std::uint8_t StrToAge(const std::string& text) {
+std::uint8_t StrToAge(const std::string& text)
+{
     // The age record holds one byte. A number it cannot hold is refused
     // rather than cut to its low bits, which would log a wrong age.
     const std::int32_t age = StrToInt(text);
@@ -160,7 +169,8 @@ std::uint8_t StrToAge(const std::string& text) {
     return static_cast<std::uint8_t>(age);
 }
 
-DateOrder DateOrderFromFormat(std::string_view shortDateFormat) {
+DateOrder DateOrderFromFormat(std::string_view shortDateFormat)
+{
     for (char c : shortDateFormat) {
         if (c == 'd' || c == 'D') return DateOrder::DMY;
         if (c == 'y' || c == 'Y') return DateOrder::YMD;
@@ -170,7 +180,8 @@ DateOrder DateOrderFromFormat(std::string_view shortDateFormat) {
 }
 
 TDateTime StrToDate(const std::string& text, DateOrder order, char32_t separator,
-                    int currentYear) {
+                    int currentYear)
+{
     DateScanner scan(Utf8ToUtf32(text));
     auto first = scan.number();
     if (!first || !scan.separator(separator)) ThrowNotADate(text);
@@ -190,7 +201,8 @@ TDateTime StrToDate(const std::string& text, DateOrder order, char32_t separator
     return EncodeDate(*fullYear, month.value, day.value);
 }
 
-TDateTime EncodeDate(int year, int month, int day) {
+TDateTime EncodeDate(int year, int month, int day)
+{
     if (!IsValidDate(year, month, day)) {
         throw EConvertError("Нет такой даты: год " + std::to_string(year) + ", месяц " +
                             std::to_string(month) + ", день " + std::to_string(day));
@@ -198,7 +210,8 @@ TDateTime EncodeDate(int year, int month, int day) {
     return static_cast<TDateTime>(QDate(year, month, day).toJulianDay() - kJulianDayOfZero);
 }
 
-void DecodeDate(TDateTime date, int& year, int& month, int& day) {
+void DecodeDate(TDateTime date, int& year, int& month, int& day)
+{
     // Before 1899 the fraction still counts forward within the day, so the
     // day is the value with its fraction cut off, not rounded down.
     const double whole = std::trunc(date);
@@ -215,7 +228,8 @@ void DecodeDate(TDateTime date, int& year, int& month, int& day) {
 // Qt's codec replaces what is not UTF-8 (overlong forms, surrogates, cut
 // sequences) with U+FFFD, one for each byte; a leading byte order mark is
 // kept as a character like any other.
-std::u32string Utf8ToUtf32(std::string_view text) {
+std::u32string Utf8ToUtf32(std::string_view text)
+{
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
     const QString decoded = decoder(QByteArrayView(text.data(), qsizetype(text.size())));
@@ -223,6 +237,7 @@ std::u32string Utf8ToUtf32(std::string_view text) {
     return {ucs4.begin(), ucs4.end()};
 }
 
-std::string Utf32ToUtf8(std::u32string_view text) {
+std::string Utf32ToUtf8(std::u32string_view text)
+{
     return QString::fromUcs4(text.data(), qsizetype(text.size())).toStdString();
 }

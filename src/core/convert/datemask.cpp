@@ -25,17 +25,20 @@ constexpr DateField kYear{"ГГ", "год"};
 
 }  // namespace
 
-DateMaskRules::DateMaskRules(char32_t separator) : separator_(separator) {
+DateMaskRules::DateMaskRules(char32_t separator) : separator_(separator)
+{
     setText(U"");
 }
 
-void DateMaskRules::setSeparator(char32_t separator) {
+void DateMaskRules::setSeparator(char32_t separator)
+{
     separator_ = separator;
     cells_[kFirstSeparator] = separator;
     cells_[kSecondSeparator] = separator;
 }
 
-void DateMaskRules::setText(std::u32string_view text) {
+void DateMaskRules::setText(std::u32string_view text)
+{
     cells_.clear();
     for (int p = 0; p < kLength; ++p) {
         const bool given = p < static_cast<int>(text.size());
@@ -50,7 +53,8 @@ void DateMaskRules::setText(std::u32string_view text) {
     placeCursor(0);
 }
 
-std::u32string DateMaskRules::editText() const {
+std::u32string DateMaskRules::editText() const
+{
     std::u32string shown = cells_;
     for (int p = 0; p < kLength; ++p) {
         if (!isSeparatorPosition(p) && shown[p] == kUnfilled) shown[p] = kShownUnfilled;
@@ -58,7 +62,8 @@ std::u32string DateMaskRules::editText() const {
     return shown;
 }
 
-std::u32string DateMaskRules::text() const {
+std::u32string DateMaskRules::text() const
+{
     std::u32string read = cells_;
     // The optional fields keep their digits to the right, blanks to the left.
     for (int start : {0, kFirstSeparator + 1}) {
@@ -72,7 +77,8 @@ int DateMaskRules::selectionStart() const { return std::min(cursor_, anchor_); }
 
 int DateMaskRules::selectionLength() const { return std::abs(cursor_ - anchor_); }
 
-void DateMaskRules::setCursor(int position, int anchor) {
+void DateMaskRules::setCursor(int position, int anchor)
+{
     position = std::clamp(position, 0, kLength);
     anchor = std::clamp(anchor, 0, kLength);
     if (position != cursor_ || anchor != anchor_) steppedOverSeparator_ = false;
@@ -80,7 +86,8 @@ void DateMaskRules::setCursor(int position, int anchor) {
     anchor_ = anchor;
 }
 
-bool DateMaskRules::press(Key key, bool extend) {
+bool DateMaskRules::press(Key key, bool extend)
+{
     steppedOverSeparator_ = false;
     switch (key) {
         case Key::Left:
@@ -100,27 +107,31 @@ bool DateMaskRules::press(Key key, bool extend) {
     return false;
 }
 
-bool DateMaskRules::typeChar(char32_t c) {
+bool DateMaskRules::typeChar(char32_t c)
+{
     const bool afterStep = std::exchange(steppedOverSeparator_, false);
     if (IsDigit(c)) return typeDigit(c);
     if (c == separator_) return typeSeparator(afterStep);
     return false;
 }
 
-bool DateMaskRules::typeText(std::u32string_view s) {
+bool DateMaskRules::typeText(std::u32string_view s)
+{
     for (char32_t c : s) {
         if (!typeChar(c)) return false;
     }
     return true;
 }
 
-void DateMaskRules::focusEntered() {
+void DateMaskRules::focusEntered()
+{
     snapshot_ = cells_;
     modified_ = false;
     steppedOverSeparator_ = false;
 }
 
-bool DateMaskRules::escape() {
+bool DateMaskRules::escape()
+{
     if (!modified_) return false;
     cells_ = snapshot_;
     modified_ = false;
@@ -129,20 +140,24 @@ bool DateMaskRules::escape() {
     return true;
 }
 
-bool DateMaskRules::checkOnLeave() const {
+bool DateMaskRules::checkOnLeave() const
+{
     return !modified_ || (IsDigit(cells_[kYearStart]) && IsDigit(cells_[kYearStart + 1]));
 }
 
-bool DateMaskRules::isSeparatorPosition(int position) {
+bool DateMaskRules::isSeparatorPosition(int position)
+{
     return position == kFirstSeparator || position == kSecondSeparator;
 }
 
-int DateMaskRules::nextDigitPosition(int from) {
+int DateMaskRules::nextDigitPosition(int from)
+{
     while (from < kLength && isSeparatorPosition(from)) ++from;
     return from;
 }
 
-int DateMaskRules::previousDigitPosition(int before) {
+int DateMaskRules::previousDigitPosition(int before)
+{
     int p = before - 1;
     while (p >= 0 && isSeparatorPosition(p)) --p;
     return p;
@@ -150,11 +165,13 @@ int DateMaskRules::previousDigitPosition(int before) {
 
 void DateMaskRules::placeCursor(int position) { setCursor(position, position); }
 
-void DateMaskRules::moveCursor(int position, bool extend) {
+void DateMaskRules::moveCursor(int position, bool extend)
+{
     setCursor(position, extend ? anchor_ : position);
 }
 
-void DateMaskRules::unfillSelection() {
+void DateMaskRules::unfillSelection()
+{
     const int start = selectionStart();
     for (int p = start; p < start + selectionLength(); ++p) {
         if (!isSeparatorPosition(p)) cells_[p] = kUnfilled;
@@ -164,13 +181,15 @@ void DateMaskRules::unfillSelection() {
 
 // Any edit leaves the text fitting the mask, so the separators are rewritten
 // with the locale's even where the program had set another character.
-void DateMaskRules::markChanged() {
+void DateMaskRules::markChanged()
+{
     modified_ = true;
     cells_[kFirstSeparator] = separator_;
     cells_[kSecondSeparator] = separator_;
 }
 
-bool DateMaskRules::typeDigit(char32_t digit) {
+bool DateMaskRules::typeDigit(char32_t digit)
+{
     if (!hasSelection() && cursor_ == kLength) return false;
     unfillSelection();
     const int target = nextDigitPosition(cursor_);
@@ -181,7 +200,8 @@ bool DateMaskRules::typeDigit(char32_t digit) {
     return true;
 }
 
-bool DateMaskRules::typeSeparator(bool afterStep) {
+bool DateMaskRules::typeSeparator(bool afterStep)
+{
     // Typing a digit already stepped over the separator, so one typed right
     // after it is that same separator: "15.01.06" typed in full fills the box.
     if (afterStep) return true;
@@ -191,7 +211,8 @@ bool DateMaskRules::typeSeparator(bool afterStep) {
     return true;
 }
 
-bool DateMaskRules::backspace() {
+bool DateMaskRules::backspace()
+{
     if (hasSelection()) {
         unfillSelection();
     } else {
@@ -204,7 +225,8 @@ bool DateMaskRules::backspace() {
     return true;
 }
 
-bool DateMaskRules::deleteForward() {
+bool DateMaskRules::deleteForward()
+{
     if (hasSelection()) {
         unfillSelection();
     } else {
@@ -215,7 +237,8 @@ bool DateMaskRules::deleteForward() {
     return true;
 }
 
-std::string DateMaskFormatHint(DateOrder order, char32_t separator) {
+std::string DateMaskFormatHint(DateOrder order, char32_t separator)
+{
     std::array<DateField, 3> fields{kMonth, kDay, kYear};
     if (order == DateOrder::DMY) fields = {kDay, kMonth, kYear};
     if (order == DateOrder::YMD) fields = {kYear, kMonth, kDay};

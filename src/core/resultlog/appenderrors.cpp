@@ -4,7 +4,8 @@ namespace {
 
 std::string Quoted(const std::string& path) { return "«" + path + "»"; }
 
-std::string Sentence(AppendFailure failure, const std::string& path) {
+std::string Sentence(AppendFailure failure, const std::string& path)
+{
     switch (failure) {
     case AppendFailure::NotFound:
         return "Файл " + Quoted(path) + " не найден";
@@ -31,7 +32,8 @@ std::string Sentence(AppendFailure failure, const std::string& path) {
 }  // namespace
 
 std::string AppendErrorText(AppendFailure failure, const std::string& path,
-                            const std::string& reason) {
+                            const std::string& reason)
+{
     std::string text = Sentence(failure, path);
     if (!reason.empty()) {
         text += ": " + reason;
@@ -39,16 +41,19 @@ std::string AppendErrorText(AppendFailure failure, const std::string& path,
     return text;
 }
 
-std::string ShortWriteReason(std::size_t written, std::size_t total) {
+std::string ShortWriteReason(std::size_t written, std::size_t total)
+{
     return "записано " + std::to_string(written) + " байт из " +
            std::to_string(total);
 }
 
 std::string WithCutBackFailure(const std::string& reason,
-                               const std::string& cutBackReason) {
+                               const std::string& cutBackReason)
+{
     return reason + "; вернуть файлу прежнюю длину не удалось: " + cutBackReason;
 }
 
-std::string DeliveryErrorText(const std::string& folder, const std::string& reason) {
+std::string DeliveryErrorText(const std::string& folder, const std::string& reason)
+{
     return "Не удалось доставить результат в папку " + Quoted(folder) + ": " + reason;
 }

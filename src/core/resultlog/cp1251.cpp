@@ -23,7 +23,8 @@ constexpr std::array<char32_t, 64> kUpperHalf = {
 
 constexpr char kUnmappable = '?';
 
-std::optional<char> EncodeChar(char32_t c) {
+std::optional<char> EncodeChar(char32_t c)
+{
     if (c < 0x80) {
         return static_cast<char>(c);
     }
@@ -40,7 +41,8 @@ std::optional<char> EncodeChar(char32_t c) {
 
 }  // namespace
 
-std::string Utf8ToCp1251(std::string_view utf8) {
+std::string Utf8ToCp1251(std::string_view utf8)
+{
     std::string out;
     out.reserve(utf8.size());
     // Malformed UTF-8 arrives as U+FFFD, which Windows-1251 cannot hold.
@@ -49,7 +51,8 @@ std::string Utf8ToCp1251(std::string_view utf8) {
     return out;
 }
 
-char16_t Cp1251ToUnicode(unsigned char byte) {
+char16_t Cp1251ToUnicode(unsigned char byte)
+{
     if (byte < 0x80) {
         return byte;
     }

@@ -29,7 +29,8 @@ struct Line {
 
 // ---- Decoding one line ----
 
-bool IsAscii(std::string_view raw) {
+bool IsAscii(std::string_view raw)
+{
     for (unsigned char c : raw) {
         if (c >= 0x80) return false;
     }
@@ -37,7 +38,8 @@ bool IsAscii(std::string_view raw) {
 }
 
 // Structure only; Qt's decoder deals with the finer points.
-bool IsUtf8(std::string_view raw) {
+bool IsUtf8(std::string_view raw)
+{
     std::size_t i = 0;
     while (i < raw.size()) {
         const auto lead = static_cast<unsigned char>(raw[i]);
@@ -53,7 +55,8 @@ bool IsUtf8(std::string_view raw) {
     return true;
 }
 
-QString Decode(std::string_view raw) {
+QString Decode(std::string_view raw)
+{
     const auto size = qsizetype(raw.size());
     if (IsAscii(raw)) return QString::fromLatin1(raw.data(), size);
     if (IsUtf8(raw)) return QString::fromUtf8(raw.data(), size);
@@ -63,7 +66,8 @@ QString Decode(std::string_view raw) {
     return text;
 }
 
-bool HasControlBytes(std::string_view raw) {
+bool HasControlBytes(std::string_view raw)
+{
     for (unsigned char c : raw) {
         if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
     }
@@ -71,7 +75,8 @@ bool HasControlBytes(std::string_view raw) {
 }
 
 // The decimal number between `prefix` and `suffix` that make up all of `text`.
-std::optional<qint64> NumberBetween(QStringView text, QStringView prefix, QStringView suffix) {
+std::optional<qint64> NumberBetween(QStringView text, QStringView prefix, QStringView suffix)
+{
     if (!text.startsWith(prefix) || !text.endsWith(suffix)) return std::nullopt;
     const QStringView digits = text.mid(prefix.size(), text.size() - prefix.size() - suffix.size());
     if (digits.isEmpty() || digits.size() > kMaxDigits) return std::nullopt;
@@ -83,7 +88,8 @@ std::optional<qint64> NumberBetween(QStringView text, QStringView prefix, QStrin
     return value;
 }
 
-Kind Classify(const QString& text, std::string_view raw) {
+Kind Classify(const QString& text, std::string_view raw)
+{
     if (HasControlBytes(raw)) return Kind::Binary;
     if (text.trimmed().isEmpty()) return Kind::Blank;
     if (text.startsWith(kNamePrefix)) return Kind::Name;
@@ -143,7 +149,8 @@ struct NameAndAge {
 };
 
 // "<name> возраст <age>"; the last mark counts, as a name may hold the word.
-std::optional<NameAndAge> SplitAge(const QString& text) {
+std::optional<NameAndAge> SplitAge(const QString& text)
+{
     const qsizetype mark = text.lastIndexOf(kAgeMark);
     if (mark < 0) return std::nullopt;
     const auto age = NumberBetween(QStringView(text).mid(mark), kAgeMark, {});
@@ -151,7 +158,8 @@ std::optional<NameAndAge> SplitAge(const QString& text) {
     return NameAndAge{text.left(mark), int(*age)};
 }
 
-std::optional<TDateTime> ReadDate(const QString& text, const DateReading& dates) {
+std::optional<TDateTime> ReadDate(const QString& text, const DateReading& dates)
+{
     try {
         return StrToDate(text.toStdString(), dates.order, dates.separator, dates.currentYear);
     } catch (const EConvertError&) {
@@ -166,7 +174,8 @@ struct Match {
 
 // The name line, or several when line breaks were put into the name.
 // Returns the name, the age and the index of the line after them.
-std::optional<std::pair<NameAndAge, std::size_t>> MatchName(LineCursor& lines, std::size_t i) {
+std::optional<std::pair<NameAndAge, std::size_t>> MatchName(LineCursor& lines, std::size_t i)
+{
     const Line* first = lines.at(i);
     if (first == nullptr || first->kind != Kind::Name) return std::nullopt;
     QString text = first->text.mid(kNamePrefix.size());
@@ -182,7 +191,8 @@ std::optional<std::pair<NameAndAge, std::size_t>> MatchName(LineCursor& lines, s
     }
 }
 
-std::optional<Match> MatchEntry(LineCursor& lines, std::size_t i, const DateReading& dates) {
+std::optional<Match> MatchEntry(LineCursor& lines, std::size_t i, const DateReading& dates)
+{
     const Line* date = lines.at(i);
     if (date == nullptr || date->kind != Kind::Other) return std::nullopt;
     auto name = MatchName(lines, i + 1);
@@ -212,7 +222,8 @@ std::optional<Match> MatchEntry(LineCursor& lines, std::size_t i, const DateRead
 
 // ---- Damaged blocks ----
 
-QString Excerpt(const QString& text) {
+QString Excerpt(const QString& text)
+{
     QString out = text.left(kExcerptLength);
     for (QChar& c : out) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QChar(u'·');
@@ -255,7 +266,8 @@ private:
 
 }  // namespace
 
-LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine) {
+LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine)
+{
     LogReading reading;
     LineCursor lines(bytes, firstLine);
     DamageCollector damage;

@@ -15,7 +15,8 @@ namespace {
 // is not read whole.
 constexpr qint64 kMaxEntryFile = 64 * 1024;
 
-DamagedBlock FileProblem(const QString& file, const QString& reason) {
+DamagedBlock FileProblem(const QString& file, const QString& reason)
+{
     DamagedBlock block;
     block.file = file;
     block.reason = reason;
@@ -23,7 +24,8 @@ DamagedBlock FileProblem(const QString& file, const QString& reason) {
 }
 
 void ReadOne(const QString& path, const QString& fileName, const DeliveryName& name,
-             const DateReading& dates, LogReading& out) {
+             const DateReading& dates, LogReading& out)
+{
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         // Gone between listing and reading (moved to cur/ meanwhile) or not ours to read.
@@ -51,18 +53,21 @@ void ReadOne(const QString& path, const QString& fileName, const DeliveryName& n
 
 }  // namespace
 
-const QStringList& DeliveredSubfolders() {
+const QStringList& DeliveredSubfolders()
+{
     static const QStringList subfolders = {QStringLiteral("new"), QStringLiteral("cur")};
     return subfolders;
 }
 
-bool IsClassFolder(const QString& folder) {
+bool IsClassFolder(const QString& folder)
+{
     const QDir dir(folder);
     return std::any_of(DeliveredSubfolders().begin(), DeliveredSubfolders().end(),
                        [&](const QString& sub) { return dir.exists(sub); });
 }
 
-LogReading ReadClassFolder(const QString& folder, const DateReading& dates) {
+LogReading ReadClassFolder(const QString& folder, const DateReading& dates)
+{
     LogReading reading;
     for (const QString& sub : DeliveredSubfolders()) {
         const QDir dir(QDir(folder).filePath(sub));

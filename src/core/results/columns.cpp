@@ -7,11 +7,13 @@
 namespace {
 
 template <typename T>
-int Order(const T& a, const T& b) {
+int Order(const T& a, const T& b)
+{
     return a < b ? -1 : b < a ? 1 : 0;
 }
 
-int CompareDates(const ResultEntry& a, const ResultEntry& b, const QCollator& collator) {
+int CompareDates(const ResultEntry& a, const ResultEntry& b, const QCollator& collator)
+{
     if (a.date && b.date) return Order(*a.date, *b.date);
     if (a.date || b.date) return a.date ? -1 : 1;
     return collator.compare(a.dateText, b.dateText);
@@ -19,13 +21,15 @@ int CompareDates(const ResultEntry& a, const ResultEntry& b, const QCollator& co
 
 }  // namespace
 
-std::vector<Column> ColumnsFor(bool classFolder) {
+std::vector<Column> ColumnsFor(bool classFolder)
+{
     std::vector<Column> columns = {Column::Date, Column::Name, Column::Age, Column::Time, Column::Score};
     if (classFolder) columns.insert(columns.end(), {Column::Test, Column::Computer, Column::User});
     return columns;
 }
 
-QString ColumnTitle(Column column) {
+QString ColumnTitle(Column column)
+{
     switch (column) {
     case Column::Date: return QStringLiteral("Дата");
     case Column::Name: return QStringLiteral("Имя");
@@ -39,14 +43,16 @@ QString ColumnTitle(Column column) {
     return {};
 }
 
-QString TimeText(qint64 seconds) {
+QString TimeText(qint64 seconds)
+{
     return QStringLiteral("%1 (%2:%3)")
         .arg(seconds)
         .arg(seconds / 60)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString TestTitle(int testCode) {
+QString TestTitle(int testCode)
+{
     static const std::array<QString, 3> subjects = {
         QStringLiteral("excel"), QStringLiteral("paint"), QStringLiteral("word")};
     static const std::array<QString, 3> levels = {
@@ -57,7 +63,8 @@ QString TestTitle(int testCode) {
     return QStringLiteral("%1, %2 (%3)").arg(subjects[subject - 1], levels[level - 1]).arg(testCode);
 }
 
-QString CellText(const ResultEntry& entry, Column column) {
+QString CellText(const ResultEntry& entry, Column column)
+{
     switch (column) {
     case Column::Date: return entry.dateText;
     case Column::Name: return entry.name;
@@ -72,7 +79,8 @@ QString CellText(const ResultEntry& entry, Column column) {
 }
 
 int CompareEntries(const ResultEntry& a, const ResultEntry& b, Column column,
-                   const QCollator& collator) {
+                   const QCollator& collator)
+{
     switch (column) {
     case Column::Date: return CompareDates(a, b, collator);
     case Column::Name: return collator.compare(a.name, b.name);
@@ -86,7 +94,8 @@ int CompareEntries(const ResultEntry& a, const ResultEntry& b, Column column,
     return 0;
 }
 
-QDate DateOf(TDateTime date) {
+QDate DateOf(TDateTime date)
+{
     int year = 0, month = 0, day = 0;
     DecodeDate(date, year, month, day);
     return QDate(year, month, day);
@@ -94,7 +103,8 @@ QDate DateOf(TDateTime date) {
 
 bool EntryFilter::IsActive() const { return !name.isEmpty() || from || to; }
 
-bool EntryFilter::Accepts(const ResultEntry& entry) const {
+bool EntryFilter::Accepts(const ResultEntry& entry) const
+{
     if (!name.isEmpty() && !entry.name.contains(name, Qt::CaseInsensitive)) return false;
     if (!from && !to) return true;
     if (!entry.date) return false;

@@ -7,23 +7,27 @@ namespace {
 const char kBom[] = "\xEF\xBB\xBF";
 const QString kRowEnd = QStringLiteral("\r\n");
 
-QString Minutes(qint64 seconds, const CsvStyle& style) {
+QString Minutes(qint64 seconds, const CsvStyle& style)
+{
     QString text = QString::number(double(seconds) / 60.0, 'f', 2);
     text.replace(QLatin1Char('.'), style.decimalMark);
     return text;
 }
 
-QStringList HeaderCells(Column column) {
+QStringList HeaderCells(Column column)
+{
     if (column == Column::Time) return {QStringLiteral("Время, с"), QStringLiteral("Время, мин")};
     return {ColumnTitle(column)};
 }
 
-QStringList Cells(const ResultEntry& entry, Column column, const CsvStyle& style) {
+QStringList Cells(const ResultEntry& entry, Column column, const CsvStyle& style)
+{
     if (column == Column::Time) return {QString::number(entry.seconds), Minutes(entry.seconds, style)};
     return {CellText(entry, column)};
 }
 
-QString Row(const QStringList& cells, const CsvStyle& style) {
+QString Row(const QStringList& cells, const CsvStyle& style)
+{
     QStringList quoted;
     quoted.reserve(cells.size());
     for (const QString& cell : cells) quoted << CsvCell(cell, style);
@@ -32,12 +36,14 @@ QString Row(const QStringList& cells, const CsvStyle& style) {
 
 }  // namespace
 
-CsvStyle CsvStyleFor(const QLocale& locale) {
+CsvStyle CsvStyleFor(const QLocale& locale)
+{
     if (locale.decimalPoint() == QStringLiteral(",")) return {QLatin1Char(';'), QLatin1Char(',')};
     return {QLatin1Char(','), QLatin1Char('.')};
 }
 
-QString CsvCell(const QString& text, const CsvStyle& style) {
+QString CsvCell(const QString& text, const CsvStyle& style)
+{
     QString cell = text;
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
     if (!cell.isEmpty() && formulaStarts.contains(cell.front())) cell.prepend(QLatin1Char('\''));
@@ -49,7 +55,8 @@ QString CsvCell(const QString& text, const CsvStyle& style) {
 }
 
 QByteArray ResultsCsv(const std::vector<const ResultEntry*>& rows,
-                      const std::vector<Column>& columns, const CsvStyle& style) {
+                      const std::vector<Column>& columns, const CsvStyle& style)
+{
     QStringList header;
     for (Column column : columns) header << HeaderCells(column);
     QString text = Row(header, style);

@@ -2,7 +2,8 @@
 
 namespace {
 
-QString Cell(const QString& tag, const QString& text) {
+QString Cell(const QString& tag, const QString& text)
+{
     // Line breaks put into a name by hand stay visible.
     QString escaped = text.toHtmlEscaped();
     escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));

@@ -11,7 +11,8 @@ namespace {
 constexpr qint64 kCountChunk = 1 << 20;
 
 // Lines in the first `length` bytes of the open file.
-int CountLines(QFile& file, qint64 length) {
+int CountLines(QFile& file, qint64 length)
+{
     int lines = 0;
     file.seek(0);
     while (length > 0) {
@@ -25,7 +26,8 @@ int CountLines(QFile& file, qint64 length) {
 
 QString Megabytes(qint64 bytes) { return QString::number((bytes + (1 << 19)) >> 20); }
 
-ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64 maxBytes) {
+ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64 maxBytes)
+{
     ResultsReading result;
     QFile file(path);
     if (!file.exists()) {
@@ -63,11 +65,13 @@ ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64
 
 }  // namespace
 
-QString QuotedPath(const QString& path) {
+QString QuotedPath(const QString& path)
+{
     return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(path));
 }
 
-ResultsReading ReadResults(const QString& path, const DateReading& dates, qint64 maxBytes) {
+ResultsReading ReadResults(const QString& path, const DateReading& dates, qint64 maxBytes)
+{
     const QFileInfo info(path);
     if (!info.isDir()) return ReadLogFile(path, dates, maxBytes);
     if (!IsClassFolder(path)) {

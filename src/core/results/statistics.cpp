@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-Summary Summarize(const std::vector<const ResultEntry*>& entries) {
+Summary Summarize(const std::vector<const ResultEntry*>& entries)
+{
     Summary summary;
     summary.count = int(entries.size());
     if (entries.empty()) return summary;
@@ -25,7 +26,8 @@ Summary Summarize(const std::vector<const ResultEntry*>& entries) {
     return summary;
 }
 
-QString SummaryText(const Summary& summary, const QLocale& locale) {
+QString SummaryText(const Summary& summary, const QLocale& locale)
+{
     if (summary.count == 0) return QStringLiteral("Записей: 0");
     const auto number = [&](double value) { return locale.toString(value, 'f', 1); };
     const qint64 meanSeconds = qint64(summary.meanSeconds + 0.5);
@@ -40,7 +42,8 @@ QString SummaryText(const Summary& summary, const QLocale& locale) {
         .arg(meanSeconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-Histogram ScoreHistogram(const std::vector<const ResultEntry*>& entries) {
+Histogram ScoreHistogram(const std::vector<const ResultEntry*>& entries)
+{
     Histogram bins{};
     for (const ResultEntry* entry : entries) {
         ++bins[std::clamp(entry->percent / 10, 0, kBins - 1)];
@@ -48,7 +51,8 @@ Histogram ScoreHistogram(const std::vector<const ResultEntry*>& entries) {
     return bins;
 }
 
-QString BinLabel(int bin) {
+QString BinLabel(int bin)
+{
     const int low = bin * 10;
     const int high = bin == kBins - 1 ? 100 : low + 9;
     return QStringLiteral("%1–%2").arg(low).arg(high);

@@ -31,23 +31,27 @@ namespace fs = std::filesystem;
 namespace {
 
 // Entries differ in the name line, like the log's own entries.
-std::string EntryOf(const std::string& tag) {
+std::string EntryOf(const std::string& tag)
+{
     return "15.01.2006\r\n\xE8\xEC\xFF - " + tag + " 22\r\n\r\n";
 }
 
-std::string ReadAll(const fs::path& path) {
+std::string ReadAll(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<fs::path> FilesIn(const fs::path& dir) {
+std::vector<fs::path> FilesIn(const fs::path& dir)
+{
     std::vector<fs::path> files;
     std::error_code error;
     for (const auto& file : fs::directory_iterator(dir, error)) files.push_back(file.path());
     return files;
 }
 
-std::vector<pid_t> StartChildren(int count, const std::function<int(int)>& body) {
+std::vector<pid_t> StartChildren(int count, const std::function<int(int)>& body)
+{
     std::vector<pid_t> children;
     for (int c = 0; c < count; ++c) {
         const pid_t pid = fork();
@@ -59,7 +63,8 @@ std::vector<pid_t> StartChildren(int count, const std::function<int(int)>& body)
     return children;
 }
 
-void ExpectAllExitedWith(const std::vector<pid_t>& children, int code) {
+void ExpectAllExitedWith(const std::vector<pid_t>& children, int code)
+{
     for (const pid_t pid : children) {
         int status = -1;
         waitpid(pid, &status, 0);

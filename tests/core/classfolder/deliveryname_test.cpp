@@ -6,7 +6,8 @@
 
 namespace {
 
-DeliveryName Sample() {
+DeliveryName Sample()
+{
     DeliveryName name;
     name.seconds = 1797000000;
     name.microseconds = 4217;
@@ -18,7 +19,8 @@ DeliveryName Sample() {
     return name;
 }
 
-void ExpectSame(const DeliveryName& expected, const DeliveryName& actual) {
+void ExpectSame(const DeliveryName& expected, const DeliveryName& actual)
+{
     EXPECT_EQ(expected.seconds, actual.seconds);
     EXPECT_EQ(expected.microseconds, actual.microseconds);
     EXPECT_EQ(expected.process, actual.process);

@@ -14,7 +14,8 @@ namespace {
 
 // Runs f and returns the EConvertError message, or nullopt if nothing was thrown.
 template <class F>
-std::optional<std::string> ConvertErrorOf(F f) {
+std::optional<std::string> ConvertErrorOf(F f)
+{
     try {
         f();
     } catch (const EConvertError& e) {
@@ -26,7 +27,8 @@ std::optional<std::string> ConvertErrorOf(F f) {
 std::string Quoted(const std::string& text) { return "«" + text + "»"; }
 
 // The message a conversion of `text` must throw.
-std::optional<std::string> Refusal(const std::string& text, const std::string& reason) {
+std::optional<std::string> Refusal(const std::string& text, const std::string& reason)
+{
     return Quoted(text) + " " + reason;
 }
 
@@ -302,7 +304,8 @@ const DateCase kDateCases[] = {
     {"2006\u5e741\u5e7415", DateOrder::YMD, U'\u5e74', 2025, 2006, 1, 15},
 };
 
-void PrintTo(const DateCase& c, std::ostream* out) {
+void PrintTo(const DateCase& c, std::ostream* out)
+{
     *out << Quoted(c.text) << " current year " << c.currentYear;
 }
 

@@ -15,7 +15,8 @@ using Key = DateMaskRules::Key;
 // Plays what a user does in the box: plain characters are typed, and
 // "<BS>", "<DEL>", "<L>", "<R>", "<HOME>", "<END>" (with "S-" for shift
 // held) and "<ALL>" are keys. Returns how many times the box beeped.
-int Play(DateMaskRules& box, std::u32string_view script) {
+int Play(DateMaskRules& box, std::u32string_view script)
+{
     static const std::map<std::u32string, std::pair<Key, bool>> kKeys = {
         {U"BS", {Key::Backspace, false}}, {U"DEL", {Key::Delete, false}},
         {U"L", {Key::Left, false}},       {U"R", {Key::Right, false}},

@@ -27,7 +27,8 @@ namespace {
 
 const char* Setting(const char* name) { return std::getenv(name); }
 
-bool IsTarget(int fd) {
+bool IsTarget(int fd)
+{
     const char* target = Setting("QUIZ_SHIM_TARGET");
     if (target == nullptr) return false;
     char link[64];
@@ -39,12 +40,14 @@ bool IsTarget(int fd) {
     return std::strcmp(path, target) == 0;
 }
 
-void Touch(const std::string& path) {
+void Touch(const std::string& path)
+{
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0) close(fd);
 }
 
-bool FailsThisTime() {
+bool FailsThisTime()
+{
     const char* percent = Setting("QUIZ_SHIM_FAIL_PERCENT");
     if (percent == nullptr) return false;
     static unsigned seed = static_cast<unsigned>(getpid());
@@ -52,13 +55,15 @@ bool FailsThisTime() {
 }
 
 template <class Function>
-Function Real(const char* name) {
+Function Real(const char* name)
+{
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
 }  // namespace
 
-extern "C" ssize_t write(int fd, const void* data, size_t size) {
+extern "C" ssize_t write(int fd, const void* data, size_t size)
+{
     static const auto realWrite = Real<ssize_t (*)(int, const void*, size_t)>("write");
     if (!IsTarget(fd)) return realWrite(fd, data, size);
     if (const char* delay = Setting("QUIZ_SHIM_DELAY_MS")) {
@@ -73,7 +78,8 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
     return realWrite(fd, data, size);
 }
 
-extern "C" int fsync(int fd) {
+extern "C" int fsync(int fd)
+{
     static const auto realFsync = Real<int (*)(int)>("fsync");
     if (IsTarget(fd) && FailsThisTime()) {
         errno = EIO;
@@ -84,7 +90,8 @@ extern "C" int fsync(int fd) {
 
 // The record-lock commands pass a struct flock*; others are passed through
 // with their one argument as it came.
-extern "C" int fcntl(int fd, int command, ...) {
+extern "C" int fcntl(int fd, int command, ...)
+{
     static const auto realFcntl = Real<int (*)(int, int, ...)>("fcntl");
     va_list arguments;
     va_start(arguments, command);

@@ -28,16 +28,19 @@ namespace {
 
 const std::string kEarlier = std::string("old\r\n\0\xFF\xE8\r\n", 10) + std::string(90, 'x');
 
-std::string EntryOf(const std::string& name, int n) {
+std::string EntryOf(const std::string& name, int n)
+{
     return ComposeLogEntry("15.01.2006", name, 22, n, 80);
 }
 
-std::string ReadAll(const fs::path& path) {
+std::string ReadAll(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteAll(const fs::path& path, const std::string& bytes) {
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
@@ -49,7 +52,8 @@ struct Helper {
 };
 
 Helper StartHelper(const std::vector<std::string>& arguments,
-                   const std::map<std::string, std::string>& environment) {
+                   const std::map<std::string, std::string>& environment)
+{
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {};
     const pid_t pid = fork();
@@ -70,7 +74,8 @@ Helper StartHelper(const std::vector<std::string>& arguments,
 
 // Reads the helper's report to the end and waits for it; the report is
 // empty when it did not end normally.
-std::string FinishHelper(const Helper& helper) {
+std::string FinishHelper(const Helper& helper)
+{
     std::string report;
     char buffer[4096];
     ssize_t got = 0;
@@ -82,7 +87,8 @@ std::string FinishHelper(const Helper& helper) {
     return report;
 }
 
-bool WaitForFile(const fs::path& path, std::chrono::seconds limit) {
+bool WaitForFile(const fs::path& path, std::chrono::seconds limit)
+{
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!fs::exists(path)) {
         if (std::chrono::steady_clock::now() > deadline) return false;
@@ -138,7 +144,8 @@ TEST_F(AppendLockTest, FailingSaveNeverErasesAnEntrySavedMeanwhile) {
 // Splits the log after the earlier content into entries and checks that
 // they are exactly the saved ones, each once and whole.
 void ExpectExactlyTheSavedEntries(const std::string& log,
-                                  const std::map<std::string, std::string>& saved) {
+                                  const std::map<std::string, std::string>& saved)
+{
     ASSERT_TRUE(log.starts_with(kEarlier)) << "earlier content changed";
     std::map<std::string, std::string> left = saved;
     std::size_t at = kEarlier.size();

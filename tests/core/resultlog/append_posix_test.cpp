@@ -27,19 +27,22 @@ const std::string kEntry = ComposeLogEntry("15.01.2006", "ученик", 22, 95,
 // Earlier content with bytes a careless rewrite would spoil.
 const std::string kEarlier = std::string("old\r\n\0\xFF\xE8\r\n", 10) + std::string(90, 'x');
 
-std::string ReadAll(const fs::path& path) {
+std::string ReadAll(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteAll(const fs::path& path, const std::string& bytes) {
+void WriteAll(const fs::path& path, const std::string& bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
 // True when `what` is the message for `failure` on `path`, with or without
 // the system's reason after it.
-bool IsMessage(const std::string& what, AppendFailure failure, const std::string& path) {
+bool IsMessage(const std::string& what, AppendFailure failure, const std::string& path)
+{
     return what.starts_with(AppendErrorText(failure, path));
 }
 
@@ -53,7 +56,8 @@ enum ChildOutcome {
 };
 
 template <class Expected>
-int TryFailingAppend(const std::string& path, AppendFailure failure) {
+int TryFailingAppend(const std::string& path, AppendFailure failure)
+{
     try {
         AppendToExistingFile(path, kEntry);
         return kNoError;
@@ -65,7 +69,8 @@ int TryFailingAppend(const std::string& path, AppendFailure failure) {
 }
 
 // The child leaves with _exit, so it never runs the parent's test machinery.
-void ExpectChildReportedRightError(int code) {
+void ExpectChildReportedRightError(int code)
+{
     EXPECT_EQ(code, kRightError)
         << "-1 ended by a signal, 10 no error, 11 wrong message, 12 wrong error class, "
            "13 setup failed";

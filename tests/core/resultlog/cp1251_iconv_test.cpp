@@ -12,7 +12,8 @@ namespace {
 
 // Decodes one Windows-1251 byte with iconv; empty when iconv knows no
 // character for it.
-std::string SystemDecode(iconv_t cd, unsigned char byte) {
+std::string SystemDecode(iconv_t cd, unsigned char byte)
+{
     char in[1] = {static_cast<char>(byte)};
     char out[8] = {};
     char* inPtr = in;

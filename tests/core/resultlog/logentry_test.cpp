@@ -12,7 +12,8 @@ namespace {
 
 // "31 35 2E" -> the three bytes; the fixtures below are written this way,
 // worked out by hand from the Windows-1251 table.
-std::string FromHex(const std::string& hex) {
+std::string FromHex(const std::string& hex)
+{
     std::istringstream in(hex);
     std::string out;
     unsigned value = 0;
@@ -22,7 +23,8 @@ std::string FromHex(const std::string& hex) {
     return out;
 }
 
-std::string ToHex(const std::string& bytes) {
+std::string ToHex(const std::string& bytes)
+{
     std::string out;
     char buffer[4];
     for (unsigned char b : bytes) {
@@ -32,7 +34,8 @@ std::string ToHex(const std::string& bytes) {
     return out;
 }
 
-std::string EncodeUtf8(char32_t c) {
+std::string EncodeUtf8(char32_t c)
+{
     std::string out;
     if (c < 0x80) {
         out += static_cast<char>(c);

@@ -17,13 +17,15 @@ const DateReading kRussianDates{DateOrder::DMY, U'.', 2026};
 
 // An entry as the quiz writes it (Windows-1251, CR LF, five lines).
 std::string Entry(const std::string& name, int age = 12, int seconds = 95, int percent = 80,
-                  const std::string& date = "15.01.2006") {
+                  const std::string& date = "15.01.2006")
+{
     return ComposeLogEntry(date, name, age, seconds, percent);
 }
 
 std::string Cp1251(const std::string& utf8) { return Utf8ToCp1251(utf8); }
 
-std::string LfOnly(std::string text) {
+std::string LfOnly(std::string text)
+{
     std::string out;
     for (char c : text) {
         if (c != '\r') out += c;
@@ -57,13 +59,15 @@ struct Case {
 constexpr char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\x00\r\n";
 const std::string kPngStart(kPng, sizeof kPng - 1);
 
-std::string LongName() {
+std::string LongName()
+{
     std::string name;
     for (int i = 0; i < 10000; ++i) name += "Ж";
     return name;
 }
 
-std::vector<Case> Cases() {
+std::vector<Case> Cases()
+{
     return {
         {"whole entries", Entry("Иван") + Entry("Мария", 13, 200, 100),
          {{1, "Иван"}, {6, "Мария", 13, 200, 100}}, {}},

@@ -53,7 +53,8 @@ private:
     QTemporaryDir root_;
 };
 
-std::string Entry(const std::string& name, int percent) {
+std::string Entry(const std::string& name, int percent)
+{
     return ComposeLogEntry("15.01.2006", name, 12, 95, percent);
 }
 

@@ -8,7 +8,8 @@ namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-std::string Csv(const std::vector<ResultEntry>& entries, bool classFolder, const QLocale& locale) {
+std::string Csv(const std::vector<ResultEntry>& entries, bool classFolder, const QLocale& locale)
+{
     const QByteArray bytes = ResultsCsv(Pointers(entries), ColumnsFor(classFolder), CsvStyleFor(locale));
     return bytes.toStdString();
 }

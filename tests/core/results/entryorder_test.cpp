@@ -9,7 +9,8 @@
 
 namespace {
 
-std::vector<std::string> NamesSortedBy(Column column) {
+std::vector<std::string> NamesSortedBy(Column column)
+{
     std::vector<ResultEntry> entries = SmallFixture();
     QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
     std::stable_sort(entries.begin(), entries.end(), [&](const ResultEntry& a, const ResultEntry& b) {
@@ -31,7 +32,8 @@ TEST(CompareEntries, SortsEachColumnByValue) {
     EXPECT_EQ(NamesSortedBy(Column::Name), (Names{"Алексей", "Иван", "мария", "Мария Ивановна"}));
 }
 
-std::vector<std::string> Accepted(const EntryFilter& filter) {
+std::vector<std::string> Accepted(const EntryFilter& filter)
+{
     std::vector<std::string> names;
     for (const ResultEntry& entry : SmallFixture()) {
         if (filter.Accepts(entry)) names.push_back(entry.name.toStdString());

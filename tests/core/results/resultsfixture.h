@@ -6,7 +6,8 @@
 #include "resultlog/logreader.h"
 
 inline ResultEntry MakeEntry(const char* date, const char* name, int age, qint64 seconds, int percent,
-                             std::optional<TDateTime> value) {
+                             std::optional<TDateTime> value)
+{
     ResultEntry entry;
     entry.dateText = QString::fromUtf8(date);
     entry.date = value;
@@ -19,7 +20,8 @@ inline ResultEntry MakeEntry(const char* date, const char* name, int age, qint64
 
 // Dates and numbers chosen so that text order and value order differ:
 // "9" sorts after "10" as text, 02.03.2006 after 10.01.2007 as text.
-inline std::vector<ResultEntry> SmallFixture() {
+inline std::vector<ResultEntry> SmallFixture()
+{
     return {
         MakeEntry("10.01.2007", "Иван", 9, 95, 80, EncodeDate(2007, 1, 10)),
         MakeEntry("02.03.2006", "мария", 12, 600, 100, EncodeDate(2006, 3, 2)),
@@ -28,7 +30,8 @@ inline std::vector<ResultEntry> SmallFixture() {
     };
 }
 
-inline std::vector<const ResultEntry*> Pointers(const std::vector<ResultEntry>& entries) {
+inline std::vector<const ResultEntry*> Pointers(const std::vector<ResultEntry>& entries)
+{
     std::vector<const ResultEntry*> out;
     for (const ResultEntry& entry : entries) out.push_back(&entry);
     return out;
