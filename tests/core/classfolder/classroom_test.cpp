@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "files.h"
 #include "childprocess.h"
 #include "classfolder/deliveryname.h"
 #include "classroom.h"
@@ -34,12 +35,6 @@ namespace {
 std::string EntryOf(const std::string& tag)
 {
     return "15.01.2006\r\n\xE8\xEC\xFF - " + tag + " 22\r\n\r\n";
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<fs::path> FilesIn(const fs::path& dir)

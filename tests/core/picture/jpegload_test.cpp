@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "files.h"
 #include "errors.h"
 #include "jpegsamples.h"
 #include "thrownmessage.h"
@@ -20,28 +21,15 @@ namespace {
 // relative to it.
 class PictureFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / ("quiz-picture-" + std::string(info->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
     static void Write(const std::string& utf8Name, const std::vector<unsigned char>& bytes)
     {
         WriteFile(fs::path(std::u8string(utf8Name.begin(), utf8Name.end())), bytes);
     }
 
 private:
-    fs::path folder_;
-    fs::path previous_;
+    WorkingFolder folder_{fs::temp_directory_path() /
+                          ("quiz-picture-" +
+                           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))};
 };
 
 bool Mentions(const std::string& message, const std::string& text)

@@ -1,5 +1,6 @@
 // Picture files are opened once, without waiting, and only the part of them
 // that decoding needs is ever held.
+#include "files.h"
 #include "errors.h"
 #include "jpegsamples.h"
 #include "picture/jpegpicture.h"
@@ -56,24 +57,11 @@ namespace {
 
 class PictureFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = fs::temp_directory_path() / ("quiz-picturefile-" + std::string(info->name()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
 
 private:
-    fs::path folder_;
-    fs::path previous_;
+    WorkingFolder folder_{fs::temp_directory_path() /
+                          ("quiz-picturefile-" +
+                           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))};
 };
 
 // Runs `load` in a child that the alarm ends if it blocks. True when the

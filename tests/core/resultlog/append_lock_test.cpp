@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "files.h"
 #include "errors.h"
 #include "platform.h"
 #include "resultlog/appenderrors.h"
@@ -31,18 +32,6 @@ const std::string kEarlier = std::string("old\r\n\0\xFF\xE8\r\n", 10) + std::str
 std::string EntryOf(const std::string& name, int n)
 {
     return ComposeLogEntry("15.01.2006", name, 22, n, 80);
-}
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
 }
 
 // A running append_helper whose report is read from a pipe.

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "files.h"
 #include "childprocess.h"
 #include "errors.h"
 #include "platform.h"
@@ -26,18 +27,6 @@ namespace {
 const std::string kEntry = ComposeLogEntry("15.01.2006", "ученик", 22, 95, 80);
 // Earlier content with bytes a careless rewrite would spoil.
 const std::string kEarlier = std::string("old\r\n\0\xFF\xE8\r\n", 10) + std::string(90, 'x');
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // True when `what` is the message for `failure` on `path`, with or without
 // the system's reason after it.
