@@ -32,6 +32,7 @@
 
 #include "image.h"
 #include "jpegsamples.h"
+#include "stats.h"
 #include "picture/jpegdecoder.h"
 #include "picture/jpegpicture.h"
 #include "procstatus.h"
@@ -129,12 +130,6 @@ double DjpegCpuMs(const fs::path& file)
         return -1;
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
          + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 int Ratio(const fs::path& file, int runs)

@@ -27,6 +27,7 @@
 
 #include "resultlog/logentry.h"
 #include "resultswindow.h"
+#include "stats.h"
 
 namespace {
 
@@ -97,26 +98,11 @@ bool ConvertWithIconv(const std::string& path, Times& times)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void Report(const char* program, const Times& times)
 {
     std::printf("results_open program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f\n", program,
                 Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
                 *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs));
-}
-
-// Ratios of the pairs taken together, so load that hits one round hits both.
-std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b)
-{
-    std::vector<double> ratios;
-    for (std::size_t i = 0; i < a.size(); ++i) ratios.push_back(a[i] / b[i]);
-    return ratios;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "classroom.h"
 #include "platform.h"
 #include "resultlog/logentry.h"
+#include "stats.h"
 
 namespace fs = std::filesystem;
 
@@ -79,13 +80,6 @@ Sample Measure(int processes, int each, const std::function<void(int, int)>& sav
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return {processes * each / seconds, CpuMsOfChildren() - cpuBefore};
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // "<label>_min=... <label>_max=..."
