@@ -69,7 +69,8 @@ private:
     int fd_;
 };
 
-[[noreturn]] void ThrowOpenError(const std::string& path, int err) {
+[[noreturn]] void ThrowOpenError(const std::string& path, int err)
+{
     switch (err) {
     case ENOENT:
     case ENOTDIR:
@@ -192,7 +193,8 @@ std::string WriteWhole(int fd, std::string_view bytes)
 
 [[noreturn]] void CutBackAndThrow(int fd, const std::string& path,
                                   off_t sizeBefore, AppendFailure failure,
-                                  const std::string& reason) {
+                                  const std::string& reason)
+{
     std::string fullReason = reason;
     if (::ftruncate(fd, sizeBefore) != 0) {
         fullReason = WithCutBackFailure(reason, SystemReason(errno));
@@ -255,7 +257,8 @@ namespace {
 
 // A failed step of a delivery: removes the half-made file and reports.
 [[noreturn]] void DeliveryFailed(const std::string& folder, const std::string& tmpPath,
-                                 const std::string& step, const std::string& reason) {
+                                 const std::string& step, const std::string& reason)
+{
     if (!tmpPath.empty()) {
         ::unlink(tmpPath.c_str());
     }

@@ -99,7 +99,8 @@ bool IsDirectory(const std::wstring& path)
 }
 
 [[noreturn]] void ThrowOpenError(const std::string& path, const std::wstring& wide,
-                                 DWORD code) {
+                                 DWORD code)
+{
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -201,7 +202,8 @@ std::string WriteWholeAtEnd(HANDLE handle, std::string_view bytes)
 
 [[noreturn]] void CutBackAndThrow(HANDLE handle, const std::string& path,
                                   LARGE_INTEGER sizeBefore, AppendFailure failure,
-                                  const std::string& reason) {
+                                  const std::string& reason)
+{
     std::string fullReason = reason;
     if (!SetFilePointerEx(handle, sizeBefore, nullptr, FILE_BEGIN) ||
         !SetEndOfFile(handle)) {
@@ -267,7 +269,8 @@ namespace {
 
 // A failed step of a delivery: removes the half-made file and reports.
 [[noreturn]] void DeliveryFailed(const std::string& folder, const std::wstring& tmpPath,
-                                 const std::string& step, const std::string& reason) {
+                                 const std::string& step, const std::string& reason)
+{
     if (!tmpPath.empty()) {
         DeleteFileW(tmpPath.c_str());
     }

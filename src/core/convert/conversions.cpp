@@ -74,7 +74,8 @@ std::optional<std::int32_t> ParseDecimal(const std::string& text, std::size_t po
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-[[noreturn]] void ThrowNotADate(const std::string& text) {
+[[noreturn]] void ThrowNotADate(const std::string& text)
+{
     throw EConvertError("«" + text + "» не является правильной датой");
 }
 
