@@ -151,10 +151,14 @@ void MeasureDeliveries(const fs::path& dir, int processes, int totalSaves, int r
         fs::remove_all(folder);
         fs::create_directories(folder / "tmp");
         fs::create_directories(folder / "new");
+        for (int p = 0; p < processes; ++p) {
+            std::FILE* log = std::fopen((dir / ("log-" + std::to_string(p))).c_str(), "w");
+            std::fclose(log);
+        }
         samples.push_back(Measure(processes, each, [&](int p, int) {
-            const ClassFolder classFolder(folder.string(),
-                                          (dir / ("outbox-" + std::to_string(p))).string());
-            classFolder.Deliver(kEntry, 13);
+            const std::string pupil = std::to_string(p);
+            const ClassFolder classFolder(folder.string(), (dir / ("outbox-" + pupil)).string());
+            classFolder.Save((dir / ("log-" + pupil)).string(), kEntry, 13);
         }));
     }
     std::printf("deliveries processes=%d deliveries_per_run=%d per_s=%.0f %s cpu_ms=%.0f\n",

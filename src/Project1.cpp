@@ -1,6 +1,7 @@
 // The quiz program: a welcome window, a test selection window and a test run
 // window.
 #include <QApplication>
+#include <QTimer>
 #include <iostream>
 
 #include "Unit1.h"
@@ -41,8 +42,12 @@ int main(int argc, char* argv[])
     application.CreateForm(Form1);
     application.CreateForm(Form2);
     application.CreateForm(Form3);
-    // Results kept here while the class folder was out of reach go out now.
-    if (const auto classFolder = ClassFolder::FromEnvironment())
-        classFolder->DeliverWaiting();
+    // Results kept here while the class folder was out of reach go out once
+    // the welcome window shows, beside it: a slow share never holds it up.
+    if (const auto classFolder = ClassFolder::FromEnvironment()) {
+        QTimer::singleShot(0, [folder = *classFolder] {
+            folder.DeliverWaitingInBackground(kResultLogFile);
+        });
+    }
     return application.Run();
 }

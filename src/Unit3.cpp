@@ -192,10 +192,9 @@ void TForm3::Button3Click()
     const std::string entry =
         ComposeLogEntry(DateToStr(person.date, Application->Settings()).toStdString(),
                         person.name, person.age, seconds, percent);
-    AppendToExistingFile(kResultLogFile, entry);
-    // Only a result saved here goes to the class folder too.
-    if (const auto classFolder = ClassFolder::FromEnvironment())
-        classFolder->Deliver(entry, activetest.code);
+    // With a class folder the entry goes there too, in step with the log:
+    // only a result saved here is delivered, and every one that is.
+    SaveResult(kResultLogFile, entry, activetest.code);
 }
 
 void TForm3::Button4Click()

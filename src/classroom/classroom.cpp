@@ -1,16 +1,19 @@
 #include "classroom.h"
 
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "classfolder/deliveryname.h"
 #include "errors.h"
 #include "platform.h"
+#include "resultlog/appenderrors.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +74,103 @@ void PrepareOutbox(const std::string& outbox)
     fs::permissions(PathOf(outbox), fs::perms::owner_all, ignored);
 }
 
+// "<name>,<offset>,<size>": an entry queued under the log's lock.
+struct QueuedName {
+    std::string name;
+    std::uint64_t offset = 0;
+    std::uint64_t size = 0;
+};
+
+std::string ComposeQueuedName(const QueuedName& queued)
+{
+    return queued.name + "," + std::to_string(queued.offset) + "," + std::to_string(queued.size);
+}
+
+std::optional<QueuedName> ParseQueuedName(const std::string& fileName)
+{
+    const std::size_t sizeAt = fileName.rfind(',');
+    const std::size_t offsetAt = fileName.rfind(',', sizeAt == 0 ? 0 : sizeAt - 1);
+    if (sizeAt == std::string::npos || offsetAt == std::string::npos) {
+        return std::nullopt;
+    }
+    QueuedName queued;
+    queued.name = fileName.substr(0, offsetAt);
+    const char* offsetEnd = fileName.data() + sizeAt;
+    const char* sizeEnd = fileName.data() + fileName.size();
+    const auto offset = std::from_chars(fileName.data() + offsetAt + 1, offsetEnd, queued.offset);
+    const auto size = std::from_chars(fileName.data() + sizeAt + 1, sizeEnd, queued.size);
+    if (offset.ec != std::errc() || offset.ptr != offsetEnd || size.ec != std::errc() ||
+        size.ptr != sizeEnd || !ParseDeliveryName(queued.name)) {
+        return std::nullopt;
+    }
+    return queued;
+}
+
+// Queues one entry in the outbox in step with its append to the log (see
+// the header for the rule that settles an interrupted one).
+class OutboxQueue final : public AppendCompanion {
+public:
+    OutboxQueue(std::string outbox, std::string name, std::string_view entry)
+        : outbox_(std::move(outbox)), name_(std::move(name)), entry_(entry) {}
+
+    void BeforeWrite(std::uint64_t offset) noexcept override
+    {
+        try {
+            PrepareOutbox(outbox_);
+            tmpPath_ = outbox_ + "/tmp/" + ComposeQueuedName({name_, offset, entry_.size()});
+            WriteNewFile(outbox_, tmpPath_, entry_);
+            queued_ = true;
+            SyncFolder(outbox_ + "/tmp");
+        } catch (const EInOutError& e) {
+            Withdraw();
+            problem_ = e.what();
+        }
+    }
+
+    // Not flushed: should a power cut undo the move, the entry is back in
+    // tmp/, where the start-up check finds it in the log and moves it again.
+    void AfterWrite() noexcept override
+    {
+        if (!queued_) {
+            return;
+        }
+        std::error_code error;
+        fs::rename(PathOf(tmpPath_), PathOf(outbox_) / "new" / PathOf(name_), error);
+        if (error) {
+            // Still queued: the start-up check finds it in tmp/.
+            problem_ = DeliveryErrorText(outbox_, "перенос в «new» не удался");
+        }
+    }
+
+    void Withdraw() noexcept override
+    {
+        if (queued_) {
+            std::error_code ignored;
+            fs::remove(PathOf(tmpPath_), ignored);
+            queued_ = false;
+        }
+    }
+
+    bool queued() const { return queued_; }
+    // Why the outbox did not take the entry, or did not take it all the
+    // way; empty when it did.
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::string outbox_;
+    std::string name_;
+    std::string_view entry_;
+    std::string tmpPath_;
+    bool queued_ = false;
+    std::string problem_;
+};
+
+const char* const kOnlyInTheLog =
+    ". Результат записан только в журнал на этом компьютере, в папку класса он не попадёт: ";
+const char* const kKeptForLater =
+    ". Результат сохранён на этом компьютере и будет отправлен туда при следующем сохранении "
+    "или запуске программы";
+
 }  // namespace
 
 ClassFolder::ClassFolder(std::string folder, std::string outbox)
@@ -85,34 +185,79 @@ std::optional<ClassFolder> ClassFolder::FromEnvironment()
     return ClassFolder(std::move(folder), kOutboxFolder);
 }
 
-void ClassFolder::Deliver(std::string_view entry, int testCode) const
+void ClassFolder::Save(const std::string& logPath, std::string_view entry, int testCode) const
 {
     const std::string name = NewDeliveryName(testCode);
+    OutboxQueue queue(outbox_, name, entry);
+    AppendToExistingFile(logPath, entry, &queue);
+    if (!queue.queued()) {
+        // The outbox did not take it: straight to the folder, or nowhere.
+        try {
+            DeliverFile(folder_, name, entry, DeliveryReaders::FolderGroup);
+        } catch (const EInOutError& unreachable) {
+            throw EInOutError(std::string(unreachable.what()) + kOnlyInTheLog + queue.problem());
+        }
+        return;
+    }
     try {
         DeliverWaitingOrThrow();
-        DeliverFile(folder_, name, entry, DeliveryReaders::FolderGroup);
     } catch (const EInOutError& unreachable) {
-        try {
-            PrepareOutbox(outbox_);
-            DeliverFile(outbox_, name, entry, DeliveryReaders::OwnerOnly);
-        } catch (const EInOutError& notKept) {
-            throw EInOutError(std::string(unreachable.what()) +
-                              ". Результат записан только в журнал на этом компьютере, "
-                              "в папку класса он не попадёт: " +
-                              notKept.what());
-        }
-        throw EInOutError(std::string(unreachable.what()) +
-                          ". Результат сохранён на этом компьютере и будет отправлен туда "
-                          "при следующем сохранении или запуске программы");
+        throw EInOutError(std::string(unreachable.what()) + kKeptForLater);
+    }
+    if (!queue.problem().empty()) {
+        throw EInOutError(queue.problem() + kKeptForLater);
     }
 }
 
-int ClassFolder::DeliverWaiting() const
+int ClassFolder::DeliverWaiting(const std::string& logPath) const
 {
+    SettleInterruptedSaves(logPath);
     try {
         return DeliverWaitingOrThrow();
     } catch (const EInOutError&) {
         return 0;  // still unreachable: the entries wait for the next try
+    }
+}
+
+void ClassFolder::DeliverWaitingInBackground(const std::string& logPath) const
+{
+    try {
+        // Detached: a share that hangs must not keep the program from ending.
+        std::thread([copy = *this, logPath] { copy.DeliverWaiting(logPath); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to spare: the entries wait for the next save.
+    }
+}
+
+void ClassFolder::SettleInterruptedSaves(const std::string& logPath) const
+{
+    const fs::path tmp = PathOf(outbox_) / "tmp";
+    std::error_code error;
+    if (fs::is_empty(tmp, error) || error) {
+        return;  // nothing was interrupted: the log is not even opened
+    }
+    try {
+        // Held while deciding: no save of ours is between its steps then.
+        const LockedLogReader log(logPath);
+        for (const fs::directory_entry& file : fs::directory_iterator(tmp, error)) {
+            const auto queued = ParseQueuedName(Utf8(file.path().filename()));
+            const std::optional<std::string> entry = ReadWhole(file.path());
+            if (!queued || !entry) {
+                continue;  // not ours, or unreadable: left alone
+            }
+            const bool appended = !entry->empty() && entry->size() == queued->size &&
+                                  log.ReadAt(queued->offset, entry->size()) == *entry;
+            if (appended) {
+                fs::rename(file.path(), PathOf(outbox_) / "new" / PathOf(queued->name), error);
+            } else {
+                fs::remove(file.path(), error);
+            }
+        }
+        SyncFolder(outbox_ + "/new");
+        SyncFolder(outbox_ + "/tmp");
+    } catch (const std::exception&) {
+        // No log to check against now (missing, locked, unreadable): the
+        // entries wait in tmp/ for the next start.
     }
 }
 
@@ -126,15 +271,27 @@ int ClassFolder::DeliverWaitingOrThrow() const
     int delivered = 0;
     for (const fs::directory_entry& file : waiting) {
         const std::string name = Utf8(file.path().filename());
+        if (!ParseDeliveryName(name)) {
+            continue;  // not ours
+        }
         const std::optional<std::string> entry = ReadWhole(file.path());
-        if (!ParseDeliveryName(name) || !entry) {
-            continue;  // not ours, or unreadable: never send a damaged entry
+        if (!entry) {
+            continue;  // unreadable: never send a damaged entry
         }
         DeliverFile(folder_, name, *entry, DeliveryReaders::FolderGroup);
         // Removed after the delivery: a crash in between delivers it again
-        // under the same name, which replaces the copy, never doubles it.
+        // under the same name, which finds the first copy and leaves it.
         fs::remove(file.path(), error);
         ++delivered;
     }
     return delivered;
+}
+
+void SaveResult(const std::string& logPath, std::string_view entry, int testCode)
+{
+    if (const auto classFolder = ClassFolder::FromEnvironment()) {
+        classFolder->Save(logPath, entry, testCode);
+    } else {
+        AppendToExistingFile(logPath, entry);
+    }
 }

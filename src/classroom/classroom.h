@@ -2,9 +2,20 @@
 // Saved results delivered into a class folder, where the teacher collects a
 // whole classroom's entries. An administrator names the folder (the launcher
 // passes it in ZACHET_CLASS_FOLDER); without it nothing here does anything.
-// When the folder cannot be reached the entry waits in the outbox, a local
-// folder of the same layout in the working folder, and goes out with the
-// next save or the next start.
+// Every entry goes through the outbox, a local folder of the same layout in
+// the working folder, queued there together with the append to the log, so
+// an entry in the log reaches the class folder exactly once even when the
+// program dies half-way; when the folder cannot be reached it waits there
+// and goes out with the next save or the next start.
+//
+// A queued entry sits in the outbox's tmp/ as <delivery name>,<offset>,<size>
+// while the log is locked: <offset> is where its bytes start in the log. At
+// start-up, with the log locked again, such a file whose size is <size> and
+// whose bytes stand in the log at <offset> goes on into new/ (the append
+// happened); any other is removed (it never did). The one case this rule
+// misjudges is another save of the very same bytes landing at the very
+// same offset after the program died, which then reaches the class folder
+// twice, as the identical entry it is.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,20 +31,36 @@ public:
     // working folder; nullopt when none is named.
     static std::optional<ClassFolder> FromEnvironment();
 
-    // Delivers the waiting entries, then `entry` (the bytes of one log
-    // entry) under a new unique name. When the folder cannot be reached the
-    // entry is kept in the outbox and EInOutError says so in Russian.
-    void Deliver(std::string_view entry, int testCode) const;
+    // Appends `entry` (the bytes of one log entry) to the result log at
+    // `logPath` as AppendToExistingFile does, and hands it over for the class
+    // folder in the same step: while the log is locked, the entry is queued
+    // in the outbox's tmp/ (flushed, with the folder) before the append and
+    // moved into its new/ after it, or withdrawn when the append fails.
+    // Then the waiting entries go out, this one among them. Throws the
+    // log's own errors when the local save fails (nothing is queued then);
+    // after a local save that succeeded, EInOutError says in Russian that
+    // the entry waits in the outbox or could not be queued at all.
+    void Save(const std::string& logPath, std::string_view entry, int testCode) const;
 
-    // Delivers the entries waiting in the outbox; stops quietly at the
-    // first one the folder does not take, leaving it and the rest waiting.
-    // Returns how many went out.
-    int DeliverWaiting() const;
+    // Settles what an interrupted save left in the outbox's tmp/ against the
+    // log at `logPath`, then delivers the entries waiting in new/; stops
+    // quietly at the first one the folder does not take, leaving it and the
+    // rest waiting. Returns how many went out.
+    int DeliverWaiting(const std::string& logPath) const;
+
+    // DeliverWaiting on a thread of its own, so that a slow or hanging share
+    // never holds up the caller; returns at once.
+    void DeliverWaitingInBackground(const std::string& logPath) const;
 
 private:
     // Throws EInOutError at the first entry that cannot be delivered.
     int DeliverWaitingOrThrow() const;
+    void SettleInterruptedSaves(const std::string& logPath) const;
 
     std::string folder_;
     std::string outbox_;
 };
+
+// The save button's work: the append alone, or ClassFolder::Save when the
+// environment names a class folder.
+void SaveResult(const std::string& logPath, std::string_view entry, int testCode);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,8 +15,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "errors.h"
 #include "resultlog/appenderrors.h"
@@ -57,6 +59,14 @@ public:
 
     int fd() const { return fd_; }
 
+    // Hands the open descriptor over to the caller.
+    int Release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
     // Returns 0, or the errno of a failed close. The descriptor is gone
     // either way (Linux frees it even on EINTR), so it is never retried.
     int Close() {
@@ -90,12 +100,11 @@ private:
 }
 
 // Never O_CREAT: a missing log is the user's error to hear about. O_NONBLOCK
-// makes a FIFO of that name fail at once instead of waiting for a reader; it
-// changes nothing for a regular file.
-int OpenForAppend(const std::string& path)
+// makes a FIFO of that name fail at once instead of waiting for a writer or
+// reader; it changes nothing for a regular file.
+int OpenLog(const std::string& path, int flags)
 {
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         ThrowOpenError(path, errno);
     }
@@ -109,10 +118,10 @@ int OpenForAppend(const std::string& path)
 // does the same job, as no other descriptor of ours is open on the file.
 enum class LockResult { Taken, Busy, Failed };
 
-LockResult TryLockCommand(int fd, int command, int& err)
+LockResult LockCommand(int fd, int command, short type, int& err)
 {
     struct flock lock {};
-    lock.l_type = F_WRLCK;
+    lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = 0;
     lock.l_len = 0;
@@ -120,30 +129,94 @@ LockResult TryLockCommand(int fd, int command, int& err)
         return LockResult::Taken;
     }
     err = errno;
-    return (err == EAGAIN || err == EACCES) ? LockResult::Busy : LockResult::Failed;
+    return (err == EAGAIN || err == EACCES || err == EINTR) ? LockResult::Busy
+                                                            : LockResult::Failed;
 }
 
-LockResult TryLockWholeFile(int fd, int& err)
+LockResult LockWithFallback(int fd, bool wait, short type, int& err)
 {
-    const LockResult result = TryLockCommand(fd, F_OFD_SETLK, err);
+    const LockResult result = LockCommand(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, type, err);
     if (result == LockResult::Failed && err == EINVAL) {
-        return TryLockCommand(fd, F_SETLK, err);
+        return LockCommand(fd, wait ? F_SETLKW : F_SETLK, type, err);
     }
     return result;
 }
 
-// Polls rather than blocks, so a program that holds the file for long (or
-// a server that lost a client's lock) costs a few seconds, not a frozen
-// window. The pause grows so that many waiting programs do not all knock at
-// once.
-void LockWholeFile(int fd, const std::string& path)
+// The signal that cuts a lock request off when its time is up. Real-time
+// signals above the C library's own are free; the toolkit uses none.
+int LockTimeoutSignal() { return SIGRTMIN + 4; }
+
+void IgnoreLockTimeout(int) {}
+
+// Installed once, without SA_RESTART, so the signal ends the waiting
+// request with EINTR instead of restarting it.
+void InstallLockTimeoutHandler()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        struct sigaction action {};
+        action.sa_handler = IgnoreLockTimeout;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(LockTimeoutSignal(), &action, nullptr);
+    });
+}
+
+// A timer that signals this thread at `first`, then every `period` until it
+// is destroyed: repeating, because a signal that comes just before the lock
+// request starts would otherwise leave it waiting for good.
+class ThreadAlarm {
+public:
+    ThreadAlarm(std::chrono::nanoseconds first, std::chrono::nanoseconds period)
+    {
+        InstallLockTimeoutHandler();
+        sigevent event {};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = LockTimeoutSignal();
+        event._sigev_un._tid = static_cast<pid_t>(::gettid());
+        armed_ = ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+        if (armed_) {
+            itimerspec when {};
+            when.it_value = TimeSpec(first);
+            when.it_interval = TimeSpec(period);
+            ::timer_settime(timer_, 0, &when, nullptr);
+        }
+    }
+    ~ThreadAlarm()
+    {
+        if (armed_) {
+            ::timer_delete(timer_);
+        }
+    }
+    ThreadAlarm(const ThreadAlarm&) = delete;
+    ThreadAlarm& operator=(const ThreadAlarm&) = delete;
+
+    bool armed() const { return armed_; }
+
+private:
+    static timespec TimeSpec(std::chrono::nanoseconds span)
+    {
+        return {static_cast<time_t>(span.count() / 1'000'000'000),
+                static_cast<long>(span.count() % 1'000'000'000)};
+    }
+
+    timer_t timer_ {};
+    bool armed_ = false;
+};
+
+// Waits in the kernel's queue for the lock, so the waiting programs are
+// served as soon as the holder lets go instead of each polling for it; a
+// timer ends the wait after kLogLockWait, so a program that holds the file
+// for long (or a server that lost a client's lock) costs a few seconds, not
+// a frozen window. Without a timer to spare, a single request that does
+// not wait.
+void LockWholeFile(int fd, const std::string& path, short type)
 {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + kLogLockWait;
-    auto pause = milliseconds(1);
+    const ThreadAlarm alarm(kLogLockWait, milliseconds(20));
     for (;;) {
         int err = 0;
-        switch (TryLockWholeFile(fd, err)) {
+        switch (LockWithFallback(fd, alarm.armed(), type, err)) {
         case LockResult::Taken:
             return;
         case LockResult::Failed:
@@ -152,11 +225,9 @@ void LockWholeFile(int fd, const std::string& path)
         case LockResult::Busy:
             break;
         }
-        if (steady_clock::now() + pause > deadline) {
+        if (!alarm.armed() || steady_clock::now() >= deadline) {
             throw EFOpenError(AppendErrorText(AppendFailure::Busy, path));
         }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, milliseconds(50));
     }
 }
 
@@ -191,40 +262,106 @@ std::string WriteWhole(int fd, std::string_view bytes)
     return {};
 }
 
-[[noreturn]] void CutBackAndThrow(int fd, const std::string& path,
-                                  off_t sizeBefore, AppendFailure failure,
-                                  const std::string& reason)
+// Cuts the file back to its length before this append; returns `reason`,
+// extended when that failed.
+std::string CutBack(int fd, off_t sizeBefore, const std::string& reason)
 {
-    std::string fullReason = reason;
     if (::ftruncate(fd, sizeBefore) != 0) {
-        fullReason = WithCutBackFailure(reason, SystemReason(errno));
+        return WithCutBackFailure(reason, SystemReason(errno));
     }
-    throw EInOutError(AppendErrorText(failure, path, fullReason));
+    return reason;
 }
 
 }  // namespace
 
-void AppendToExistingFile(const std::string& path, std::string_view bytes)
+namespace {
+
+// How often a save follows a log that is replaced while it waits for it.
+constexpr int kReplacedLogRetries = 5;
+
+bool IsFileAtPath(int fd, const std::string& path)
 {
-    FileDescriptor file(OpenForAppend(path));
-    RegularFileSize(file.fd(), path);  // refuse a device before waiting for it
-    LockWholeFile(file.fd(), path);
+    struct stat open {};
+    struct stat atPath {};
+    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &atPath) == 0 &&
+           open.st_dev == atPath.st_dev && open.st_ino == atPath.st_ino;
+}
+
+// Opens the log with `flags` and locks it as `type`, then makes sure the
+// locked file is still the one at `path`: a file renamed into its place
+// while we waited would otherwise take nothing of what we write.
+int OpenAndLockFileAtPath(const std::string& path, int flags, short type)
+{
+    for (int attempt = 0; attempt < kReplacedLogRetries; ++attempt) {
+        FileDescriptor file(OpenLog(path, flags));
+        RegularFileSize(file.fd(), path);  // refuse a device before waiting for it
+        LockWholeFile(file.fd(), path, type);
+        if (IsFileAtPath(file.fd(), path)) {
+            return file.Release();
+        }
+    }
+    throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path, kReplacedWhileWaiting));
+}
+
+}  // namespace
+
+void AppendToExistingFile(const std::string& path, std::string_view bytes,
+                          AppendCompanion* companion)
+{
+    FileDescriptor file(OpenAndLockFileAtPath(path, O_WRONLY | O_APPEND, F_WRLCK));
     // Read under the lock: no other saver can grow the file until it is
     // released, so cutting back to this size erases only our own bytes.
     const off_t sizeBefore = RegularFileSize(file.fd(), path);
-
+    if (companion) {
+        companion->BeforeWrite(static_cast<std::uint64_t>(sizeBefore));
+    }
+    // The log first: a program that dies in between leaves the queued
+    // copy, which the start-up check then finds missing from the log.
+    const auto failed = [&](AppendFailure failure, const std::string& why) {
+        const std::string reason = CutBack(file.fd(), sizeBefore, why);
+        if (companion) {
+            companion->Withdraw();
+        }
+        throw EInOutError(AppendErrorText(failure, path, reason));
+    };
     if (const std::string why = WriteWhole(file.fd(), bytes); !why.empty()) {
-        CutBackAndThrow(file.fd(), path, sizeBefore, AppendFailure::WriteFailed, why);
+        failed(AppendFailure::WriteFailed, why);
     }
     if (::fsync(file.fd()) != 0) {
-        CutBackAndThrow(file.fd(), path, sizeBefore, AppendFailure::FlushFailed,
-                        SystemReason(errno));
+        failed(AppendFailure::FlushFailed, SystemReason(errno));
+    }
+    if (companion) {
+        companion->AfterWrite();
     }
     // Closing releases the lock, after the entry is on disk.
     if (const int err = file.Close(); err != 0) {
         throw EInOutError(AppendErrorText(AppendFailure::CloseFailed, path,
                                           SystemReason(err)));
     }
+}
+
+LockedLogReader::LockedLogReader(const std::string& path)
+    : handle_(OpenAndLockFileAtPath(path, O_RDONLY, F_RDLCK)) {}
+
+LockedLogReader::~LockedLogReader() { ::close(static_cast<int>(handle_)); }
+
+std::string LockedLogReader::ReadAt(std::uint64_t offset, std::size_t count) const
+{
+    std::string bytes(count, '\0');
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(static_cast<int>(handle_), bytes.data() + got, count - got,
+                                  static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 SaverIdentity CurrentSaver()
@@ -267,6 +404,54 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// Creates `path` with `mode` and writes `bytes` into it, flushed to disk.
+void CreateFlushedFile(const std::string& folder, const std::string& path,
+                       std::string_view bytes, mode_t mode)
+{
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                          mode);
+    if (fd < 0) {
+        DeliveryFailed(folder, {}, "файл в «tmp» не создаётся", SystemReason(errno));
+    }
+    FileDescriptor file(fd);
+    // Set again after creating: the user's umask must not take the
+    // teacher's read access away.
+    if (::fchmod(fd, mode) != 0) {
+        DeliveryFailed(folder, path, "права файла не устанавливаются", SystemReason(errno));
+    }
+    if (const std::string why = WriteWhole(fd, bytes); !why.empty()) {
+        DeliveryFailed(folder, path, "запись не удалась", why);
+    }
+    if (::fsync(fd) != 0) {
+        DeliveryFailed(folder, path, "сброс на диск не удался", SystemReason(errno));
+    }
+    if (const int err = file.Close(); err != 0) {
+        DeliveryFailed(folder, path, "файл не закрывается", SystemReason(err));
+    }
+}
+
+// A hard link puts the file in place only where the name is free; a file
+// system without hard links gets a rename, which replaces.
+void PlaceWithoutReplacing(const std::string& folder, const std::string& tmpPath,
+                           const std::string& newPath)
+{
+    if (::link(tmpPath.c_str(), newPath.c_str()) == 0 || errno == EEXIST) {
+        ::unlink(tmpPath.c_str());  // EEXIST: delivered before, and left as it was
+        return;
+    }
+    const int err = errno;
+    const bool noHardLinks = err == EPERM || err == EOPNOTSUPP || err == ENOSYS;
+    if (!noHardLinks || ::rename(tmpPath.c_str(), newPath.c_str()) != 0) {
+        DeliveryFailed(folder, tmpPath, "перенос в «new» не удался",
+                       SystemReason(noHardLinks ? errno : err));
+    }
+}
+
+}  // namespace
+
 void DeliverFile(const std::string& folder, const std::string& name,
                  std::string_view bytes, DeliveryReaders readers)
 {
@@ -277,31 +462,24 @@ void DeliverFile(const std::string& folder, const std::string& name,
     static std::atomic<unsigned> attempts{0};
     const std::string tmpPath = folder + "/tmp/" + name + "." + std::to_string(::getpid()) +
                                 "." + std::to_string(attempts++);
-    const std::string newPath = folder + "/new/" + name;
-    // Set again after creating: the user's umask must not take the
-    // teacher's read access away.
     const mode_t mode = readers == DeliveryReaders::FolderGroup ? S_IRGRP : S_IRUSR | S_IWUSR;
+    CreateFlushedFile(folder, tmpPath, bytes, mode);
+    PlaceWithoutReplacing(folder, tmpPath, folder + "/new/" + name);
+}
 
-    const int fd = ::open(tmpPath.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
-                          mode);
+void WriteNewFile(const std::string& folder, const std::string& path, std::string_view bytes)
+{
+    CreateFlushedFile(folder, path, bytes, S_IRUSR | S_IWUSR);
+}
+
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        DeliveryFailed(folder, {}, "файл в «tmp» не создаётся", SystemReason(errno));
+        DeliveryFailed(folder, {}, "папка не открывается", SystemReason(errno));
     }
-    FileDescriptor file(fd);
-    if (::fchmod(fd, mode) != 0) {
-        DeliveryFailed(folder, tmpPath, "права файла не устанавливаются", SystemReason(errno));
-    }
-    if (const std::string why = WriteWhole(fd, bytes); !why.empty()) {
-        DeliveryFailed(folder, tmpPath, "запись не удалась", why);
-    }
+    FileDescriptor directory(fd);
     if (::fsync(fd) != 0) {
-        DeliveryFailed(folder, tmpPath, "сброс на диск не удался", SystemReason(errno));
-    }
-    if (const int err = file.Close(); err != 0) {
-        DeliveryFailed(folder, tmpPath, "файл не закрывается", SystemReason(err));
-    }
-    if (::rename(tmpPath.c_str(), newPath.c_str()) != 0) {
-        DeliveryFailed(folder, tmpPath, "перенос в «new» не удался", SystemReason(errno));
+        DeliveryFailed(folder, {}, "сброс папки на диск не удался", SystemReason(errno));
     }
 }

@@ -81,6 +81,14 @@ public:
 
     HANDLE handle() const { return handle_; }
 
+    // Hands the open handle over to the caller.
+    HANDLE Release()
+    {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
+
     bool Close() {
         const BOOL ok = CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
@@ -118,18 +126,19 @@ bool IsDirectory(const std::wstring& path)
     }
 }
 
-// OPEN_EXISTING: a missing log is the user's error to hear about. The handle
-// has GENERIC_WRITE, not FILE_APPEND_DATA alone, because SetEndOfFile and
-// FlushFileBuffers need it; the write is placed at the end explicitly.
-// Other programs may open the file meanwhile (the lock, not the sharing
-// mode, takes turns), so a save on a shared folder waits instead of being
-// refused.
-HANDLE OpenForAppend(const std::string& path)
+// OPEN_EXISTING: a missing log is the user's error to hear about. A save's
+// handle has GENERIC_WRITE, not FILE_APPEND_DATA alone, because
+// SetEndOfFile and FlushFileBuffers need it; the write is placed at the end
+// explicitly. Other programs may open the file meanwhile (the lock, not the
+// sharing mode, takes turns), so a save on a shared folder waits instead of
+// being refused. Without FILE_SHARE_DELETE nobody can rename another file
+// into its place while the handle is open, so the locked file stays the one
+// at `path`.
+HANDLE OpenLog(const std::string& path, DWORD access)
 {
     const std::wstring wide = Widen(path);
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         ThrowOpenError(path, wide, GetLastError());
     }
@@ -146,16 +155,19 @@ void RefuseDevice(HANDLE handle, const std::string& path)
 // Locks the whole file, now and as it grows, so every program saving into
 // it, here or on another computer sharing the folder, takes its turn. Polled
 // with a growing pause: a program that holds it too long costs a few
-// seconds, not a frozen window. Closing the handle releases it.
-void LockWholeFile(HANDLE handle, const std::string& path)
+// seconds, not a frozen window. (A waiting request with a time limit needs
+// overlapped I/O, which wine does not carry out for locks, so it could not
+// be tested here.) Closing the handle releases it. `flags` is
+// LOCKFILE_EXCLUSIVE_LOCK for a save, 0 for a reader that keeps saves out.
+void LockWholeFile(HANDLE handle, const std::string& path, DWORD flags)
 {
     using namespace std::chrono;
     const auto deadline = steady_clock::now() + kLogLockWait;
     auto pause = milliseconds(1);
     for (;;) {
         OVERLAPPED whole{};
-        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                       MAXDWORD, MAXDWORD, &whole)) {
+        if (LockFileEx(handle, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                       &whole)) {
             return;
         }
         const DWORD code = GetLastError();
@@ -200,41 +212,79 @@ std::string WriteWholeAtEnd(HANDLE handle, std::string_view bytes)
     return {};
 }
 
-[[noreturn]] void CutBackAndThrow(HANDLE handle, const std::string& path,
-                                  LARGE_INTEGER sizeBefore, AppendFailure failure,
-                                  const std::string& reason)
+// Cuts the file back to its length before this append; returns `reason`,
+// extended when that failed.
+std::string CutBack(HANDLE handle, LARGE_INTEGER sizeBefore, const std::string& reason)
 {
-    std::string fullReason = reason;
-    if (!SetFilePointerEx(handle, sizeBefore, nullptr, FILE_BEGIN) ||
-        !SetEndOfFile(handle)) {
-        fullReason = WithCutBackFailure(reason, SystemReason(GetLastError()));
+    if (!SetFilePointerEx(handle, sizeBefore, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
+        return WithCutBackFailure(reason, SystemReason(GetLastError()));
     }
-    throw EInOutError(AppendErrorText(failure, path, fullReason));
+    return reason;
+}
+
+HANDLE OpenAndLock(const std::string& path, DWORD access, DWORD lockFlags)
+{
+    FileHandle file(OpenLog(path, access));
+    RefuseDevice(file.handle(), path);
+    LockWholeFile(file.handle(), path, lockFlags);
+    return file.Release();
 }
 
 }  // namespace
 
-void AppendToExistingFile(const std::string& path, std::string_view bytes)
+void AppendToExistingFile(const std::string& path, std::string_view bytes,
+                          AppendCompanion* companion)
 {
-    FileHandle file(OpenForAppend(path));
-    RefuseDevice(file.handle(), path);
-    LockWholeFile(file.handle(), path);
+    FileHandle file(OpenAndLock(path, GENERIC_WRITE, LOCKFILE_EXCLUSIVE_LOCK));
     // Read under the lock: no other saver can grow the file until it is
     // released, so cutting back to this size erases only our own bytes.
     const LARGE_INTEGER sizeBefore = FileSize(file.handle(), path);
-
+    if (companion) {
+        companion->BeforeWrite(static_cast<std::uint64_t>(sizeBefore.QuadPart));
+    }
+    // The log first: a program that dies in between leaves the queued
+    // copy, which the start-up check then finds missing from the log.
+    const auto failed = [&](AppendFailure failure, const std::string& why) {
+        const std::string reason = CutBack(file.handle(), sizeBefore, why);
+        if (companion) {
+            companion->Withdraw();
+        }
+        throw EInOutError(AppendErrorText(failure, path, reason));
+    };
     if (const std::string why = WriteWholeAtEnd(file.handle(), bytes); !why.empty()) {
-        CutBackAndThrow(file.handle(), path, sizeBefore, AppendFailure::WriteFailed, why);
+        failed(AppendFailure::WriteFailed, why);
     }
     if (!FlushFileBuffers(file.handle())) {
-        CutBackAndThrow(file.handle(), path, sizeBefore, AppendFailure::FlushFailed,
-                        SystemReason(GetLastError()));
+        failed(AppendFailure::FlushFailed, SystemReason(GetLastError()));
+    }
+    if (companion) {
+        companion->AfterWrite();
     }
     // Closing releases the lock, after the entry is on disk.
     if (!file.Close()) {
         throw EInOutError(AppendErrorText(AppendFailure::CloseFailed, path,
                                           SystemReason(GetLastError())));
     }
+}
+
+LockedLogReader::LockedLogReader(const std::string& path)
+    : handle_(reinterpret_cast<std::intptr_t>(OpenAndLock(path, GENERIC_READ, 0))) {}
+
+LockedLogReader::~LockedLogReader() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
+std::string LockedLogReader::ReadAt(std::uint64_t offset, std::size_t count) const
+{
+    std::string bytes(count, '\0');
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), static_cast<DWORD>(count),
+                  &got, &at)) {
+        got = 0;
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 SaverIdentity CurrentSaver()
@@ -279,6 +329,31 @@ namespace {
 
 }  // namespace
 
+void WriteNewFile(const std::string& folder, const std::string& path, std::string_view bytes)
+{
+    const std::wstring wide = Widen(path);
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        DeliveryFailed(folder, {}, "файл в «tmp» не создаётся", SystemReason(GetLastError()));
+    }
+    FileHandle file(handle);
+    // An open file cannot be deleted, so it is closed before cleaning up.
+    const auto failed = [&](const std::string& step, const std::string& reason) {
+        file.Close();
+        DeliveryFailed(folder, wide, step, reason);
+    };
+    if (const std::string why = WriteWholeAtEnd(handle, bytes); !why.empty()) {
+        failed("запись не удалась", why);
+    }
+    if (!FlushFileBuffers(handle)) {
+        failed("сброс на диск не удался", SystemReason(GetLastError()));
+    }
+    if (!file.Close()) {
+        DeliveryFailed(folder, wide, "файл не закрывается", SystemReason(GetLastError()));
+    }
+}
+
 // Who may read the entry is the folder's business on Windows: the share's
 // "drop box" permissions give the teacher alone read access, and the outbox
 // lies in the user's own profile.
@@ -289,34 +364,25 @@ void DeliverFile(const std::string& folder, const std::string& name,
     // keeps two programs that deliver the same waiting entry apart, and the
     // count keeps a retry clear of a file an interrupted attempt left behind.
     static std::atomic<unsigned> attempts{0};
-    const std::wstring tmpPath =
-        Widen(folder + "\\tmp\\" + name + "." + std::to_string(GetCurrentProcessId()) + "." +
-              std::to_string(attempts++));
+    const std::string tmpPath = folder + "\\tmp\\" + name + "." +
+                                std::to_string(GetCurrentProcessId()) + "." +
+                                std::to_string(attempts++);
+    const std::wstring wideTmp = Widen(tmpPath);
     const std::wstring newPath = Widen(folder + "\\new\\" + name);
-
-    const HANDLE handle = CreateFileW(tmpPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        DeliveryFailed(folder, {}, "файл в «tmp» не создаётся", SystemReason(GetLastError()));
+    WriteNewFile(folder, tmpPath, bytes);
+    // Without MOVEFILE_REPLACE_EXISTING: a name delivered before keeps its
+    // first copy.
+    if (MoveFileExW(wideTmp.c_str(), newPath.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return;
     }
-    FileHandle file(handle);
-    // An open file cannot be deleted, so it is closed before cleaning up.
-    const auto failed = [&](const std::string& step, const std::string& reason) {
-        file.Close();
-        DeliveryFailed(folder, tmpPath, step, reason);
-    };
-    if (const std::string why = WriteWholeAtEnd(handle, bytes); !why.empty()) {
-        failed("запись не удалась", why);
+    const DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) {
+        DeleteFileW(wideTmp.c_str());
+        return;
     }
-    if (!FlushFileBuffers(handle)) {
-        failed("сброс на диск не удался", SystemReason(GetLastError()));
-    }
-    if (!file.Close()) {
-        DeliveryFailed(folder, tmpPath, "файл не закрывается", SystemReason(GetLastError()));
-    }
-    // Replacing covers a waiting entry delivered twice: same name, same bytes.
-    if (!MoveFileExW(tmpPath.c_str(), newPath.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeliveryFailed(folder, tmpPath, "перенос в «new» не удался", SystemReason(GetLastError()));
-    }
+    DeliveryFailed(folder, wideTmp, "перенос в «new» не удался", SystemReason(code));
 }
+
+// NTFS and the file servers keep their own journal of names; a folder has
+// nothing of its own to flush from here.
+void SyncFolder(const std::string& /*folder*/) {}

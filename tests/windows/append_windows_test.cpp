@@ -221,12 +221,12 @@ TEST_F(WindowsSaveTest, FileLockedTooLongIsReportedThenSavedOnceFree) {
 TEST_F(WindowsSaveTest, ClassFolderGetsEachEntryAndTheOutboxKeepsItWhileTheFolderIsMissing) {
     const fs::path folder = dir_ / L"class";
     const ClassFolder classFolder(Utf8(folder), Utf8(dir_ / L"outbox"));
-    EXPECT_THROW(classFolder.Deliver(EntryBytes("kept"), 13), EInOutError);
+    EXPECT_THROW(classFolder.Save(Utf8(log_), EntryBytes("kept"), 13), EInOutError);
     EXPECT_FALSE(fs::is_empty(dir_ / L"outbox" / L"new"));
 
     fs::create_directories(folder / L"tmp");
     fs::create_directories(folder / L"new");
-    classFolder.Deliver(EntryBytes("sent"), 23);
+    classFolder.Save(Utf8(log_), EntryBytes("sent"), 23);
 
     std::map<std::string, int> tests;
     for (const auto& file : fs::directory_iterator(folder / L"new")) {
@@ -239,6 +239,8 @@ TEST_F(WindowsSaveTest, ClassFolderGetsEachEntryAndTheOutboxKeepsItWhileTheFolde
     EXPECT_EQ(tests, (std::map<std::string, int>{{EntryBytes("kept"), 1}, {EntryBytes("sent"), 1}}));
     EXPECT_TRUE(fs::is_empty(folder / L"tmp"));
     EXPECT_TRUE(fs::is_empty(dir_ / L"outbox" / L"new"));
+    EXPECT_TRUE(fs::is_empty(dir_ / L"outbox" / L"tmp"));
+    EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("kept") + EntryBytes("sent"));
 }
 
 }  // namespace

@@ -21,6 +21,11 @@ enum class AppendFailure {
 std::string AppendErrorText(AppendFailure failure, const std::string& path,
                             const std::string& reason = {});
 
+// The reason for giving up on a log that other programs kept replacing by
+// renaming another file into its place while the save waited for it.
+inline constexpr const char* kReplacedWhileWaiting =
+    "пока сохранение ждало очереди, файл несколько раз заменили другим";
+
 // The reason for a write that stored only part of the entry.
 std::string ShortWriteReason(std::size_t written, std::size_t total);
 

@@ -26,16 +26,14 @@
 #include "classfolder/deliveryname.h"
 #include "classroom.h"
 #include "errors.h"
+#include "platform.h"
+#include "savedentry.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Entries differ in the name line, like the log's own entries.
-std::string EntryOf(const std::string& tag)
-{
-    return "15.01.2006\r\n\xE8\xEC\xFF - " + tag + " 22\r\n\r\n";
-}
+std::string EntryOf(const std::string& tag) { return SavedEntry(tag); }
 
 std::vector<fs::path> FilesIn(const fs::path& dir)
 {
@@ -83,6 +81,13 @@ protected:
         return ClassFolder(folder_.string(), (root_ / ("outbox-" + pupil)).string());
     }
 
+    // Each pupil's own result log, made on first use.
+    std::string LogFor(const std::string& pupil) const {
+        const fs::path log = root_ / ("log-" + pupil);
+        if (!fs::exists(log)) WriteAll(log, "");
+        return log.string();
+    }
+
     // Every file in new/ carries a readable name and one of `expected`; each
     // of them arrived exactly once.
     void ExpectDelivered(const std::vector<std::string>& expected) const {
@@ -106,9 +111,10 @@ TEST_F(ClassFolderTest, SixteenProcessesDeliverEveryEntryOnceAndWhole) {
     constexpr int kEach = 100;
     const auto children = StartChildren(kProcesses, [this](int c) {
         const ClassFolder folder = FolderFor("p" + std::to_string(c));
+        const std::string log = LogFor("p" + std::to_string(c));
         try {
             for (int n = 0; n < kEach; ++n) {
-                folder.Deliver(EntryOf("p" + std::to_string(c) + "-" + std::to_string(n)), 13);
+                folder.Save(log, EntryOf("p" + std::to_string(c) + "-" + std::to_string(n)), 13);
             }
         } catch (const Exception&) {
             return 1;
@@ -128,7 +134,7 @@ TEST_F(ClassFolderTest, SixteenProcessesDeliverEveryEntryOnceAndWhole) {
 }
 
 TEST_F(ClassFolderTest, NamesCarryTheTestCodeComputerAndUser) {
-    FolderFor("one").Deliver(EntryOf("named"), 23);
+    FolderFor("one").Save(LogFor("one"), EntryOf("named"), 23);
     const std::vector<fs::path> files = FilesIn(folder_ / "new");
     ASSERT_EQ(files.size(), 1u);
     const auto name = ParseDeliveryName(files[0].filename().string());
@@ -152,10 +158,11 @@ TEST_F(ClassFolderTest, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater
     const fs::path gone = root_ / "gone-seen";
     const auto children = StartChildren(kProcesses, [&](int c) {
         const ClassFolder folder = FolderFor("p" + std::to_string(c));
+        const std::string log = LogFor("p" + std::to_string(c));
         int kept = 0;
         for (int n = 0; n < kEach; ++n) {
             try {
-                folder.Deliver(EntryOf("p" + std::to_string(c) + "-" + std::to_string(n)), 33);
+                folder.Save(log, EntryOf("p" + std::to_string(c) + "-" + std::to_string(n)), 33);
             } catch (const EInOutError& e) {
                 if (std::string(e.what()).find("сохранён на этом компьютере") == std::string::npos) {
                     return 2;
@@ -165,7 +172,7 @@ TEST_F(ClassFolderTest, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        folder.DeliverWaiting();
+        folder.DeliverWaiting(log);
         return kept > 0 ? 0 : 3;
     });
 
@@ -191,18 +198,94 @@ TEST_F(ClassFolderTest, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater
 
 TEST_F(ClassFolderTest, StartUpDeliversWhatWaitedAndLeavesStrayFilesAlone) {
     const ClassFolder folder = FolderFor("one");
+    const std::string log = LogFor("one");
     fs::rename(folder_, root_ / "away");
     for (const char* tag : {"first", "second"}) {
-        EXPECT_THROW(folder.Deliver(EntryOf(tag), 13), EInOutError);
+        EXPECT_THROW(folder.Save(log, EntryOf(tag), 13), EInOutError);
     }
-    EXPECT_EQ(folder.DeliverWaiting(), 0);  // still gone: nothing lost
+    EXPECT_EQ(folder.DeliverWaiting(log), 0);  // still gone: nothing lost
     const fs::path stray = root_ / "outbox-one" / "new" / "notes.txt";
     std::ofstream(stray) << "not an entry";
 
     fs::rename(root_ / "away", folder_);
-    EXPECT_EQ(folder.DeliverWaiting(), 2);
+    EXPECT_EQ(folder.DeliverWaiting(log), 2);
     ExpectDelivered({EntryOf("first"), EntryOf("second")});
     EXPECT_EQ(FilesIn(root_ / "outbox-one" / "new"), std::vector<fs::path>{stray});
+}
+
+// A crash between delivering a waiting entry and removing it from the
+// outbox delivers it again under the same name: the first copy stays as it
+// was, and no second one appears.
+TEST_F(ClassFolderTest, DeliveringANameAgainLeavesTheFirstCopyAlone) {
+    const std::string name = "1136073600.M000001P42R0123456789abcdef.pc.13.pupil";
+    DeliverFile(folder_.string(), name, EntryOf("first"), DeliveryReaders::OwnerOnly);
+    struct stat before {};
+    ASSERT_EQ(stat((folder_ / "new" / name).c_str(), &before), 0);
+    DeliverFile(folder_.string(), name, EntryOf("again"), DeliveryReaders::OwnerOnly);
+    struct stat after {};
+    ASSERT_EQ(stat((folder_ / "new" / name).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    ExpectDelivered({EntryOf("first")});
+    EXPECT_TRUE(FilesIn(folder_ / "tmp").empty());
+}
+
+// What a save cut off under the log's lock leaves in the outbox's tmp/,
+// settled at start-up against the log: each case with where it ends up.
+TEST_F(ClassFolderTest, StartUpSettlesInterruptedSavesByTheLogsBytes) {
+    const std::string earlier = EntryOf("earlier");
+    const std::string entry = EntryOf("interrupted");
+    const std::string log = LogFor("one");
+    WriteAll(log, earlier + entry);
+    const fs::path tmp = root_ / "outbox-one" / "tmp";
+    fs::create_directories(tmp);
+    fs::create_directories(root_ / "outbox-one" / "new");
+    const auto name = [](int n) {
+        return "1136073600.M00000" + std::to_string(n) + "P42R0123456789abcdef.pc.13.pupil";
+    };
+    const auto at = [](std::size_t offset, std::size_t size) {
+        return "," + std::to_string(offset) + "," + std::to_string(size);
+    };
+    struct Case {
+        std::string file;
+        std::string bytes;
+        bool delivered;
+        bool leftInTmp;
+    };
+    const std::vector<Case> cases = {
+        // The append happened: its bytes stand at the offset.
+        {name(1) + at(earlier.size(), entry.size()), entry, true, false},
+        // Killed before the append: another entry stands there, or nothing.
+        {name(2) + at(0, entry.size()), entry, false, false},
+        {name(3) + at(earlier.size() + entry.size(), entry.size()), entry, false, false},
+        // Killed while the outbox's copy was written: too short.
+        {name(4) + at(earlier.size(), entry.size()), entry.substr(0, 9), false, false},
+        // Not a name the program makes: left alone.
+        {name(5), entry, false, true},
+        {"notes.txt", entry, false, true},
+    };
+    for (const Case& c : cases) WriteAll(tmp / c.file, c.bytes);
+
+    EXPECT_EQ(FolderFor("one").DeliverWaiting(log), 1);
+    ExpectDelivered({entry});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(fs::exists(tmp / c.file), c.leftInTmp);
+    }
+    EXPECT_TRUE(FilesIn(root_ / "outbox-one" / "new").empty());
+    EXPECT_EQ(ReadAll(log), earlier + entry);
+}
+
+// Without the log there is nothing to check against: the entry waits.
+TEST_F(ClassFolderTest, StartUpWithoutTheLogLeavesAnInterruptedSaveWaiting) {
+    const fs::path tmp = root_ / "outbox-one" / "tmp";
+    fs::create_directories(tmp);
+    const fs::path queued =
+        tmp / ("1136073600.M000001P42R0123456789abcdef.pc.13.pupil,0," +
+               std::to_string(EntryOf("x").size()));
+    WriteAll(queued, EntryOf("x"));
+    EXPECT_EQ(FolderFor("one").DeliverWaiting((root_ / "missing.txt").string()), 0);
+    EXPECT_TRUE(fs::exists(queued));
+    ExpectDelivered({});
 }
 
 // Exit codes of the pupil and teacher children below.
@@ -225,7 +308,7 @@ TEST_F(ClassFolderTest, PupilCannotListReadChangeOrRemoveAnothersEntry) {
     ASSERT_EQ(RunInChild([this] {
                   if (!BecomeUser(kPupilA, kPupils)) return int{kSetupFailed};
                   try {
-                      FolderFor("a").Deliver(EntryOf("pupil-a"), 13);
+                      FolderFor("a").Save(LogFor("a"), EntryOf("pupil-a"), 13);
                   } catch (const Exception&) {
                       return int{kDenied};
                   }

@@ -2,6 +2,7 @@
 // are real processes (append_helper), some with append_fault_shim preloaded
 // to slow down or break their writes.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +206,114 @@ TEST_F(AppendLockTest, ManyProgramsWithFailuresKeepEverySavedEntryAndNothingElse
     EXPECT_TRUE(fs::exists(noOfdMarker)) << "no program used the process-lock fallback";
     EXPECT_GT(saved.size(), 0u);
     ExpectExactlyTheSavedEntries(ReadAll(log_), saved);
+}
+
+// A process that holds an open-file lock on `path` until Release().
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path)
+    {
+        int locked[2];
+        int release[2];
+        if (pipe(locked) != 0 || pipe(release) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(locked[0]);
+            close(release[1]);
+            const int fd = open(path.c_str(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const char ok = (fd >= 0 && fcntl(fd, F_OFD_SETLK, &lock) == 0) ? 'y' : 'n';
+            (void)!write(locked[1], &ok, 1);
+            char byte = 0;
+            (void)!read(release[0], &byte, 1);
+            _exit(0);
+        }
+        close(locked[1]);
+        close(release[0]);
+        release_ = release[1];
+        char ok = 0;
+        locked_ = read(locked[0], &ok, 1) == 1 && ok == 'y';
+        close(locked[0]);
+    }
+    ~LockHolder() { Release(); }
+
+    bool locked() const { return locked_; }
+    void Release()
+    {
+        if (release_ < 0) return;
+        close(release_);
+        release_ = -1;
+        waitpid(pid_, nullptr, 0);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool locked_ = false;
+};
+
+// True once the kernel lists a request waiting for a lock on the file with
+// inode `inode` ("->" lines of /proc/locks).
+bool SomeoneWaitsForLockOn(ino_t inode, std::chrono::seconds limit)
+{
+    const std::string mark = ":" + std::to_string(inode) + " ";
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream locks("/proc/locks");
+        for (std::string line; std::getline(locks, line);) {
+            if (line.find("->") != std::string::npos && line.find(mark) != std::string::npos) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// While a save waits for the lock, the log is replaced by rename: another
+// file renamed onto its name (an editor, a sync tool), or the log itself
+// renamed away and a new one made (a rotating script). The entry must go
+// into the file at the path once the lock is free, never into the old one.
+TEST_F(AppendLockTest, LogReplacedByRenameWhileASaveWaitsGetsTheEntryInTheNewFile)
+{
+    const std::string replacement = "replacement\r\n";
+    for (const bool rotate : {false, true}) {
+        SCOPED_TRACE(rotate ? "log renamed away" : "other file renamed onto it");
+        WriteAll(log_, kEarlier);
+        LockHolder holder(log_);
+        ASSERT_TRUE(holder.locked());
+        struct stat old {};
+        ASSERT_EQ(stat(log_.c_str(), &old), 0);
+        const std::string entry = EntryOf("waiting", 1);
+        std::string failure;
+        std::thread save([&] {
+            try {
+                AppendToExistingFile(log_, entry);
+            } catch (const Exception& e) {
+                failure = e.what();
+            }
+        });
+        ASSERT_TRUE(SomeoneWaitsForLockOn(old.st_ino, std::chrono::seconds(10)))
+            << "the save never waited for the lock";
+        const fs::path oldName = dir_ / (rotate ? "rezultat.txt.1" : "rezultat.txt.old");
+        fs::create_hard_link(log_, oldName);  // keeps the old file to look at
+        if (rotate) {
+            fs::rename(log_, dir_ / "rezultat.txt.moved");
+            WriteAll(log_, replacement);
+        } else {
+            WriteAll(dir_ / "new.txt", replacement);
+            fs::rename(dir_ / "new.txt", log_);
+        }
+        holder.Release();
+        save.join();
+        EXPECT_EQ(failure, "");
+        EXPECT_EQ(ReadAll(log_), replacement + entry);
+        EXPECT_EQ(ReadAll(oldName), kEarlier);
+        fs::remove(oldName);
+        fs::remove(dir_ / "rezultat.txt.moved");
+    }
 }
 
 // Another program holds the log longer than a save waits, with either kind
