@@ -204,6 +204,18 @@ saving_table() {
         printf '| %s | %s (%s–%s) |\n' "$n" "$(field "$file" "$line" per_s)" \
             "$(field "$file" "$line" per_s_min)" "$(field "$file" "$line" per_s_max)"
     done
+    echo
+    echo "| 32 programs × 200 saves into one log at once | Refused as busy (all rounds) | Saves/s | Time per save, refusals included: p50 / p99 (worst round's p99) / longest |"
+    echo "|---|---|---|---|"
+    local lock
+    for lock in queued polled; do
+        local line="crowd lock=$lock "
+        printf '| %s | %s | %s | %s / %s (%s) / %s ms |\n' \
+            "$([[ $lock == queued ]] && echo "waiting in the lock's queue (the program)" || echo "polling with a pause of 1 to 50 ms (yardstick)")" \
+            "$(field "$file" "$line" busy)" "$(field "$file" "$line" per_s)" \
+            "$(field "$file" "$line" wait_p50_ms)" "$(field "$file" "$line" wait_p99_ms)" \
+            "$(field "$file" "$line" wait_p99_max_ms)" "$(field "$file" "$line" wait_max_ms)"
+    done
 }
 
 cd "$root"

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files.h"
@@ -216,6 +217,53 @@ TEST_F(WindowsSaveTest, FileLockedTooLongIsReportedThenSavedOnceFree) {
     CloseHandle(other);
     AppendToExistingFile(Utf8(log_), EntryBytes("after"));
     EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("after"));
+}
+
+// The log cannot be replaced under a save: while the save waits for the
+// lock its own handle, not shared for deletion, keeps any rename onto the
+// log's name from succeeding, so the entry goes into the file at the path.
+TEST_F(WindowsSaveTest, LogCannotBeReplacedWhileASaveWaitsForIt) {
+    // The other program shares the file for deletion too, so only the
+    // save's own handle can stand in the way of a rename.
+    const HANDLE other = CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+    std::string failure;
+    std::thread save([&] {
+        try {
+            AppendToExistingFile(Utf8(log_), EntryBytes("waiting"));
+        } catch (const Exception& e) {
+            failure = e.what();
+        }
+    });
+    // The save has the file open once opening it for deletion is refused.
+    bool saverHasIt = false;
+    for (int i = 0; i < 2000 && !saverHasIt; ++i) {
+        const HANDLE probe = CreateFileW(log_.c_str(), DELETE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (probe == INVALID_HANDLE_VALUE) {
+            saverHasIt = GetLastError() == ERROR_SHARING_VIOLATION;
+        } else {
+            CloseHandle(probe);
+            Sleep(1);
+        }
+    }
+    EXPECT_TRUE(saverHasIt) << "the save never opened the log";
+    const fs::path replacement = dir_ / L"replacement.txt";
+    WriteAll(replacement, "replacement\r\n");
+    EXPECT_FALSE(MoveFileExW(replacement.c_str(), log_.c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(MoveFileExW(log_.c_str(), (dir_ / L"moved.txt").c_str(), 0));
+
+    OVERLAPPED again{};
+    UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
+    CloseHandle(other);
+    save.join();
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("waiting"));
 }
 
 TEST_F(WindowsSaveTest, ClassFolderGetsEachEntryAndTheOutboxKeepsItWhileTheFolderIsMissing) {
