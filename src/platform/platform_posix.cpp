@@ -271,19 +271,15 @@ std::string CutBack(int fd, off_t sizeBefore, const std::string& reason)
     return reason;
 }
 
-}  // namespace
-
-namespace {
-
 // How often a save follows a log that is replaced while it waits for it.
 constexpr int kReplacedLogRetries = 5;
 
 bool IsFileAtPath(int fd, const std::string& path)
 {
-    struct stat open {};
+    struct stat locked {};
     struct stat atPath {};
-    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &atPath) == 0 &&
-           open.st_dev == atPath.st_dev && open.st_ino == atPath.st_ino;
+    return ::fstat(fd, &locked) == 0 && ::stat(path.c_str(), &atPath) == 0 &&
+           locked.st_dev == atPath.st_dev && locked.st_ino == atPath.st_ino;
 }
 
 // Opens the log with `flags` and locks it as `type`, then makes sure the
@@ -400,10 +396,6 @@ namespace {
     }
     throw EInOutError(DeliveryErrorText(folder, step + ": " + reason));
 }
-
-}  // namespace
-
-namespace {
 
 // Creates `path` with `mode` and writes `bytes` into it, flushed to disk.
 void CreateFlushedFile(const std::string& folder, const std::string& path,
