@@ -3,8 +3,6 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -13,6 +11,7 @@
 #include "classfolder/deliveryname.h"
 #include "errors.h"
 #include "platform.h"
+#include "readonlyfile.h"
 #include "resultlog/appenderrors.h"
 
 namespace fs = std::filesystem;
@@ -54,11 +53,21 @@ std::string Utf8(const fs::path& path)
     return {text.begin(), text.end()};
 }
 
+// An entry is a few hundred bytes; anything far larger is not one.
+constexpr std::uint64_t kMaxEntryBytes = 64 * 1024;
+
+// The bytes of a file in the outbox; nullopt for one that cannot be read
+// whole, is too large, or is not a regular file (a FIFO planted there must
+// not stop the save or the start-up delivery).
 std::optional<std::string> ReadWhole(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.good() && !in.eof()) {
+    const ReadOnlyFile file(Utf8(path));
+    if (file.failure() != OpenFailure::None || file.size() > kMaxEntryBytes) {
+        return std::nullopt;
+    }
+    std::string bytes(file.size(), '\0');
+    const auto got = file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    if (!got || *got != bytes.size()) {
         return std::nullopt;
     }
     return bytes;

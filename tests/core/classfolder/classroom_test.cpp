@@ -288,6 +288,24 @@ TEST_F(ClassFolderTest, StartUpWithoutTheLogLeavesAnInterruptedSaveWaiting) {
     ExpectDelivered({});
 }
 
+// A pupil plants FIFOs in their own outbox under names the program uses:
+// the start-up delivery and the next save pass them by instead of waiting
+// for a writer, and genuine entries still go out.
+TEST_F(ClassFolderTest, FifosPlantedInTheOutboxAreSkipped) {
+    const ClassFolder folder = FolderFor("one");
+    const std::string log = LogFor("one");
+    const fs::path outbox = root_ / "outbox-one";
+    fs::create_directories(outbox / "tmp");
+    fs::create_directories(outbox / "new");
+    const std::string name = "1136073600.M000001P42R0123456789abcdef.pc.13.pupil";
+    ASSERT_EQ(mkfifo((outbox / "new" / name).c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((outbox / "tmp" / (name + ",0,10")).c_str(), 0600), 0);
+
+    EXPECT_EQ(folder.DeliverWaiting(log), 0);
+    folder.Save(log, EntryOf("genuine"), 13);
+    ExpectDelivered({EntryOf("genuine")});
+}
+
 // Exit codes of the pupil and teacher children below.
 enum : int { kOk = 0, kSetupFailed = 10, kDenied = 11, kAllowed = 12 };
 
