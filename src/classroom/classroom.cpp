@@ -130,7 +130,7 @@ public:
             WriteNewFile(outbox_, tmpPath_, entry_);
             queued_ = true;
             SyncFolder(outbox_ + "/tmp");
-        } catch (const EInOutError& e) {
+        } catch (const std::exception& e) {
             Withdraw();
             problem_ = e.what();
         }
