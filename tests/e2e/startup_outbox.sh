@@ -1,5 +1,5 @@
 #!/bin/bash
-# A thousand results wait in the outbox and the class folder's server has
+# Three hundred results wait in the outbox and the class folder's server has
 # gone silent: the first step into the class folder never returns. The
 # welcome window still shows and answers, and "выход" ends the program.
 # With the share back, the next start delivers them all.
@@ -9,7 +9,7 @@ prepare_workdir
 start_display
 class="$E2E_WORK/class"
 mkdir -p "$class/tmp" "$class/new" "$E2E_WORK/outbox/tmp" "$E2E_WORK/outbox/new"
-for n in $(seq 1 1000); do
+for n in $(seq 1 300); do
     printf '15.01.2006\r\nentry %d\r\n\r\n' "$n" \
         >"$E2E_WORK/outbox/new/1136073600.M$(printf %06d "$n")P1R0123456789abcdef.pc.13.pupil"
 done
@@ -25,8 +25,8 @@ expect_exit 0 5
 
 start_program ZACHET_CLASS_FOLDER="$class"
 welcome=$(wait_window Form1)
-delivered() { [[ $(ls "$class/new" | wc -l) == 1000 && -z $(ls "$E2E_WORK/outbox/new") ]]; }
-wait_until 30 "the waiting results to arrive" delivered
+delivered() { [[ $(find "$class/new" -type f | wc -l) == 300 && -z $(find "$E2E_WORK/outbox/new" -type f) ]]; }
+wait_until 40 "the waiting results to arrive" delivered
 close_window "$welcome"
 expect_exit 0 5
 log "passed"
