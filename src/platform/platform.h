@@ -44,8 +44,9 @@ protected:
 // flushes it to disk. The file is never created or rewritten. Every append
 // holds an exclusive lock on the whole file, so programs sharing one log,
 // on one computer or over a network folder, never mix or erase each other's
-// entries; a save that finds it locked waits in the system's queue for it,
-// up to kLogLockWait. Once locked, the file is checked to be still the one
+// entries; a save that finds it locked waits for it up to kLogLockWait, in
+// the system's queue of lock requests where it can be bounded in time (on
+// Windows it asks again and again). Once locked, the file is checked to be still the one
 // at `path` (a program may have renamed another file into its place
 // meanwhile); if not, the one now there is opened and locked, a few times
 // at most. Throws EFOpenError (missing, not a regular file, no access, still
