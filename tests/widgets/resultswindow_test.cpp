@@ -13,12 +13,12 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "classfolder/deliveryname.h"
 #include "commandline.h"
+#include "qtfolder.h"
 #include "resultlog/logentry.h"
 #include "resultsproxy.h"
 #include "resultswindow.h"
@@ -71,7 +71,7 @@ enum { kDate, kName, kAge, kTime, kScore, kTest, kComputer, kUser };
 
 class ResultsWindowTest : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    QtTemporaryFolder dir{"resultswindow"};
     QString log;
 
     void open(ResultsWindow& window, const QString& path) {
@@ -82,7 +82,6 @@ class ResultsWindowTest : public QObject {
 
 private slots:
     void init() {
-        QVERIFY(dir.isValid());
         log = dir.filePath(QStringLiteral("rezultat.txt"));
         WriteFile(log, SmallLog());
     }
