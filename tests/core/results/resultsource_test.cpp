@@ -44,7 +44,10 @@ TEST_F(LogFile, EmptyFileHasNoEntriesYet) {
 }
 
 TEST_F(LogFile, PictureIsNotALog) {
-    std::string jpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xFF\xDB\0C\0\n\x08", 30);
+    // Sized by the array, since the bytes hold zeros.
+    const char start[] =
+        "\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xFF\xDB\0C\0\n\x08";
+    const std::string jpeg(start, sizeof start - 1);
     const ResultsReading reading = ReadResults(Write(QStringLiteral("photo.jpg"), jpeg), kRussianDates);
     EXPECT_TRUE(reading.log.entries.empty());
     ASSERT_EQ(reading.log.damaged.size(), 1u);
