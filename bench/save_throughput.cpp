@@ -37,8 +37,8 @@ namespace {
 
 const std::string kEntry = ComposeLogEntry("15.01.2006", "ученик", 22, 95, 80);
 
-// The yardstick: the append as it was before the lock, same flags, one
-// write, fsync and close.
+// The yardstick: the same append without the lock (same flags, one write,
+// fsync and close), so the ratio shows what the lock costs.
 void AppendWithoutLock(const std::string& path)
 {
     const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);

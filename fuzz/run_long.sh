@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A long fuzzing run of the picture loader, beyond the test command's 30
 # seconds: builds the instrumented libjpeg and the target, then fuzzes for
-# SECONDS (default 3600) on the corpus in build/fuzz/fuzz/corpus, which keeps
+# SECONDS_TO_RUN seconds (default 3600) on the corpus in build/fuzz/fuzz/corpus, which keeps
 # what each run finds. Crashes and slow inputs land in build/fuzz/fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."

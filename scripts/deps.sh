@@ -12,7 +12,8 @@ run_packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev libfontconfig-dev 
 package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev nasm libjpeg-turbo-progs
                xvfb xauth xdotool x11-utils imagemagick qt6-tools-dev valgrind fonts-dejavu-core
-               lintian man-db desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine wine64)
+               lintian man-db desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine wine64
+               poppler-utils)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

@@ -2,8 +2,8 @@
 # Builds everything and runs every test: logic, widgets, end to end, the
 # install, the Debian package (its first test builds it with
 # scripts/package.sh), short runs of the picture loader's and the log
-# reader's fuzz targets, and the Windows saving code cross-compiled and run
-# under wine.
+# reader's fuzz targets, the Windows saving code cross-compiled and run
+# under wine, and the logic and widget tests under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,3 +23,9 @@ ctest --preset fuzz
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
 ctest --preset windows
+
+# The logic and widget tests once more under AddressSanitizer (leaks
+# included) and UndefinedBehaviorSanitizer.
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j"$jobs"
+ctest --preset sanitize -j"$jobs"

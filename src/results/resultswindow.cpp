@@ -33,7 +33,7 @@
 #include <utility>
 
 #include "commandline.h"
-#include "formatsettings.h"
+#include "convert/formatsettings.h"
 #include "results/csvexport.h"
 #include "results/report.h"
 #include "resultsmodel.h"

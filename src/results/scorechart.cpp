@@ -24,9 +24,11 @@ int TickStep(int highest)
 
 }  // namespace
 
-ScoreChart::ScoreChart(QWidget* parent) : QChartView(parent)
+// Made with its chart: a view made without one builds a default chart, which
+// setChart() would let go of without deleting.
+ScoreChart::ScoreChart(QWidget* parent) : QChartView(new QChart, parent)
 {
-    auto* chart = new QChart;
+    QChart* chart = this->chart();
     bars_ = new QBarSet(QStringLiteral("Записей"));
     auto* series = new QBarSeries;
     series->append(bars_);
@@ -48,7 +50,6 @@ ScoreChart::ScoreChart(QWidget* parent) : QChartView(parent)
 
     chart->legend()->hide();
     chart->setTitle(QStringLiteral("Распределение результатов"));
-    setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     setMinimumHeight(180);
     applyPalette();

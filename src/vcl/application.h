@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "formatsettings.h"
+#include "convert/formatsettings.h"
 
 class TForm;
 

@@ -7,18 +7,19 @@
 #   PROJECT1        the program
 #   XWIN            the window helper (find by title, close request, keys)
 #   PICTURES_DIR    the quiz's JPEG files
-#   E2E_WORK        this case's working directory (wiped and rebuilt)
 #   E2E_SHOTS       where screenshots are kept for a person to look at
 set -eEuo pipefail
 shopt -s inherit_errexit
 
-: "${PROJECT1:?}" "${XWIN:?}" "${PICTURES_DIR:?}" "${E2E_WORK:?}" "${E2E_SHOTS:?}"
+: "${PROJECT1:?}" "${XWIN:?}" "${PICTURES_DIR:?}" "${E2E_SHOTS:?}"
 for built in "$PROJECT1" "$XWIN"; do
     [[ -x "$built" ]] || { echo "not built: $built" >&2; exit 1; }
 done
 
 CASE_NAME=$(basename "$0" .sh)
 APP_PID=""
+# The working directory, made by prepare_workdir.
+E2E_WORK=""
 XVFB_PID=""
 WAIT_TIMEOUT=${WAIT_TIMEOUT:-10}
 # Client coordinates given to the helpers are those of the layouts; on a
@@ -59,6 +60,7 @@ cleanup() {
         kill "$XVFB_PID" 2>/dev/null || true
         wait "$XVFB_PID" 2>/dev/null || true
     fi
+    [[ -z "$E2E_WORK" ]] || rm -rf "$E2E_WORK"
 }
 trap cleanup EXIT
 # Reports a command that stopped the script; only from the script's own
@@ -94,9 +96,10 @@ start_display() {
     export DISPLAY
 }
 
-# A fresh working directory holding the pictures and an empty result log.
+# A working directory of this run's own under $TMPDIR, holding the pictures
+# and an empty result log; removed when the case ends.
 prepare_workdir() {
-    rm -rf "$E2E_WORK"
+    E2E_WORK=$(mktemp -d "${TMPDIR:-/tmp}/zachet-e2e-$CASE_NAME-XXXXXX")
     mkdir -p "$E2E_WORK/runtime" "$E2E_SHOTS"
     chmod 700 "$E2E_WORK/runtime"
     cp "$PICTURES_DIR"/*.jpg "$E2E_WORK/"

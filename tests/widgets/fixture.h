@@ -4,13 +4,13 @@
 // shown in a message box.
 #include <QDir>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "application.h"
+#include "qtfolder.h"
 #include "quizwindows.h"
 
 class ProgramFixture {
@@ -34,7 +34,7 @@ public:
 private:
     void ResetGlobals();
 
-    QTemporaryDir dir_;
+    QtTemporaryFolder dir_{"quiz"};
     QString previousDir_;
     std::unique_ptr<TApplication> app_;
 };

@@ -10,6 +10,13 @@
 #include "jpegsamples.h"
 
 namespace {
+// Built with AddressSanitizer, freed memory is not given back at once.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kFreedMemoryKeptBack = true;
+#else
+constexpr bool kFreedMemoryKeptBack = false;
+#endif
+
 QByteArray ReadAll(const QString& name)
 {
     QFile file(name);
@@ -156,8 +163,10 @@ private slots:
 
         image->hide();
         QVERIFY(!image->HoldsPixels());
-        // 3000 × 2000 RGB points are 17.6 MB.
-        QCOMPARE_LT(ResidentKiB(), shown - 12 * 1024);
+        // 3000 × 2000 RGB points are 17.6 MB. AddressSanitizer keeps freed
+        // memory back to catch late uses, so there only HoldsPixels() tells.
+        if (!kFreedMemoryKeptBack)
+            QCOMPARE_LT(ResidentKiB(), shown - 12 * 1024);
 
         image->show();
         QTRY_VERIFY_WITH_TIMEOUT(image->HoldsPixels(), 20000);

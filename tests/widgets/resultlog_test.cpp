@@ -1,12 +1,12 @@
 // Saving a result from the test run window.
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "classfolder/deliveryname.h"
 #include "classroom.h"
 #include "fixture.h"
+#include "qtfolder.h"
 #include "resultlog/logentry.h"
 
 namespace {
@@ -95,7 +95,7 @@ private slots:
 
     void aNamedClassFolderGetsTheEntryToo()
     {
-        QTemporaryDir folder;
+        QtTemporaryFolder folder{"classfolder"};
         QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("tmp")));
         QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("new")));
         qputenv(kClassFolderVariable, folder.path().toUtf8());
@@ -119,7 +119,7 @@ private slots:
     // that it is kept here, and the next save takes it along.
     void anUnreachableClassFolderKeepsTheEntryForTheNextSave()
     {
-        QTemporaryDir parent;
+        QtTemporaryFolder parent{"classfolder"};
         const QString folder = parent.path() + QStringLiteral("/class");
         qputenv(kClassFolderVariable, folder.toUtf8());
         WriteEmptyLog();
@@ -144,7 +144,7 @@ private slots:
 
     void aFailedLocalSaveDeliversNothing()
     {
-        QTemporaryDir folder;
+        QtTemporaryFolder folder{"classfolder"};
         QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("tmp")));
         QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("new")));
         qputenv(kClassFolderVariable, folder.path().toUtf8());

@@ -11,14 +11,15 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "classfolder/deliveryname.h"
 #include "commandline.h"
+#include "qtfolder.h"
 #include "resultlog/logentry.h"
 #include "resultsproxy.h"
 #include "resultswindow.h"
@@ -53,6 +54,19 @@ QStringList ShownColumn(const ResultsWindow& window, int column)
     return texts;
 }
 
+// The text of a PDF file as pdftotext lays it out, every run of spaces and
+// line breaks made one space: a table row is one line of it.
+QString PdfText(const QString& pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                     QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return QStringLiteral("(pdftotext failed)");
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
 // Reads and waits until the reading is in the window.
 bool WaitForReading(ResultsWindow& window, int timeoutMs = 5000) {
     QSignalSpy shown(&window, &ResultsWindow::readingShown);
@@ -71,7 +85,7 @@ enum { kDate, kName, kAge, kTime, kScore, kTest, kComputer, kUser };
 
 class ResultsWindowTest : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    QtTemporaryFolder dir{"resultswindow"};
     QString log;
 
     void open(ResultsWindow& window, const QString& path) {
@@ -82,7 +96,6 @@ class ResultsWindowTest : public QObject {
 
 private slots:
     void init() {
-        QVERIFY(dir.isValid());
         log = dir.filePath(QStringLiteral("rezultat.txt"));
         WriteFile(log, SmallLog());
     }
@@ -217,15 +230,29 @@ private slots:
         QVERIFY2(shown.startsWith(QStringLiteral("Не удалось сохранить «")), qPrintable(shown));
     }
 
-    void savesPdf() {
+    // The PDF's text, read back with pdftotext: the summary and every shown
+    // row, a name with <, & and > as typed, and no row the filter hides.
+    void savesPdfOfTheShownRows() {
+        WriteFile(log, Entry("15.01.2006", "Иван", 12, 95, 80) +
+                           Entry("16.01.2006", "Мария", 13, 300, 100) +
+                           Entry("17.01.2006", "Ваня <Ш> & Ко", 11, 40, 9));
         ResultsWindow window;
         window.show();
         open(window, log);
+        window.nameFilter()->setText(QStringLiteral("ва"));  // Иван, Ваня
         const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
         QVERIFY(window.savePdf(pdf));
-        QFile file(pdf);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.read(5) == "%PDF-");
+
+        const QString text = PdfText(pdf);
+        const QStringList expected = {
+            window.summaryLabel()->text().simplified(),
+            QStringLiteral("Дата Имя Возраст Время, с (мин:с) Результат, %"),
+            QStringLiteral("15.01.2006 Иван 12 95 (1:35) 80"),
+            QStringLiteral("17.01.2006 Ваня <Ш> & Ко 11 40 (0:40) 9"),
+        };
+        for (const QString& line : expected)
+            QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" not in: ") + text));
+        QVERIFY2(!text.contains(QStringLiteral("Мария")), qPrintable(text));
     }
 
     void classFolderShowsTestComputerAndUser() {

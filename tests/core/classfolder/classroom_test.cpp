@@ -68,14 +68,11 @@ void ExpectAllExitedWith(const std::vector<pid_t>& children, int code)
 class ClassFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "classfolder-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = temp_.path();
         folder_ = root_ / "class";
         fs::create_directories(folder_ / "tmp");
         fs::create_directories(folder_ / "new");
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     ClassFolder FolderFor(const std::string& pupil) const {
         return ClassFolder(folder_.string(), (root_ / ("outbox-" + pupil)).string());
@@ -102,6 +99,7 @@ protected:
         for (const auto& [entry, count] : left) EXPECT_EQ(count, 0) << "missing: " << entry;
     }
 
+    TemporaryFolder temp_{"classfolder"};
     fs::path root_;
     fs::path folder_;
 };

@@ -27,9 +27,7 @@ protected:
     }
 
 private:
-    WorkingFolder folder_{fs::temp_directory_path() /
-                          ("quiz-picture-" +
-                           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))};
+    WorkingFolder folder_{"picture"};
 };
 
 bool Mentions(const std::string& message, const std::string& text)
@@ -101,6 +99,9 @@ TEST_F(PictureFiles, FileWithoutReadPermissionRaisesOpenError)
 {
     Write("closed.jpg", EncodeJpeg({}));
     fs::permissions("closed.jpg", fs::perms::none);
+    // The folder must stay open to the user, so only the file's own
+    // permissions can refuse it.
+    fs::permissions(".", fs::perms::others_exec, fs::perm_options::add);
     const auto tryLoad = [] {
         std::string message;
         try {
@@ -110,8 +111,6 @@ TEST_F(PictureFiles, FileWithoutReadPermissionRaisesOpenError)
         }
         return Mentions(message, "«closed.jpg»") && Mentions(message, "нет доступа");
     };
-    // The folder must stay open to the user, so only the file's own
-    // permissions can refuse it.
     const UserCheck result = RunAsOrdinaryUser([&] { return access(".", X_OK) == 0 && tryLoad(); });
     EXPECT_EQ(result, UserCheck::Passed) << "a wrong error, none, or no ordinary user to be";
 }

@@ -59,9 +59,7 @@ class PictureFile : public ::testing::Test {
 protected:
 
 private:
-    WorkingFolder folder_{fs::temp_directory_path() /
-                          ("quiz-picturefile-" +
-                           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))};
+    WorkingFolder folder_{"picturefile"};
 };
 
 // Runs `load` in a child that the alarm ends if it blocks. True when the

@@ -90,14 +90,12 @@ bool WaitForFile(const fs::path& path, std::chrono::seconds limit)
 class AppendLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "appendlock-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = fs::canonical(pattern);
+        dir_ = fs::canonical(temp_.path());
         log_ = (dir_ / "rezultat.txt").string();
         WriteAll(log_, kEarlier);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
+    TemporaryFolder temp_{"appendlock"};
     fs::path dir_;
     std::string log_;
 };

@@ -68,18 +68,15 @@ void ExpectChildReportedRightError(int code)
 class AppendToExistingFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "resultlog-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = temp_.path();
         // Reachable by the unprivileged user of the read-only case.
         fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec |
                                   fs::perms::others_exec | fs::perms::group_read |
                                   fs::perms::others_read);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
+    TemporaryFolder temp_{"resultlog"};
     fs::path dir_;
 };
 

@@ -4,12 +4,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <unistd.h>
 
 #include "childprocess.h"
 #include "classfolder/deliveryname.h"
+#include "qtfolder.h"
 #include "resultlog/logentry.h"
 #include "results/classfolderreader.h"
 #include "results/resultsource.h"
@@ -21,7 +21,6 @@ const DateReading kRussianDates{DateOrder::DMY, U'.', 2026};
 class ClassFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(root_.isValid());
         for (const char* sub : {"tmp", "new"}) ASSERT_TRUE(QDir(root_.path()).mkdir(sub));
     }
 
@@ -50,7 +49,7 @@ protected:
     QString Path() const { return root_.path(); }
 
 private:
-    QTemporaryDir root_;
+    QtTemporaryFolder root_{"classfolderreader"};
 };
 
 std::string Entry(const std::string& name, int percent)

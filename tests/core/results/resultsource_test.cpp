@@ -3,8 +3,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
+#include "qtfolder.h"
 #include "resultlog/logentry.h"
 #include "results/resultsource.h"
 
@@ -14,7 +14,6 @@ const DateReading kRussianDates{DateOrder::DMY, U'.', 2026};
 
 class LogFile : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(root_.isValid()); }
 
     QString Write(const QString& name, const std::string& bytes) {
         const QString path = QDir(root_.path()).filePath(name);
@@ -27,7 +26,7 @@ protected:
     QString Root() const { return root_.path(); }
 
 private:
-    QTemporaryDir root_;
+    QtTemporaryFolder root_{"resultsource"};
 };
 
 std::string Entry(int percent) { return ComposeLogEntry("15.01.2006", "Иван", 12, 95, percent); }
@@ -45,7 +44,10 @@ TEST_F(LogFile, EmptyFileHasNoEntriesYet) {
 }
 
 TEST_F(LogFile, PictureIsNotALog) {
-    std::string jpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xFF\xDB\0C\0\n\x08", 30);
+    // Sized by the array, since the bytes hold zeros.
+    const char start[] =
+        "\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0\xFF\xDB\0C\0\n\x08";
+    const std::string jpeg(start, sizeof start - 1);
     const ResultsReading reading = ReadResults(Write(QStringLiteral("photo.jpg"), jpeg), kRussianDates);
     EXPECT_TRUE(reading.log.entries.empty());
     ASSERT_EQ(reading.log.damaged.size(), 1u);

@@ -1,4 +1,4 @@
-#include "formatsettings.h"
+#include "convert/formatsettings.h"
 
 #include <QDate>
 
