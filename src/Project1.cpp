@@ -1,40 +1,49 @@
 // The quiz program: a welcome window, a test selection window and a test run
 // window.
 #include <QApplication>
-#include <iostream>
 
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "application.h"
 #include "classroom.h"
+#include "commandline.h"
 #include "platform.h"
 #include "startup.h"
 
 namespace {
 
-const ProgramInfo kProgramInfo{
-    "Project1", ZACHET_VERSION,
-    "The windows of the quiz \"Зачёт\". It reads its pictures and appends results to\n"
-    "rezultat.txt in the working folder; the launcher zachet starts it in the\n"
-    "user's own folder."};
+QStringList Arguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    if (const auto status = AnswerInfoOption(argc, argv, kProgramInfo, std::cout))
+    const ProgramInfo program = QuizProgram();
+    if (const auto status = AnswerCommandLine(ParseBeforeQt(Arguments(argc, argv), program), program))
         return *status;
     PlatformInit();
+    UseProgramLanguageWhereNoneIsSet();
     // The font configuration loads while Qt connects to the display.
     auto fonts = PreloadFontConfiguration();
     QApplication qtApplication(argc, argv);
+    // Qt has taken its own options (-platform, -style ...) out by now.
+    if (const auto status = AnswerCommandLine(ParseCommandLine(Arguments(argc, argv), program), program))
+        return *status;
     // Also the class in the windows' WM_CLASS, which the desktop entry's
     // StartupWMClass names.
     QApplication::setApplicationName(QStringLiteral("Project1"));
     SetDesktopIdentity(QStringLiteral("ru.zachet.Quiz"), QStringLiteral("zachet"),
                        QStringLiteral(":/zachet.svg"));
     LoadQtTranslations(qtApplication);
+    UseClassFolderSetting(ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
+                                                QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
     TApplication application;
     application.Initialize();
     fonts.wait();

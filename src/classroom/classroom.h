@@ -1,7 +1,8 @@
 #pragma once
 // Saved results delivered into a class folder, where the teacher collects a
-// whole classroom's entries. An administrator names the folder (the launcher
-// passes it in ZACHET_CLASS_FOLDER); without it nothing here does anything.
+// whole classroom's entries. An administrator names the folder (the program
+// passes its setting in ZACHET_CLASS_FOLDER); without it nothing here does
+// anything.
 // When the folder cannot be reached the entry waits in the outbox, a local
 // folder of the same layout in the working folder, and goes out with the
 // next save or the next start.
@@ -9,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-inline constexpr const char* kClassFolderVariable = "ZACHET_CLASS_FOLDER";
+#include "classfolder/classfoldersetting.h"
+
 inline constexpr const char* kOutboxFolder = "outbox";
 
 class ClassFolder {

@@ -55,3 +55,10 @@ enum class DeliveryReaders { FolderGroup, OwnerOnly };
 // any step fails.
 void DeliverFile(const std::string& folder, const std::string& name,
                  std::string_view bytes, DeliveryReaders readers);
+
+// Where the environment sets no locale (none, C or POSIX), makes Russian,
+// the program's own language, the locale of this process: Qt's texts, the
+// date format and the numbers follow it. A locale the user set is kept. Call
+// before the application object is built. On Windows the system always has
+// a locale, so nothing changes there.
+void UseProgramLanguageWhereNoneIsSet();

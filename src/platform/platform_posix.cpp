@@ -12,12 +12,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 #include <thread>
 
 #include "errors.h"
 #include "resultlog/appenderrors.h"
+#include "systemerrors.h"
 
 void PlatformInit()
 {
@@ -40,7 +40,7 @@ std::future<void> PreloadFontConfiguration()
 
 namespace {
 
-std::string SystemReason(int err) { return std::strerror(err); }
+std::string SystemReason(int err) { return SystemErrorText(err); }
 
 // Closes the descriptor on every way out; the success path closes it
 // explicitly to check the result.

@@ -30,9 +30,11 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
 #include <utility>
 
 #include "commandline.h"
+#include "fileerrors.h"
 #include "formatsettings.h"
 #include "results/csvexport.h"
 #include "results/report.h"
@@ -117,7 +119,7 @@ void ResultsWindow::buildMenus()
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(QStringLiteral("&О программе"), this, [this] {
         QMessageBox::about(this, QStringLiteral("О программе"),
-                           QStringLiteral("Результаты тестов «Зачёт»\n%1").arg(VersionText().trimmed()));
+                           QStringLiteral("Зачёт: результаты\n%1").arg(VersionText(ResultsProgram()).trimmed()));
     });
 }
 
@@ -388,9 +390,11 @@ bool ResultsWindow::exportCsv(const QString& fileName)
 {
     QSaveFile file(fileName);
     const QByteArray bytes = ResultsCsv(proxy_->shownEntries(), model_->columns(), CsvStyleFor(locale()));
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const int reason = errno;
         QMessageBox::warning(this, QStringLiteral("Экспорт не удался"),
-                             QStringLiteral("Не удалось сохранить %1: %2").arg(QuotedPath(fileName), file.errorString()));
+                             QStringLiteral("Не удалось сохранить %1: %2").arg(QuotedPath(fileName), FileFailureText(file, reason)));
         return false;
     }
     showStatus(QStringLiteral("Сохранено в %1").arg(QuotedPath(fileName)));
