@@ -35,7 +35,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <initializer_list>
 #include <utility>
 
 #include "commandline.h"
@@ -135,7 +134,8 @@ ResultsWindow::ResultsWindow(QWidget* parent)
     setAcceptDrops(true);
     resize(900, 640);
     auto* shortcutsFirst = new MenuShortcutsFirst(menuBar(), this);
-    for (QWidget* field : std::initializer_list<QWidget*>{nameFilter_, from_, to_}) {
+    // The name filter and the date boxes' own line edits.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
         field->installEventFilter(shortcutsFirst);
     }
     refreshTitle();
