@@ -5,7 +5,7 @@
 # result log, start the program there, leave an existing log alone, and
 # after an upgrade refresh the pictures that changed; the folder and a new
 # log are the user's alone; the class folder named in the system-wide
-# setting reaches the program.
+# setting reaches the quiz and the results program, each reading it itself.
 set -euo pipefail
 build_dir=$1
 root=$(mktemp -d)
@@ -98,4 +98,15 @@ wait_for "$root/class room/new/$waiting"
 stop_launched
 [ "$(cat "$root/class room/new/$waiting")" = $'entry\r' ]
 [ ! -e "$workdir/outbox/new/$waiting" ] || { echo "delivered entry left in the outbox"; exit 1; }
+
+# The results program, started as its menu entry starts it (no launcher, no
+# variable), opens the class folder of the setting: it lands first in the
+# program's list of recent sources.
+HOME="$root/teacher" XDG_CONFIG_HOME="$root/teacher/config" QT_QPA_PLATFORM=offscreen \
+  env -u ZACHET_CLASS_FOLDER "$prefix/bin/zachet-results" &
+launched=$!
+recent="$root/teacher/config/zachet/zachet-results.conf"
+for _ in $(seq 100); do grep -qF "$root/class room" "$recent" 2>/dev/null && break; sleep 0.1; done
+stop_launched
+grep -qF "$root/class room" "$recent" || { echo "the results program did not open the class folder"; exit 1; }
 echo "install ok"
