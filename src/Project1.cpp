@@ -21,12 +21,13 @@ QStringList Arguments(int argc, char* argv[])
     return arguments;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
     const ProgramInfo program = QuizProgram();
-    if (const auto status = AnswerCommandLine(ParseBeforeQt(Arguments(argc, argv), program), program))
+    if (const auto status =
+            AnswerCommandLine(ParseBeforeQt(Arguments(argc, argv), program), program))
         return *status;
     PlatformInit();
     UseProgramLanguageWhereNoneIsSet();
@@ -34,7 +35,8 @@ int main(int argc, char* argv[])
     auto fonts = PreloadFontConfiguration();
     QApplication qtApplication(argc, argv);
     // Qt has taken its own options (-platform, -style ...) out by now.
-    if (const auto status = AnswerCommandLine(ParseCommandLine(Arguments(argc, argv), program), program))
+    if (const auto status =
+            AnswerCommandLine(ParseCommandLine(Arguments(argc, argv), program), program))
         return *status;
     // Also the class in the windows' WM_CLASS, which the desktop entry's
     // StartupWMClass names.

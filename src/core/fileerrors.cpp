@@ -23,7 +23,7 @@ QString KindText(QFileDevice::FileError error)
     }
 }
 
-}  // namespace
+} // namespace
 
 QString FileFailureText(const QFileDevice& file, int errorNumber)
 {

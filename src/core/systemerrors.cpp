@@ -83,12 +83,13 @@ constexpr ErrorText kTexts[] = {
     {ENOSYS, "функция не поддерживается"},
 };
 
-}  // namespace
+} // namespace
 
 std::string SystemErrorText(int errorNumber)
 {
-    const auto* found = std::find_if(std::begin(kTexts), std::end(kTexts),
-                                     [errorNumber](const ErrorText& entry) { return entry.number == errorNumber; });
+    const auto* found =
+        std::find_if(std::begin(kTexts), std::end(kTexts),
+                     [errorNumber](const ErrorText& entry) { return entry.number == errorNumber; });
     if (found != std::end(kTexts)) {
         return found->text;
     }

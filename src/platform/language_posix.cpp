@@ -15,7 +15,8 @@ void UseProgramLanguageWhereNoneIsSet()
             break;
         }
     }
-    const bool unset = locale.empty() || locale == "C" || locale.starts_with("C.") || locale == "POSIX";
+    const bool unset =
+        locale.empty() || locale == "C" || locale.starts_with("C.") || locale == "POSIX";
     if (!unset) {
         return;
     }

@@ -48,12 +48,13 @@ constexpr CodeMeaning kMeanings[] = {
     {ERROR_OPERATION_ABORTED, EINTR},
 };
 
-}  // namespace
+} // namespace
 
 std::string WindowsErrorText(unsigned long code)
 {
-    const auto* found = std::find_if(std::begin(kMeanings), std::end(kMeanings),
-                                     [code](const CodeMeaning& meaning) { return meaning.code == code; });
+    const auto* found =
+        std::find_if(std::begin(kMeanings), std::end(kMeanings),
+                     [code](const CodeMeaning& meaning) { return meaning.code == code; });
     if (found != std::end(kMeanings)) {
         return SystemErrorText(found->errorNumber);
     }

@@ -17,13 +17,14 @@ QStringList Arguments(int argc, char* argv[])
     return arguments;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
     const ProgramInfo program = ResultsProgram();
     // Answered before Qt starts, so they need no display.
-    if (const auto status = AnswerCommandLine(ParseBeforeQt(Arguments(argc, argv), program), program))
+    if (const auto status =
+            AnswerCommandLine(ParseBeforeQt(Arguments(argc, argv), program), program))
         return *status;
     UseProgramLanguageWhereNoneIsSet();
 
@@ -46,7 +47,8 @@ int main(int argc, char* argv[])
 
     ResultsWindow window;
     const bool named = !line.path.isEmpty();
-    window.openSource(named ? line.path : DefaultSource(QProcessEnvironment::systemEnvironment()), named);
+    window.openSource(named ? line.path : DefaultSource(QProcessEnvironment::systemEnvironment()),
+                      named);
     window.show();
     return QApplication::exec();
 }

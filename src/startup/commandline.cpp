@@ -15,9 +15,8 @@ QString WorkingFolderText()
 
 QString ClassFolderText()
 {
-    return QStringLiteral(
-               "Папку класса задаёт переменная %1, а если она не задана, строка\n"
-               "«class_folder = ПАПКА» в файле %2.")
+    return QStringLiteral("Папку класса задаёт переменная %1, а если она не задана, строка\n"
+                          "«class_folder = ПАПКА» в файле %2.")
         .arg(QString::fromLatin1(kClassFolderVariable), QStringLiteral(ZACHET_SETTINGS_FILE));
 }
 
@@ -32,19 +31,21 @@ bool IsHelp(const QString& argument)
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");
 }
 
-}  // namespace
+} // namespace
 
 ProgramInfo QuizProgram()
 {
-    return {QStringLiteral("zachet"), {},
-            QStringLiteral("Запускает тест «Зачёт» по excel, paint и word в рабочей папке пользователя\n"
-                           "%1.\n"
-                           "При первом запуске в папку кладутся рисунки теста и пустой журнал\n"
-                           "результатов rezultat.txt; рисунки, изменённые обновлением, заменяются,\n"
-                           "журнал не трогается.\n"
-                           "\n"
-                           "Результаты итоговых тестов отправляются и в папку класса, если она задана.\n"
-                           "%2")
+    return {QStringLiteral("zachet"),
+            {},
+            QStringLiteral(
+                "Запускает тест «Зачёт» по excel, paint и word в рабочей папке пользователя\n"
+                "%1.\n"
+                "При первом запуске в папку кладутся рисунки теста и пустой журнал\n"
+                "результатов rezultat.txt; рисунки, изменённые обновлением, заменяются,\n"
+                "журнал не трогается.\n"
+                "\n"
+                "Результаты итоговых тестов отправляются и в папку класса, если она задана.\n"
+                "%2")
                 .arg(WorkingFolderText(), ClassFolderText()),
             false};
 }
@@ -52,16 +53,17 @@ ProgramInfo QuizProgram()
 ProgramInfo ResultsProgram()
 {
     return {QStringLiteral("zachet-results"), QStringLiteral("[ФАЙЛ | ПАПКА]"),
-            QStringLiteral("Показывает результаты тестов «Зачёт»: таблицу, сводку, распределение оценок;\n"
-                           "сохраняет их в CSV и PDF, печатает.\n"
-                           "\n"
-                           "  ФАЙЛ    журнал результатов (rezultat.txt)\n"
-                           "  ПАПКА   папка класса (с подпапкой new/) или рабочая папка теста\n"
-                           "\n"
-                           "Без аргумента открывается папка класса, а если она не задана, журнал\n"
-                           "rezultat.txt в рабочей папке теста:\n"
-                           "%1.\n"
-                           "%2")
+            QStringLiteral(
+                "Показывает результаты тестов «Зачёт»: таблицу, сводку, распределение оценок;\n"
+                "сохраняет их в CSV и PDF, печатает.\n"
+                "\n"
+                "  ФАЙЛ    журнал результатов (rezultat.txt)\n"
+                "  ПАПКА   папка класса (с подпапкой new/) или рабочая папка теста\n"
+                "\n"
+                "Без аргумента открывается папка класса, а если она не задана, журнал\n"
+                "rezultat.txt в рабочей папке теста:\n"
+                "%1.\n"
+                "%2")
                 .arg(WorkingFolderText(), ClassFolderText()),
             true};
 }
@@ -79,12 +81,19 @@ CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& pr
         }
         if (!optionsEnded && argument == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (!optionsEnded && argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-")) {
-            line = {CommandLine::Action::Mistake, {}, QStringLiteral("неизвестный ключ «%1»").arg(argument)};
+        } else if (!optionsEnded && argument.startsWith(QLatin1Char('-')) &&
+                   argument != QLatin1String("-")) {
+            line = {CommandLine::Action::Mistake,
+                    {},
+                    QStringLiteral("неизвестный ключ «%1»").arg(argument)};
         } else if (!program.takesPath) {
-            line = {CommandLine::Action::Mistake, {}, QStringLiteral("лишний аргумент «%1»").arg(argument)};
+            line = {CommandLine::Action::Mistake,
+                    {},
+                    QStringLiteral("лишний аргумент «%1»").arg(argument)};
         } else if (!line.path.isEmpty()) {
-            line = {CommandLine::Action::Mistake, {}, QStringLiteral("можно указать только один файл или папку")};
+            line = {CommandLine::Action::Mistake,
+                    {},
+                    QStringLiteral("можно указать только один файл или папку")};
         } else if (line.action == CommandLine::Action::Run) {
             line.path = argument;
         }
@@ -110,7 +119,8 @@ QString HelpText(const ProgramInfo& program)
 {
     const QString usage = program.operands.isEmpty()
                               ? QStringLiteral("Использование: %1 [КЛЮЧ]\n").arg(program.command)
-                              : QStringLiteral("Использование: %1 [КЛЮЧ] %2\n").arg(program.command, program.operands);
+                              : QStringLiteral("Использование: %1 [КЛЮЧ] %2\n")
+                                    .arg(program.command, program.operands);
     return usage + program.description +
            QStringLiteral("\n\n"
                           "Ключи:\n"
@@ -129,7 +139,10 @@ std::optional<int> AnswerCommandLine(const CommandLine& line, const ProgramInfo&
     case CommandLine::Action::Help: return Print(stdout, HelpText(program), 0);
     case CommandLine::Action::Version: return Print(stdout, VersionText(program), 0);
     case CommandLine::Action::Mistake:
-        return Print(stderr, QStringLiteral("%1: %2\n\n%3").arg(program.command, line.mistake, HelpText(program)), 2);
+        return Print(
+            stderr,
+            QStringLiteral("%1: %2\n\n%3").arg(program.command, line.mistake, HelpText(program)),
+            2);
     case CommandLine::Action::Run: break;
     }
     return std::nullopt;
@@ -139,7 +152,8 @@ QString WorkingFolder(const QProcessEnvironment& environment)
 {
     QString data = environment.value(QStringLiteral("XDG_DATA_HOME"));
     if (data.isEmpty()) {
-        data = QDir(environment.value(QStringLiteral("HOME"), QDir::homePath())).filePath(QStringLiteral(".local/share"));
+        data = QDir(environment.value(QStringLiteral("HOME"), QDir::homePath()))
+                   .filePath(QStringLiteral(".local/share"));
     }
     return QDir(data).filePath(QStringLiteral(ZACHET_WORKING_FOLDER));
 }

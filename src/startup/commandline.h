@@ -10,9 +10,9 @@
 #include <optional>
 
 struct ProgramInfo {
-    QString command;      // as the user types it
-    QString operands;     // what follows the options in the usage line
-    QString description;  // paragraphs between the usage line and the options
+    QString command; // as the user types it
+    QString operands; // what follows the options in the usage line
+    QString description; // paragraphs between the usage line and the options
     bool takesPath = false;
 };
 
@@ -24,8 +24,8 @@ ProgramInfo ResultsProgram();
 struct CommandLine {
     enum class Action { Run, Help, Version, Mistake };
     Action action = Action::Run;
-    QString path;     // empty: the program's default
-    QString mistake;  // Russian, for Action::Mistake
+    QString path; // empty: the program's default
+    QString mistake; // Russian, for Action::Mistake
 };
 
 // `arguments` without the program's name, after Qt has taken its own

@@ -16,7 +16,7 @@ std::string Text(const QString& text) { return text.toStdString(); }
 
 using Action = CommandLine::Action;
 
-}  // namespace
+} // namespace
 
 TEST(CommandLine, EachProgramAnswersTheSameOptions)
 {
@@ -45,10 +45,12 @@ TEST(CommandLine, EachProgramAnswersTheSameOptions)
 
 TEST(CommandLine, TheResultsProgramTakesOneFileOrFolder)
 {
-    EXPECT_EQ(ParseCommandLine({"журнал.txt"}, ResultsProgram()).path, QStringLiteral("журнал.txt"));
+    EXPECT_EQ(ParseCommandLine({"журнал.txt"}, ResultsProgram()).path,
+              QStringLiteral("журнал.txt"));
     EXPECT_EQ(ParseCommandLine({"--", "-файл"}, ResultsProgram()).path, QStringLiteral("-файл"));
     EXPECT_EQ(ParseCommandLine({"-"}, ResultsProgram()).path, QStringLiteral("-"));
-    EXPECT_EQ(Text(ParseCommandLine({"a", "b"}, ResultsProgram()).mistake), "можно указать только один файл или папку");
+    EXPECT_EQ(Text(ParseCommandLine({"a", "b"}, ResultsProgram()).mistake),
+              "можно указать только один файл или папку");
     EXPECT_EQ(Text(ParseCommandLine({"-x"}, ResultsProgram()).mistake), "неизвестный ключ «-x»");
     EXPECT_EQ(Text(ParseCommandLine({"файл"}, QuizProgram()).mistake), "лишний аргумент «файл»");
 }
@@ -57,7 +59,8 @@ TEST(CommandLine, BeforeQtOnlyDoubleDashOptionsAndHelpAreRead)
 {
     for (const ProgramInfo& program : {QuizProgram(), ResultsProgram()}) {
         SCOPED_TRACE(Text(program.command));
-        EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen", "--help"}, program).action, Action::Help);
+        EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen", "--help"}, program).action,
+                  Action::Help);
         EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen", "-h"}, program).action, Action::Help);
         EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen"}, program).action, Action::Run);
         EXPECT_EQ(ParseBeforeQt({"--", "--version"}, program).action, Action::Run);
@@ -71,8 +74,9 @@ TEST(CommandLine, HelpIsRussianAndNamesTheSettingAndTheFolders)
         const std::string help = Text(HelpText(program));
         SCOPED_TRACE(help);
         EXPECT_EQ(help.rfind("Использование: " + Text(program.command) + " [КЛЮЧ]", 0), 0U);
-        for (const char* named : {"-h, --help", "--version", "~/.local/share/quiz", "$XDG_DATA_HOME/quiz",
-                                  "ZACHET_CLASS_FOLDER", "class_folder", "/zachet/classroom.conf"}) {
+        for (const char* named :
+             {"-h, --help", "--version", "~/.local/share/quiz", "$XDG_DATA_HOME/quiz",
+              "ZACHET_CLASS_FOLDER", "class_folder", "/zachet/classroom.conf"}) {
             EXPECT_NE(help.find(named), std::string::npos) << named;
         }
         EXPECT_EQ(help.find("Usage"), std::string::npos);
@@ -95,7 +99,8 @@ TEST(CommandLine, TheDefaultSourceIsTheClassFolderOrTheWorkingFoldersLog)
 
 TEST(CommandLine, TheSettingsFileLiesWhereTheInstallPutsItBesideTheProgram)
 {
-    EXPECT_EQ(ClassroomSettingsPath(QStringLiteral("/usr/bin"), QStringLiteral("../../etc/zachet/classroom.conf")),
+    EXPECT_EQ(ClassroomSettingsPath(QStringLiteral("/usr/bin"),
+                                    QStringLiteral("../../etc/zachet/classroom.conf")),
               QStringLiteral("/etc/zachet/classroom.conf"));
     EXPECT_EQ(ClassroomSettingsPath(QStringLiteral("/opt/z/libexec/zachet"),
                                     QStringLiteral("../../etc/zachet/classroom.conf")),

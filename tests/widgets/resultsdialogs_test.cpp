@@ -54,7 +54,7 @@ QString ExportWithShortcut(QWidget* field, const QString& saveAs)
     return startFolder;
 }
 
-}  // namespace
+} // namespace
 
 class ResultsDialogsTest : public QObject {
     Q_OBJECT
@@ -118,7 +118,8 @@ private slots:
         filter->setFocus();
         QVERIFY(filter->hasFocus());
 
-        QCOMPARE(ExportWithShortcut(filter, QDir(elsewhere).filePath(QStringLiteral("7а.csv"))), documents);
+        QCOMPARE(ExportWithShortcut(filter, QDir(elsewhere).filePath(QStringLiteral("7а.csv"))),
+                 documents);
         QVERIFY(QFile::exists(QDir(elsewhere).filePath(QStringLiteral("7а.csv"))));
         // The window is active again once the dialog has gone.
         window.activateWindow();

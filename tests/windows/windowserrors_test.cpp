@@ -31,8 +31,8 @@ TEST(WindowsErrors, AnUnknownCodeIsNamed)
 
 TEST(WindowsErrors, AFailedOpenReadsInRussian)
 {
-    const HANDLE file = CreateFileW(L"C:\\nonexistent-folder-of-the-test\\file", GENERIC_READ, 0, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(L"C:\\nonexistent-folder-of-the-test\\file", GENERIC_READ, 0,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_EQ(file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(WindowsErrorText(GetLastError()), "нет такого файла или папки");
 }

@@ -16,7 +16,7 @@ std::string_view Trimmed(std::string_view text)
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
-}  // namespace
+} // namespace
 
 std::string ClassFolderFromSettings(std::string_view text)
 {
@@ -39,7 +39,8 @@ std::string ReadClassFolderSetting(const std::string& utf8Path)
 {
     // A settings file is a few lines; more is not ours to read.
     constexpr std::size_t kMaxSettings = 64 * 1024;
-    std::ifstream in(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())), std::ios::binary);
+    std::ifstream in(std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())),
+                     std::ios::binary);
     std::string text(kMaxSettings, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));

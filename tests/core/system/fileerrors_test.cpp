@@ -17,16 +17,19 @@ TEST(FileErrors, AFailedOpenGivesTheSystemsReason)
         QIODevice::OpenMode mode;
         const char* text;
     } cases[] = {
-        {folder.filePath(QStringLiteral("missing")), QIODevice::ReadOnly, "нет такого файла или папки"},
+        {folder.filePath(QStringLiteral("missing")), QIODevice::ReadOnly,
+         "нет такого файла или папки"},
         {folder.path(), QIODevice::WriteOnly, "это папка, а не файл"},
-        {folder.filePath(QStringLiteral("missing/file")), QIODevice::WriteOnly, "нет такого файла или папки"},
+        {folder.filePath(QStringLiteral("missing/file")), QIODevice::WriteOnly,
+         "нет такого файла или папки"},
     };
     for (const auto& entry : cases) {
         QFile file(entry.path);
         errno = 0;
         ASSERT_FALSE(file.open(entry.mode)) << entry.path.toStdString();
         const int reason = errno;
-        EXPECT_EQ(FileFailureText(file, reason), QString::fromUtf8(entry.text)) << entry.path.toStdString();
+        EXPECT_EQ(FileFailureText(file, reason), QString::fromUtf8(entry.text))
+            << entry.path.toStdString();
     }
 }
 

@@ -42,8 +42,9 @@ void Apply(const Locale& locale)
 TEST(Language, NoLocaleMeansRussian)
 {
     const Locale unsetCases[] = {
-        {nullptr, nullptr, nullptr}, {"", "", ""},      {nullptr, nullptr, "C"},
-        {nullptr, nullptr, "C.UTF-8"}, {"POSIX", nullptr, "de_DE.UTF-8"}, {nullptr, "C", "de_DE.UTF-8"},
+        {nullptr, nullptr, nullptr},       {"", "", ""},
+        {nullptr, nullptr, "C"},           {nullptr, nullptr, "C.UTF-8"},
+        {"POSIX", nullptr, "de_DE.UTF-8"}, {nullptr, "C", "de_DE.UTF-8"},
     };
     for (const Locale& locale : unsetCases) {
         Apply(locale);

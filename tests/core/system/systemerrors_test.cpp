@@ -22,10 +22,11 @@ bool HasLatinLetter(const std::string& text)
 }
 
 // The reasons a save, a delivery or a read of the results meets.
-const int kFileErrors[] = {ENOENT, EACCES,  EPERM,  ENOSPC,       EDQUOT, EROFS,  EIO,       EISDIR,
-                           ENOTDIR, ELOOP,  ENAMETOOLONG, EEXIST, EBUSY,  ETXTBSY, EMFILE,   ENFILE,
-                           ENOMEM, EFBIG,   EINTR,  EAGAIN,       ESTALE, ETIMEDOUT, EHOSTDOWN, EHOSTUNREACH,
-                           ECONNREFUSED, ENOLCK, EXDEV, ENOTEMPTY, EINVAL};
+const int kFileErrors[] = {ENOENT,       EACCES,  EPERM,   ENOSPC,    EDQUOT,       EROFS,
+                           EIO,          EISDIR,  ENOTDIR, ELOOP,     ENAMETOOLONG, EEXIST,
+                           EBUSY,        ETXTBSY, EMFILE,  ENFILE,    ENOMEM,       EFBIG,
+                           EINTR,        EAGAIN,  ESTALE,  ETIMEDOUT, EHOSTDOWN,    EHOSTUNREACH,
+                           ECONNREFUSED, ENOLCK,  EXDEV,   ENOTEMPTY, EINVAL};
 
 } // namespace
 
@@ -61,7 +62,8 @@ TEST(SystemErrors, TheCommonReasonsSayWhatHappened)
 TEST(SystemErrors, DistinctReasonsReadDifferently)
 {
     std::set<std::string> texts;
-    for (const int number : {ENOENT, EACCES, EPERM, ENOSPC, EDQUOT, EROFS, EIO, EISDIR, ENOTDIR, EEXIST}) {
+    for (const int number :
+         {ENOENT, EACCES, EPERM, ENOSPC, EDQUOT, EROFS, EIO, EISDIR, ENOTDIR, EEXIST}) {
         texts.insert(SystemErrorText(number));
     }
     EXPECT_EQ(texts.size(), 10U);
