@@ -26,18 +26,16 @@ QStringList Arguments(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     const ProgramInfo program = QuizProgram();
-    if (const auto status =
-            AnswerCommandLine(ParseBeforeQt(Arguments(argc, argv), program), program))
-        return *status;
+    // Only --help and --version are answered; the quiz reads nothing else
+    // from its command line.
+    const CommandLine line = ParseBeforeQt(Arguments(argc, argv));
+    if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
+        return *AnswerCommandLine(line, program);
     PlatformInit();
     UseProgramLanguageWhereNoneIsSet();
     // The font configuration loads while Qt connects to the display.
     auto fonts = PreloadFontConfiguration();
     QApplication qtApplication(argc, argv);
-    // Qt has taken its own options (-platform, -style ...) out by now.
-    if (const auto status =
-            AnswerCommandLine(ParseCommandLine(Arguments(argc, argv), program), program))
-        return *status;
     // Also the class in the windows' WM_CLASS, which the desktop entry's
     // StartupWMClass names.
     QApplication::setApplicationName(QStringLiteral("Project1"));

@@ -23,14 +23,13 @@ int main(int argc, char* argv[])
 {
     const ProgramInfo program = ResultsProgram();
     // Answered before Qt starts, so they need no display.
-    if (const auto status =
-            AnswerCommandLine(ParseBeforeQt(Arguments(argc, argv), program), program))
+    if (const auto status = AnswerCommandLine(ParseBeforeQt(Arguments(argc, argv)), program))
         return *status;
     UseProgramLanguageWhereNoneIsSet();
 
     QApplication application(argc, argv);
     // Qt has taken its own options (-platform, -style ...) out by now.
-    const CommandLine line = ParseCommandLine(Arguments(argc, argv), program);
+    const CommandLine line = ParseCommandLine(Arguments(argc, argv));
     if (const auto status = AnswerCommandLine(line, program))
         return *status;
     QApplication::setOrganizationName(QStringLiteral("zachet"));

@@ -46,8 +46,7 @@ ProgramInfo QuizProgram()
                 "\n"
                 "Результаты итоговых тестов отправляются и в папку класса, если она задана.\n"
                 "%2")
-                .arg(WorkingFolderText(), ClassFolderText()),
-            false};
+                .arg(WorkingFolderText(), ClassFolderText())};
 }
 
 ProgramInfo ResultsProgram()
@@ -64,11 +63,10 @@ ProgramInfo ResultsProgram()
                 "rezultat.txt в рабочей папке теста:\n"
                 "%1.\n"
                 "%2")
-                .arg(WorkingFolderText(), ClassFolderText()),
-            true};
+                .arg(WorkingFolderText(), ClassFolderText())};
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& program)
+CommandLine ParseCommandLine(const QStringList& arguments)
 {
     CommandLine line;
     bool optionsEnded = false;
@@ -86,10 +84,6 @@ CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& pr
             line = {CommandLine::Action::Mistake,
                     {},
                     QStringLiteral("неизвестный ключ «%1»").arg(argument)};
-        } else if (!program.takesPath) {
-            line = {CommandLine::Action::Mistake,
-                    {},
-                    QStringLiteral("лишний аргумент «%1»").arg(argument)};
         } else if (!line.path.isEmpty()) {
             line = {CommandLine::Action::Mistake,
                     {},
@@ -101,7 +95,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& pr
     return line;
 }
 
-CommandLine ParseBeforeQt(const QStringList& arguments, const ProgramInfo& program)
+CommandLine ParseBeforeQt(const QStringList& arguments)
 {
     QStringList early;
     for (const QString& argument : arguments) {
@@ -112,7 +106,7 @@ CommandLine ParseBeforeQt(const QStringList& arguments, const ProgramInfo& progr
             early << argument;
         }
     }
-    return ParseCommandLine(early, program);
+    return ParseCommandLine(early);
 }
 
 QString HelpText(const ProgramInfo& program)

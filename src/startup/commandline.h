@@ -13,12 +13,12 @@ struct ProgramInfo {
     QString command; // as the user types it
     QString operands; // what follows the options in the usage line
     QString description; // paragraphs between the usage line and the options
-    bool takesPath = false;
 };
 
-// The quiz as its launcher `zachet` starts it.
+// The quiz as its launcher `zachet` starts it. It answers --help and
+// --version and reads nothing else from its command line.
 ProgramInfo QuizProgram();
-// The teacher's results program.
+// The teacher's results program, which takes one file or folder.
 ProgramInfo ResultsProgram();
 
 struct CommandLine {
@@ -29,12 +29,13 @@ struct CommandLine {
 };
 
 // `arguments` without the program's name, after Qt has taken its own
-// options (-platform, -style ...) out.
-CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& program);
+// options (-platform, -style ...) out: options and at most one file or
+// folder.
+CommandLine ParseCommandLine(const QStringList& arguments);
 
 // Before Qt starts: only --help, -h, --version and unknown "--" options are
 // answered, as a single-dash option may still be Qt's with its value.
-CommandLine ParseBeforeQt(const QStringList& arguments, const ProgramInfo& program);
+CommandLine ParseBeforeQt(const QStringList& arguments);
 
 QString HelpText(const ProgramInfo& program);
 QString VersionText(const ProgramInfo& program);

@@ -18,54 +18,45 @@ using Action = CommandLine::Action;
 
 } // namespace
 
-TEST(CommandLine, EachProgramAnswersTheSameOptions)
+TEST(CommandLine, OptionsAndOneFileOrFolder)
 {
     const struct {
         QStringList arguments;
-        Action quiz;
-        Action results;
+        Action action;
+        const char* path;
     } cases[] = {
-        {{"--help"}, Action::Help, Action::Help},
-        {{"-h"}, Action::Help, Action::Help},
-        {{"--version"}, Action::Version, Action::Version},
-        {{"--verbose"}, Action::Mistake, Action::Mistake},
-        {{"-x"}, Action::Mistake, Action::Mistake},
-        {{"--verbose", "--help"}, Action::Help, Action::Help},
-        {{}, Action::Run, Action::Run},
-        {{"журнал.txt"}, Action::Mistake, Action::Run},
-        {{"a", "b"}, Action::Mistake, Action::Mistake},
-        {{"--", "--version"}, Action::Mistake, Action::Run},
+        {{"--help"}, Action::Help, ""},
+        {{"-h"}, Action::Help, ""},
+        {{"--version"}, Action::Version, ""},
+        {{"--verbose"}, Action::Mistake, ""},
+        {{"-x"}, Action::Mistake, ""},
+        {{"--verbose", "--help"}, Action::Help, ""},
+        {{}, Action::Run, ""},
+        {{"журнал.txt"}, Action::Run, "журнал.txt"},
+        {{"-"}, Action::Run, "-"},
+        {{"--", "-файл"}, Action::Run, "-файл"},
+        {{"--", "--version"}, Action::Run, "--version"},
+        {{"a", "b"}, Action::Mistake, ""},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(Text(entry.arguments.join(QLatin1Char(' '))));
-        EXPECT_EQ(ParseCommandLine(entry.arguments, QuizProgram()).action, entry.quiz);
-        EXPECT_EQ(ParseCommandLine(entry.arguments, ResultsProgram()).action, entry.results);
+        const CommandLine line = ParseCommandLine(entry.arguments);
+        EXPECT_EQ(line.action, entry.action);
+        EXPECT_EQ(Text(line.path), entry.path);
     }
-}
-
-TEST(CommandLine, TheResultsProgramTakesOneFileOrFolder)
-{
-    EXPECT_EQ(ParseCommandLine({"журнал.txt"}, ResultsProgram()).path,
-              QStringLiteral("журнал.txt"));
-    EXPECT_EQ(ParseCommandLine({"--", "-файл"}, ResultsProgram()).path, QStringLiteral("-файл"));
-    EXPECT_EQ(ParseCommandLine({"-"}, ResultsProgram()).path, QStringLiteral("-"));
-    EXPECT_EQ(Text(ParseCommandLine({"a", "b"}, ResultsProgram()).mistake),
+    EXPECT_EQ(Text(ParseCommandLine({"a", "b"}).mistake),
               "можно указать только один файл или папку");
-    EXPECT_EQ(Text(ParseCommandLine({"-x"}, ResultsProgram()).mistake), "неизвестный ключ «-x»");
-    EXPECT_EQ(Text(ParseCommandLine({"файл"}, QuizProgram()).mistake), "лишний аргумент «файл»");
+    EXPECT_EQ(Text(ParseCommandLine({"-x"}).mistake), "неизвестный ключ «-x»");
 }
 
 TEST(CommandLine, BeforeQtOnlyDoubleDashOptionsAndHelpAreRead)
 {
-    for (const ProgramInfo& program : {QuizProgram(), ResultsProgram()}) {
-        SCOPED_TRACE(Text(program.command));
-        EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen", "--help"}, program).action,
-                  Action::Help);
-        EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen", "-h"}, program).action, Action::Help);
-        EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen"}, program).action, Action::Run);
-        EXPECT_EQ(ParseBeforeQt({"--", "--version"}, program).action, Action::Run);
-        EXPECT_EQ(ParseBeforeQt({"--verbose"}, program).action, Action::Mistake);
-    }
+    EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen", "--help"}).action, Action::Help);
+    EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen", "-h"}).action, Action::Help);
+    EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen"}).action, Action::Run);
+    EXPECT_EQ(ParseBeforeQt({"журнал.txt"}).action, Action::Run);
+    EXPECT_EQ(ParseBeforeQt({"--", "--version"}).action, Action::Run);
+    EXPECT_EQ(ParseBeforeQt({"--verbose"}).action, Action::Mistake);
 }
 
 TEST(CommandLine, HelpIsRussianAndNamesTheSettingAndTheFolders)
