@@ -9,24 +9,32 @@
 #include "Unit3.h"
 #include "application.h"
 #include "classroom.h"
+#include "commandline.h"
 #include "platform.h"
 #include "startup.h"
 
 namespace {
 
-const ProgramInfo kProgramInfo{
-    "Project1", ZACHET_VERSION,
-    "The windows of the quiz \"Зачёт\". It reads its pictures and appends results to\n"
-    "rezultat.txt in the working folder; the launcher zachet starts it in the\n"
-    "user's own folder."};
+QStringList Arguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    if (const auto status = AnswerInfoOption(argc, argv, kProgramInfo, std::cout))
-        return *status;
+    const ProgramInfo program = QuizProgram();
+    // Only --help and --version are answered; the quiz reads nothing else
+    // from its command line.
+    const CommandLine line = ParseBeforeQt(Arguments(argc, argv));
+    if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
+        return *AnswerCommandLine(line, program);
     PlatformInit();
+    UseProgramLanguageWhereNoneIsSet();
     // The font configuration loads while Qt connects to the display.
     auto fonts = PreloadFontConfiguration();
     QApplication qtApplication(argc, argv);
@@ -36,6 +44,8 @@ int main(int argc, char* argv[])
     SetDesktopIdentity(QStringLiteral("ru.zachet.Quiz"), QStringLiteral("zachet"),
                        QStringLiteral(":/zachet.svg"));
     LoadQtTranslations(qtApplication);
+    UseClassFolderSetting(ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
+                                                QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
     TApplication application;
     application.Initialize();
     fonts.wait();

@@ -1,7 +1,8 @@
 #pragma once
 // Saved results delivered into a class folder, where the teacher collects a
-// whole classroom's entries. An administrator names the folder (the launcher
-// passes it in ZACHET_CLASS_FOLDER); without it nothing here does anything.
+// whole classroom's entries. An administrator names the folder (the program
+// passes its setting in ZACHET_CLASS_FOLDER); without it nothing here does
+// anything.
 // Every entry goes through the outbox, a local folder of the same layout in
 // the working folder, queued there together with the append to the log, so
 // an entry in the log reaches the class folder exactly once even when the
@@ -20,7 +21,8 @@
 #include <string>
 #include <string_view>
 
-inline constexpr const char* kClassFolderVariable = "ZACHET_CLASS_FOLDER";
+#include "classfolder/classfoldersetting.h"
+
 inline constexpr const char* kOutboxFolder = "outbox";
 
 class ClassFolder {

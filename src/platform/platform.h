@@ -112,3 +112,9 @@ void WriteNewFile(const std::string& folder, const std::string& path, std::strin
 // renamed or removed in it stays so after a power cut. Throws EInOutError
 // like DeliverFile.
 void SyncFolder(const std::string& folder);
+// Where the environment sets no locale (none, C or POSIX), makes Russian,
+// the program's own language, the locale of this process: Qt's texts, the
+// date format and the numbers follow it. A locale the user set is kept. Call
+// before the application object is built. On Windows the system always has
+// a locale, so nothing changes there.
+void UseProgramLanguageWhereNoneIsSet();

@@ -19,6 +19,7 @@
 
 #include "errors.h"
 #include "resultlog/appenderrors.h"
+#include "systemerrors.h"
 
 void PlatformInit()
 {
@@ -41,7 +42,7 @@ std::future<void> PreloadFontConfiguration()
 
 namespace {
 
-std::string SystemReason(int err) { return std::strerror(err); }
+std::string SystemReason(int err) { return SystemErrorText(err); }
 
 // Closes the descriptor on every way out; the success path closes it
 // explicitly to check the result.

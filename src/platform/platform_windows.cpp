@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cwchar>
 #include <string>
 #include <thread>
 
 #include "errors.h"
 #include "resultlog/appenderrors.h"
+#include "windowserrors.h"
 
 void PlatformInit()
 {
@@ -47,24 +47,7 @@ std::string Narrow(const wchar_t* wide, int length)
     return utf8;
 }
 
-// The system's own wording, without its closing period and line break.
-std::string SystemReason(DWORD code)
-{
-    wchar_t* text = nullptr;
-    DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-            FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-    if (length == 0) {
-        return "код ошибки " + std::to_string(code);
-    }
-    while (length > 0 && wcschr(L"\r\n. ", text[length - 1]) != nullptr) {
-        --length;
-    }
-    std::string reason = Narrow(text, static_cast<int>(length));
-    LocalFree(text);
-    return reason;
-}
+std::string SystemReason(DWORD code) { return WindowsErrorText(code); }
 
 // Closes the handle on every way out; the success path closes it explicitly
 // to check the result.

@@ -2,41 +2,36 @@
 #include <QApplication>
 #include <QProcessEnvironment>
 
-#include <cstdio>
-
 #include "commandline.h"
+#include "platform.h"
 #include "resultswindow.h"
 #include "startup.h"
 
 namespace {
 
-QStringList Arguments(int argc, char* argv[]) {
+QStringList Arguments(int argc, char* argv[])
+{
     QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
 }
 
-int Print(std::FILE* stream, const QString& text, int status)
+} // namespace
+
+int main(int argc, char* argv[])
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    return status;
-}
-
-int Mistake(const CommandLine& line)
-{
-    return Print(stderr, QStringLiteral("zachet-results: %1\n\n%2").arg(line.mistake, HelpText()), 2);
-}
-
-}  // namespace
-
-int main(int argc, char* argv[]) {
+    const ProgramInfo program = ResultsProgram();
     // Answered before Qt starts, so they need no display.
-    const CommandLine early = ParseBeforeQt(Arguments(argc, argv));
-    if (early.action == CommandLine::Action::Help) return Print(stdout, HelpText(), 0);
-    if (early.action == CommandLine::Action::Version) return Print(stdout, VersionText(), 0);
-    if (early.action == CommandLine::Action::Mistake) return Mistake(early);
+    if (const auto status = AnswerCommandLine(ParseBeforeQt(Arguments(argc, argv)), program))
+        return *status;
+    UseProgramLanguageWhereNoneIsSet();
 
     QApplication application(argc, argv);
+    // Qt has taken its own options (-platform, -style ...) out by now.
+    const CommandLine line = ParseCommandLine(Arguments(argc, argv));
+    if (const auto status = AnswerCommandLine(line, program))
+        return *status;
     QApplication::setOrganizationName(QStringLiteral("zachet"));
     QApplication::setApplicationName(QStringLiteral("zachet-results"));
     QApplication::setApplicationDisplayName(QStringLiteral("Результаты тестов"));
@@ -46,13 +41,13 @@ int main(int argc, char* argv[]) {
                        QStringLiteral(":/zachet-results.svg"));
     // Qt's own dialogs (open, save, print) in the desktop's language.
     LoadQtTranslations(application);
-    // Qt has taken its own options (-platform, -style ...) out by now.
-    const CommandLine line = ParseCommandLine(Arguments(argc, argv));
-    if (line.action == CommandLine::Action::Mistake) return Mistake(line);
+    UseClassFolderSetting(ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
+                                                QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
 
     ResultsWindow window;
     const bool named = !line.path.isEmpty();
-    window.openSource(named ? line.path : DefaultSource(QProcessEnvironment::systemEnvironment()), named);
+    window.openSource(named ? line.path : DefaultSource(QProcessEnvironment::systemEnvironment()),
+                      named);
     window.show();
     return QApplication::exec();
 }

@@ -21,7 +21,10 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -30,9 +33,12 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "commandline.h"
+#include "fileerrors.h"
 #include "convert/formatsettings.h"
 #include "results/csvexport.h"
 #include "results/report.h"
@@ -45,6 +51,53 @@ namespace {
 
 constexpr int kRecentCount = 8;
 const QString kRecentKey = QStringLiteral("recent");
+const QString kExportFolderKey = QStringLiteral("exportFolder");
+
+// Where the export and print dialogs start: the folder last saved into, else
+// the user's documents folder, else home. Never the class folder's parent,
+// which belongs to the administrator.
+QString ExportFolder()
+{
+    const QString last = QSettings().value(kExportFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
+void RememberExportFolder(const QString& fileName)
+{
+    QSettings().setValue(kExportFolderKey, QFileInfo(fileName).absolutePath());
+}
+
+// A line edit takes some of the menu's shortcuts for itself (Ctrl+E moves
+// to the end of the line): these go to the menu whatever has the focus.
+class MenuShortcutsFirst : public QObject {
+public:
+    MenuShortcutsFirst(QMenuBar* menus, QObject* parent) : QObject(parent), menus_(menus) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && IsMenuShortcut(static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool IsMenuShortcut(const QKeyEvent* key) const
+    {
+        const QKeySequence pressed(key->keyCombination());
+        const QList<QAction*> actions = menus_->findChildren<QAction*>();
+        return std::any_of(actions.begin(), actions.end(), [&pressed](const QAction* action) {
+            return action->isEnabled() && action->shortcuts().contains(pressed);
+        });
+    }
+
+    QMenuBar* menus_;
+};
 
 // The date format the quiz on this computer writes.
 DateReading CurrentDateReading()
@@ -80,6 +133,11 @@ ResultsWindow::ResultsWindow(QWidget* parent)
     buildLayout();
     setAcceptDrops(true);
     resize(900, 640);
+    auto* shortcutsFirst = new MenuShortcutsFirst(menuBar(), this);
+    // The name filter and the date boxes' own line edits.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        field->installEventFilter(shortcutsFirst);
+    }
     refreshTitle();
 
     connect(&reader_, &QFutureWatcher<std::shared_ptr<ResultsReading>>::finished, this, &ResultsWindow::showReading);
@@ -117,7 +175,7 @@ void ResultsWindow::buildMenus()
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(QStringLiteral("&О программе"), this, [this] {
         QMessageBox::about(this, QStringLiteral("О программе"),
-                           QStringLiteral("Результаты тестов «Зачёт»\n%1").arg(VersionText().trimmed()));
+                           QStringLiteral("Зачёт: результаты\n%1").arg(VersionText(ResultsProgram()).trimmed()));
     });
 }
 
@@ -252,7 +310,7 @@ void ResultsWindow::showReading()
     } else {
         const bool firstReading = model_->rowCount() == 0;
         model_->setEntries(std::move(reading.log.entries), reading.classFolder);
-        if (firstReading) table_->resizeColumnsToContents();
+        if (firstReading) fitColumns();
         showDamaged(reading.log.damaged);
         showStatus(reading.notice.isEmpty() ? QuotedPath(source_) : reading.notice);
         rememberRecent(source_);
@@ -262,6 +320,26 @@ void ResultsWindow::showReading()
     refreshSummary();
     emit readingShown();
     if (std::exchange(readAgain_, false)) startReading();
+}
+
+void ResultsWindow::fitColumns()
+{
+    // Each column at its contents' or its header's width, whichever is
+    // wider; the last one measured before it stretches again.
+    QHeaderView* header = table_->horizontalHeader();
+    header->setStretchLastSection(false);
+    table_->resizeColumnsToContents();
+    const int columns = header->length();
+    header->setStretchLastSection(true);
+    const int wanted = columns + table_->verticalHeader()->width() + 2 * table_->frameWidth() +
+                       table_->verticalScrollBar()->sizeHint().width();
+    const int missing = wanted - table_->width();
+    if (missing <= 0) return;
+    // The window grows, as far as its screen allows, and stays on it.
+    const QRect screen = this->screen()->availableGeometry();
+    const int width = std::min(this->width() + missing, screen.width());
+    resize(width, height());
+    if (isVisible() && x() + width > screen.right()) move(std::max(screen.left(), screen.right() - width), y());
 }
 
 void ResultsWindow::showDamaged(const std::vector<DamagedBlock>& damaged)
@@ -388,9 +466,11 @@ bool ResultsWindow::exportCsv(const QString& fileName)
 {
     QSaveFile file(fileName);
     const QByteArray bytes = ResultsCsv(proxy_->shownEntries(), model_->columns(), CsvStyleFor(locale()));
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const int reason = errno;
         QMessageBox::warning(this, QStringLiteral("Экспорт не удался"),
-                             QStringLiteral("Не удалось сохранить %1: %2").arg(QuotedPath(fileName), file.errorString()));
+                             QStringLiteral("Не удалось сохранить %1: %2").arg(QuotedPath(fileName), FileFailureText(file, reason)));
         return false;
     }
     showStatus(QStringLiteral("Сохранено в %1").arg(QuotedPath(fileName)));
@@ -424,17 +504,21 @@ bool ResultsWindow::savePdf(const QString& fileName)
 void ResultsWindow::askExportCsv()
 {
     const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в CSV"),
-                                                          QFileInfo(source_).dir().filePath(QStringLiteral("результаты.csv")),
+                                                          QDir(ExportFolder()).filePath(QStringLiteral("результаты.csv")),
                                                           QStringLiteral("Таблица CSV (*.csv)"));
-    if (!fileName.isEmpty()) exportCsv(fileName);
+    if (fileName.isEmpty()) return;
+    RememberExportFolder(fileName);
+    exportCsv(fileName);
 }
 
 void ResultsWindow::askSavePdf()
 {
     const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"),
-                                                          QFileInfo(source_).dir().filePath(QStringLiteral("результаты.pdf")),
+                                                          QDir(ExportFolder()).filePath(QStringLiteral("результаты.pdf")),
                                                           QStringLiteral("Документ PDF (*.pdf)"));
-    if (!fileName.isEmpty()) savePdf(fileName);
+    if (fileName.isEmpty()) return;
+    RememberExportFolder(fileName);
+    savePdf(fileName);
 }
 
 void ResultsWindow::askPrint()

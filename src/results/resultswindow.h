@@ -62,6 +62,9 @@ private:
     void buildMenus();
     QWidget* buildFilterBar();
     void buildLayout();
+    // Sizes the columns to their contents and headers and widens the window
+    // to show them all.
+    void fitColumns();
 
     void startReading();
     void showReading();

@@ -206,8 +206,11 @@ bool TMaskEdit::IsWindowSwitch(Qt::FocusReason reason)
 void TMaskEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // Switching windows checks nothing.
-    if (IsWindowSwitch(event->reason()) || rules_.checkOnLeave()) {
+    // Switching windows checks nothing; the box stays its window's focus
+    // widget, so the filter keeps watching that window's presses.
+    if (IsWindowSwitch(event->reason()))
+        return;
+    if (rules_.checkOnLeave()) {
         qApp->removeEventFilter(this);
         return;
     }
@@ -247,10 +250,11 @@ bool TMaskEdit::CheckLeave()
     if (rules_.checkOnLeave())
         return true;
     Refuse();
-    if (hasFocus())
-        refusingLeave_ = false;
-    else
-        setFocus(Qt::OtherFocusReason);  // focusInEvent ends the refusal
+    // In an active window focusInEvent sees the refusal; in an inactive one
+    // this only makes the box its window's focus widget again.
+    if (!hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    refusingLeave_ = false;
     Application->ShowException(
         QStringLiteral("Недопустимое значение даты: год должен состоять из двух цифр. "
                        "Исправьте дату или нажмите Esc, чтобы отменить изменения."));
@@ -272,7 +276,25 @@ bool TMaskEdit::eventFilter(QObject* watched, QEvent* event)
     const bool press = event->type() == QEvent::MouseButtonPress ||
                        event->type() == QEvent::MouseButtonDblClick ||
                        event->type() == QEvent::MouseButtonRelease;
-    if (press && refusingLeave_ && IsFocusTaker(watched))
+    if (!press || !IsFocusTaker(watched))
+        return QLineEdit::eventFilter(watched, event);
+    if (refusingLeave_)
         return true;
+    // A press in the window while it is not active (no window manager has
+    // handed the activation back after a message box) moves the window's
+    // focus widget without any focus-out event: the leave is checked here.
+    if (event->type() == QEvent::MouseButtonPress && !hasFocus())
+        return !LeaveWithoutFocusEvent();
     return QLineEdit::eventFilter(watched, event);
+}
+
+bool TMaskEdit::LeaveWithoutFocusEvent()
+{
+    if (rules_.checkOnLeave()) {
+        qApp->removeEventFilter(this);
+        return true;
+    }
+    refusingLeave_ = true;
+    QMetaObject::invokeMethod(this, [this] { CheckLeave(); }, Qt::QueuedConnection);
+    return false;
 }

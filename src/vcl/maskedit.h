@@ -47,6 +47,9 @@ private:
     void DescribeFormat();
     void TakeCursorFromWidget();
     bool IsFocusTaker(QObject* target) const;
+    // A press has moved the focus of the inactive window away from the box:
+    // true when the year lets it go, otherwise the refusal is under way.
+    bool LeaveWithoutFocusEvent();
     bool EntersFromAnotherControl(Qt::FocusReason reason) const;
     static bool IsWindowSwitch(Qt::FocusReason reason);
 

@@ -3,8 +3,9 @@
 # entry must quote such a path), then starts the installed launcher for a new
 # user: it must prepare the user's folder with the pictures and an empty
 # result log, start the program there, leave an existing log alone, and
-# after an upgrade refresh the pictures that changed; the class folder named
-# in the system-wide setting reaches the program.
+# after an upgrade refresh the pictures that changed; the folder and a new
+# log are the user's alone; the class folder named in the system-wide
+# setting reaches the quiz and the results program, each reading it itself.
 set -euo pipefail
 build_dir=$1
 root=$(mktemp -d)
@@ -32,14 +33,19 @@ results_entry="$prefix/share/applications/ru.zachet.Results.desktop"
 grep -qxF "Exec=\"$prefix/bin/zachet-results\" %f" "$results_entry" ||
   { echo "Exec= does not name the installed results program:"; grep '^Exec=' "$results_entry"; exit 1; }
 desktop-file-validate "$results_entry"
-# The results program answers --version without a display.
-env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/zachet-results" --version | grep -q "^zachet-results "
-env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/zachet-results" --help | grep -q "^Использование: zachet-results"
+# Both commands answer --help and --version in Russian without a display;
+# the launcher prepares no folder for them.
+for command in zachet zachet-results; do
+  HOME="$root/home" env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$command" --version | grep -qx "$command [0-9.]*"
+  HOME="$root/home" env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$command" --help | grep -q "^Использование: $command "
+done
+[ ! -e "$root/home" ] || { echo "--help or --version prepared a working folder"; exit 1; }
 
 start_launcher() {
-  HOME="$root/home" XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen "$prefix/bin/zachet" &
+  HOME="${1:-$root/home}" XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen "$prefix/bin/zachet" &
   launched=$!
 }
+mode_of() { stat -c %a "$1"; }
 wait_for() {
   for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.1; done
   echo "timed out waiting for $1"; exit 1
@@ -55,6 +61,19 @@ kill -0 "$launched" || { echo "the program did not stay up"; exit 1; }
 stop_launched
 has_the_pictures "$workdir"
 [ ! -s "$workdir/rezultat.txt" ]
+# Another pupil cannot read the folder nor the log.
+[ "$(mode_of "$workdir")" = 700 ] || { echo "working folder made $(mode_of "$workdir")"; exit 1; }
+[ "$(mode_of "$workdir/rezultat.txt")" = 600 ] || { echo "log made $(mode_of "$workdir/rezultat.txt")"; exit 1; }
+
+# A folder and a log the user already has keep their permissions.
+own="$root/own home/.local/share/quiz"
+mkdir -p "$own" && chmod 750 "$own"
+printf 'kept\r\n' > "$own/rezultat.txt" && chmod 640 "$own/rezultat.txt"
+start_launcher "$root/own home"
+wait_for "$own/1121.jpg"
+stop_launched
+[ "$(mode_of "$own")" = 750 ] && [ "$(mode_of "$own/rezultat.txt")" = 640 ] ||
+  { echo "existing folder or log changed its permissions"; exit 1; }
 
 # An upgrade changes one picture; the user has saved a result meanwhile.
 printf 'saved\r\n' > "$workdir/rezultat.txt"
@@ -67,7 +86,8 @@ cmp "$prefix/share/zachet/pictures/1121.jpg" "$workdir/1121.jpg" ||
   { echo "the changed picture was not refreshed"; exit 1; }
 
 # A class folder named in the system-wide setting reaches the program, which
-# delivers at start what waited in the user's outbox.
+# reads the setting itself and delivers at start what waited in the user's
+# outbox.
 mkdir -p "$root/class room/tmp" "$root/class room/new" "$workdir/outbox/new"
 printf '# class_folder = /not/this\n  class_folder =  %s  \n' "$root/class room" \
   > "$prefix/etc/zachet/classroom.conf"
@@ -75,9 +95,18 @@ waiting=1700000000.M000001P42R0123456789abcdef.pc-1.13.pupil
 printf 'entry\r\n' > "$workdir/outbox/new/$waiting"
 start_launcher
 wait_for "$root/class room/new/$waiting"
-tr '\0' '\n' < /proc/$launched/environ | grep -qx "ZACHET_CLASS_FOLDER=$root/class room" ||
-  { echo "the class folder setting did not reach the program"; exit 1; }
 stop_launched
 [ "$(cat "$root/class room/new/$waiting")" = $'entry\r' ]
 [ ! -e "$workdir/outbox/new/$waiting" ] || { echo "delivered entry left in the outbox"; exit 1; }
+
+# The results program, started as its menu entry starts it (no launcher, no
+# variable), opens the class folder of the setting: it lands first in the
+# program's list of recent sources.
+HOME="$root/teacher" XDG_CONFIG_HOME="$root/teacher/config" QT_QPA_PLATFORM=offscreen \
+  env -u ZACHET_CLASS_FOLDER "$prefix/bin/zachet-results" &
+launched=$!
+recent="$root/teacher/config/zachet/zachet-results.conf"
+for _ in $(seq 100); do grep -qF "$root/class room" "$recent" 2>/dev/null && break; sleep 0.1; done
+stop_launched
+grep -qF "$root/class room" "$recent" || { echo "the results program did not open the class folder"; exit 1; }
 echo "install ok"

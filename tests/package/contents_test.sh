@@ -36,8 +36,8 @@ while IFS= read -r -d '' binary; do
   file -b "$binary" | grep -q ', stripped' || fail "not stripped: ${binary#"$ROOT"}"
 done < <(find "$ROOT" -type f -exec sh -c 'head -c4 "$1" | grep -q ELF' _ {} \; -print0)
 
-# No display, no session: each answers and exits 0; the launcher prepares
-# no folder for it.
+# No display, no session: each answers in Russian and exits 0; the launcher
+# prepares no folder for it.
 answers() {
   local program=$1 option=$2 pattern=$3 output
   output=$(env -i PATH=/usr/bin:/bin HOME="$WORK/home" "$program" "$option") ||
@@ -47,7 +47,7 @@ answers() {
 for row in "${PROGRAMS[@]}" "libexec/zachet/Project1"; do
   read -r command _ <<<"$row"
   [[ $command == */* ]] && program=$ROOT/usr/$command || program=$ROOT/usr/bin/$command
-  answers "$program" --help 'Usage\|Использование'
+  answers "$program" --help '^Использование: '
   answers "$program" --version "$UPSTREAM_VERSION"
 done
 [[ ! -e $WORK/home ]] || fail "--help or --version prepared a working folder"

@@ -2,7 +2,8 @@
 # Each program's desktop entry, AppStream data, icons and manual page, as the
 # package installs them: the entry is valid, runs the installed command,
 # names an installed icon and the windows' class; the AppStream data is
-# valid and points back at the entry and the command.
+# valid and points back at the entry and the command; all of them and the
+# README give the program one Russian name.
 source "$(dirname "$0")/lib.sh"
 
 share=$ROOT/usr/share
@@ -35,6 +36,12 @@ for row in "${PROGRAMS[@]}"; do
   grep -qF "<binary>$command</binary>" "$metainfo" || fail "$id: AppStream data does not provide $command"
   grep -qF "<release version=\"$UPSTREAM_VERSION\"" "$metainfo" ||
     fail "$id: AppStream data has no release $UPSTREAM_VERSION"
+  # One Russian name in the menu, the software centre, the manual page and
+  # the README.
+  name=$(entry_value "$entry" 'Name\[ru\]')
+  grep -qF "<name xml:lang=\"ru\">$name</name>" "$metainfo" || fail "$id: AppStream's Russian name is not «$name»"
+  zcat "$share/man/man1/$command.1.gz" | grep -qF "$name" || fail "$command.1 does not name «$name»"
+  grep -qF "$name" "$(dirname "$0")/../../README.md" || fail "README does not name «$name»"
 done
 # Every entry the package ships is one of the programs above.
 [[ $(ls "$share/applications" | wc -l) -eq ${#PROGRAMS[@]} ]] || fail "unexpected desktop entries"

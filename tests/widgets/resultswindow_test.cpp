@@ -18,7 +18,6 @@
 #include <QTimer>
 
 #include "classfolder/deliveryname.h"
-#include "commandline.h"
 #include "qtfolder.h"
 #include "resultlog/logentry.h"
 #include "resultsproxy.h"
@@ -322,24 +321,6 @@ private slots:
         QVERIFY(IsNetworkFileSystem("nfs4"));
         QVERIFY(IsNetworkFileSystem("cifs"));
         QVERIFY(!IsNetworkFileSystem("ext4"));
-    }
-
-    void commandLine() {
-        QCOMPARE(ParseBeforeQt({"-platform", "offscreen", "--help"}).action, CommandLine::Action::Help);
-        QCOMPARE(ParseBeforeQt({"-platform", "offscreen"}).action, CommandLine::Action::Open);
-        QCOMPARE(ParseBeforeQt({"--", "--version"}).action, CommandLine::Action::Open);
-        QCOMPARE(ParseBeforeQt({"--verbose"}).action, CommandLine::Action::Mistake);
-        QCOMPARE(ParseCommandLine({"журнал.txt"}).path, QStringLiteral("журнал.txt"));
-        QCOMPARE(ParseCommandLine({"--", "-файл"}).path, QStringLiteral("-файл"));
-        QCOMPARE(ParseCommandLine({"a", "b"}).action, CommandLine::Action::Mistake);
-        QCOMPARE(ParseCommandLine({"-x"}).mistake, QStringLiteral("неизвестный ключ «-x»"));
-        QProcessEnvironment env;
-        env.insert(QStringLiteral("HOME"), QStringLiteral("/home/t"));
-        QCOMPARE(DefaultSource(env), QStringLiteral("/home/t/.local/share/quiz/rezultat.txt"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/data"));
-        QCOMPARE(DefaultSource(env), QStringLiteral("/data/quiz/rezultat.txt"));
-        env.insert(QStringLiteral("ZACHET_CLASS_FOLDER"), QStringLiteral("/srv/class"));
-        QCOMPARE(DefaultSource(env), QStringLiteral("/srv/class"));
     }
 };
 

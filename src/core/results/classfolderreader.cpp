@@ -5,9 +5,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <tuple>
 
 #include "classfolder/deliveryname.h"
+#include "fileerrors.h"
 
 namespace {
 
@@ -27,9 +29,11 @@ void ReadOne(const QString& path, const QString& fileName, const DeliveryName& n
              const DateReading& dates, LogReading& out)
 {
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
+        const int reason = errno;
         // Gone between listing and reading (moved to cur/ meanwhile) or not ours to read.
-        if (file.exists()) out.damaged.push_back(FileProblem(fileName, QStringLiteral("файл не читается: ") + file.errorString()));
+        if (file.exists()) out.damaged.push_back(FileProblem(fileName, QStringLiteral("файл не читается: ") + FileFailureText(file, reason)));
         return;
     }
     const QByteArray bytes = file.read(kMaxEntryFile);

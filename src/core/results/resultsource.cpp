@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
+#include "fileerrors.h"
 #include "results/classfolderreader.h"
 
 namespace {
@@ -34,8 +36,10 @@ ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64
         result.error = QStringLiteral("Файл %1 не найден").arg(QuotedPath(path));
         return result;
     }
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("Не удалось открыть файл %1: %2").arg(QuotedPath(path), file.errorString());
+        const int reason = errno;
+        result.error = QStringLiteral("Не удалось открыть файл %1: %2").arg(QuotedPath(path), FileFailureText(file, reason));
         return result;
     }
     const qint64 size = file.size();

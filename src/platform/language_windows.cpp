@@ -1,0 +1,4 @@
+#include "platform.h"
+
+// Windows always has a user locale; it is kept.
+void UseProgramLanguageWhereNoneIsSet() {}

@@ -1,0 +1,178 @@
+#include "commandline.h"
+
+#include <QDir>
+#include <cstdio>
+
+#include "classfolder/classfoldersetting.h"
+
+namespace {
+
+QString WorkingFolderText()
+{
+    return QStringLiteral("~/.local/share/%1 ($XDG_DATA_HOME/%1, если задана XDG_DATA_HOME)")
+        .arg(QStringLiteral(ZACHET_WORKING_FOLDER));
+}
+
+QString ClassFolderText()
+{
+    return QStringLiteral("Папку класса задаёт переменная %1, а если она не задана, строка\n"
+                          "«class_folder = ПАПКА» в файле %2.")
+        .arg(QString::fromLatin1(kClassFolderVariable), QStringLiteral(ZACHET_SETTINGS_FILE));
+}
+
+int Print(std::FILE* stream, const QString& text, int status)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    return status;
+}
+
+bool IsHelp(const QString& argument)
+{
+    return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+} // namespace
+
+ProgramInfo QuizProgram()
+{
+    return {QStringLiteral("zachet"),
+            {},
+            QStringLiteral(
+                "Запускает тест «Зачёт» по excel, paint и word в рабочей папке пользователя\n"
+                "%1.\n"
+                "При первом запуске в папку кладутся рисунки теста и пустой журнал\n"
+                "результатов rezultat.txt; рисунки, изменённые обновлением, заменяются,\n"
+                "журнал не трогается.\n"
+                "\n"
+                "Результаты итоговых тестов отправляются и в папку класса, если она задана.\n"
+                "%2")
+                .arg(WorkingFolderText(), ClassFolderText())};
+}
+
+ProgramInfo ResultsProgram()
+{
+    return {QStringLiteral("zachet-results"), QStringLiteral("[ФАЙЛ | ПАПКА]"),
+            QStringLiteral(
+                "Показывает результаты тестов «Зачёт»: таблицу, сводку, распределение оценок;\n"
+                "сохраняет их в CSV и PDF, печатает.\n"
+                "\n"
+                "  ФАЙЛ    журнал результатов (rezultat.txt)\n"
+                "  ПАПКА   папка класса (с подпапкой new/) или рабочая папка теста\n"
+                "\n"
+                "Без аргумента открывается папка класса, а если она не задана, журнал\n"
+                "rezultat.txt в рабочей папке теста:\n"
+                "%1.\n"
+                "%2")
+                .arg(WorkingFolderText(), ClassFolderText())};
+}
+
+CommandLine ParseCommandLine(const QStringList& arguments)
+{
+    CommandLine line;
+    bool optionsEnded = false;
+    for (const QString& argument : arguments) {
+        if (!optionsEnded && IsHelp(argument)) {
+            return {CommandLine::Action::Help, {}, {}};
+        }
+        if (!optionsEnded && argument == QLatin1String("--version")) {
+            return {CommandLine::Action::Version, {}, {}};
+        }
+        if (!optionsEnded && argument == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument.startsWith(QLatin1Char('-')) &&
+                   argument != QLatin1String("-")) {
+            line = {CommandLine::Action::Mistake,
+                    {},
+                    QStringLiteral("неизвестный ключ «%1»").arg(argument)};
+        } else if (!line.path.isEmpty()) {
+            line = {CommandLine::Action::Mistake,
+                    {},
+                    QStringLiteral("можно указать только один файл или папку")};
+        } else if (line.action == CommandLine::Action::Run) {
+            line.path = argument;
+        }
+    }
+    return line;
+}
+
+CommandLine ParseBeforeQt(const QStringList& arguments)
+{
+    QStringList early;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (argument.startsWith(QLatin1String("--")) || IsHelp(argument)) {
+            early << argument;
+        }
+    }
+    return ParseCommandLine(early);
+}
+
+QString HelpText(const ProgramInfo& program)
+{
+    const QString usage = program.operands.isEmpty()
+                              ? QStringLiteral("Использование: %1 [КЛЮЧ]\n").arg(program.command)
+                              : QStringLiteral("Использование: %1 [КЛЮЧ] %2\n")
+                                    .arg(program.command, program.operands);
+    return usage + program.description +
+           QStringLiteral("\n\n"
+                          "Ключи:\n"
+                          "  -h, --help   показать эту справку и выйти\n"
+                          "  --version    показать версию и выйти\n");
+}
+
+QString VersionText(const ProgramInfo& program)
+{
+    return QStringLiteral("%1 %2\n").arg(program.command, QStringLiteral(ZACHET_VERSION));
+}
+
+std::optional<int> AnswerCommandLine(const CommandLine& line, const ProgramInfo& program)
+{
+    switch (line.action) {
+    case CommandLine::Action::Help: return Print(stdout, HelpText(program), 0);
+    case CommandLine::Action::Version: return Print(stdout, VersionText(program), 0);
+    case CommandLine::Action::Mistake:
+        return Print(
+            stderr,
+            QStringLiteral("%1: %2\n\n%3").arg(program.command, line.mistake, HelpText(program)),
+            2);
+    case CommandLine::Action::Run: break;
+    }
+    return std::nullopt;
+}
+
+QString WorkingFolder(const QProcessEnvironment& environment)
+{
+    QString data = environment.value(QStringLiteral("XDG_DATA_HOME"));
+    if (data.isEmpty()) {
+        data = QDir(environment.value(QStringLiteral("HOME"), QDir::homePath()))
+                   .filePath(QStringLiteral(".local/share"));
+    }
+    return QDir(data).filePath(QStringLiteral(ZACHET_WORKING_FOLDER));
+}
+
+QString DefaultSource(const QProcessEnvironment& environment)
+{
+    const QString classFolder = environment.value(QString::fromLatin1(kClassFolderVariable));
+    if (!classFolder.isEmpty()) {
+        return classFolder;
+    }
+    return QDir(WorkingFolder(environment)).filePath(QStringLiteral("rezultat.txt"));
+}
+
+QString ClassroomSettingsPath(const QString& programFolder, const QString& fromProgram)
+{
+    return QDir::cleanPath(QDir(programFolder).filePath(fromProgram));
+}
+
+void UseClassFolderSetting(const QString& settingsPath)
+{
+    if (!qEnvironmentVariableIsEmpty(kClassFolderVariable)) {
+        return;
+    }
+    const std::string folder = ReadClassFolderSetting(settingsPath.toStdString());
+    if (!folder.empty()) {
+        qputenv(kClassFolderVariable, QByteArray::fromStdString(folder));
+    }
+}
