@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include "readonlyfile.h"
 #include "results/classfolderreader.h"
+
+#include <functional>
 
 namespace {
 
@@ -86,10 +89,16 @@ QString SourceWatcher::signature() const
         return QStringLiteral("%1 %2 %3").arg(info.exists()).arg(info.size())
             .arg(info.lastModified().toMSecsSinceEpoch());
     }
+    // The names only, without looking at each file and in an order-free
+    // digest, so a folder of 100,000 entries costs a few milliseconds.
     QString listing;
     for (const QString& sub : DeliveredSubfolders()) {
-        listing += QDir(QDir(path_).filePath(sub)).entryList(QDir::Files, QDir::Name).join(QLatin1Char('/'));
-        listing += QLatin1Char('|');
+        const auto names = FolderNames(QDir(path_).filePath(sub).toStdString());
+        std::size_t digest = 0;
+        for (const std::string& name : names.value_or(std::vector<std::string>{})) {
+            digest ^= std::hash<std::string>{}(name);
+        }
+        listing += QStringLiteral("%1 %2 %3|").arg(names.has_value()).arg(names ? names->size() : 0).arg(digest);
     }
     return listing;
 }

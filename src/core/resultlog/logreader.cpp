@@ -4,7 +4,6 @@
 #include <deque>
 #include <limits>
 
-#include "errors.h"
 #include "resultlog/cp1251.h"
 
 namespace {
@@ -29,12 +28,22 @@ struct Line {
 
 // ---- Decoding one line ----
 
-bool IsAscii(std::string_view raw)
+// One pass over a line's bytes: is it plain ASCII, does it hold control
+// characters (a tab is text).
+struct ByteKinds {
+    bool ascii = true;
+    bool control = false;
+};
+
+ByteKinds KindsOf(std::string_view raw)
 {
+    unsigned char any = 0;
+    bool control = false;
     for (unsigned char c : raw) {
-        if (c >= 0x80) return false;
+        any |= c;
+        control = control || (c < 0x20 && c != '\t') || c == 0x7F;
     }
-    return true;
+    return {any < 0x80, control};
 }
 
 // Structure only; Qt's decoder deals with the finer points.
@@ -55,23 +64,15 @@ bool IsUtf8(std::string_view raw)
     return true;
 }
 
-QString Decode(std::string_view raw)
+QString Decode(std::string_view raw, bool ascii)
 {
     const auto size = qsizetype(raw.size());
-    if (IsAscii(raw)) return QString::fromLatin1(raw.data(), size);
+    if (ascii) return QString::fromLatin1(raw.data(), size);
     if (IsUtf8(raw)) return QString::fromUtf8(raw.data(), size);
     QString text(size, Qt::Uninitialized);
     QChar* out = text.data();
     for (unsigned char byte : raw) *out++ = QChar(Cp1251ToUnicode(byte));
     return text;
-}
-
-bool HasControlBytes(std::string_view raw)
-{
-    for (unsigned char c : raw) {
-        if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
-    }
-    return false;
 }
 
 // The decimal number between `prefix` and `suffix` that make up all of `text`.
@@ -88,9 +89,9 @@ std::optional<qint64> NumberBetween(QStringView text, QStringView prefix, QStrin
     return value;
 }
 
-Kind Classify(const QString& text, std::string_view raw)
+Kind Classify(const QString& text, bool controlBytes)
 {
-    if (HasControlBytes(raw)) return Kind::Binary;
+    if (controlBytes) return Kind::Binary;
     if (text.trimmed().isEmpty()) return Kind::Blank;
     if (text.startsWith(kNamePrefix)) return Kind::Name;
     if (NumberBetween(text, kTimePrefix, {})) return Kind::Time;
@@ -128,9 +129,10 @@ private:
         std::string_view raw = rest_.substr(0, end);
         rest_ = end == std::string_view::npos ? std::string_view{} : rest_.substr(end + 1);
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        const ByteKinds kinds = KindsOf(raw);
         Line line;
-        line.text = Decode(raw);
-        line.kind = Classify(line.text, raw);
+        line.text = Decode(raw, kinds.ascii);
+        line.kind = Classify(line.text, kinds.control);
         line.number = nextNumber_++;
         lines_.push_back(std::move(line));
     }
@@ -160,11 +162,18 @@ std::optional<NameAndAge> SplitAge(const QString& text)
 
 std::optional<TDateTime> ReadDate(const QString& text, const DateReading& dates)
 {
-    try {
-        return StrToDate(text.toStdString(), dates.order, dates.separator, dates.currentYear);
-    } catch (const EConvertError&) {
-        return std::nullopt;
-    }
+    // Anything longer is no date; the bound keeps a huge line cheap.
+    constexpr qsizetype kLongestDate = 40;
+    if (text.size() > kLongestDate) return std::nullopt;
+    return TryStrToDate(text.toStdU32String(), dates.order, dates.separator, dates.currentYear);
+}
+
+QString Capped(QString text)
+{
+    if (text.size() <= kMaxCellLength) return text;
+    text.truncate(kMaxCellLength - 1);
+    text.squeeze();
+    return text + QChar(u'…');
 }
 
 struct Match {
@@ -206,9 +215,9 @@ std::optional<Match> MatchEntry(LineCursor& lines, std::size_t i, const DateRead
     Match match;
     ResultEntry& entry = match.entry;
     entry.line = date->number;
-    entry.dateText = date->text;
+    entry.dateText = Capped(date->text);
     entry.date = ReadDate(date->text, dates);
-    entry.name = std::move(name->first.name);
+    entry.name = Capped(std::move(name->first.name));
     entry.age = name->first.age;
     entry.seconds = *NumberBetween(time->text, kTimePrefix, {});
     entry.percent = int(std::min<qint64>(*NumberBetween(score->text, kScorePrefix, kScoreSuffix),
@@ -266,13 +275,18 @@ private:
 
 }  // namespace
 
-LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine)
+LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine,
+                   const std::atomic<bool>* stop)
 {
+    // The quiz's entries take some 90 bytes each.
+    constexpr std::size_t kTypicalEntryBytes = 80;
     LogReading reading;
+    reading.entries.reserve(bytes.size() / kTypicalEntryBytes + 1);
     LineCursor lines(bytes, firstLine);
     DamageCollector damage;
     std::size_t i = 0;
     while (const Line* line = lines.at(i)) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
         if (auto match = MatchEntry(lines, i, dates)) {
             damage.close(reading.damaged, false);
             reading.entries.push_back(std::move(match->entry));

@@ -59,12 +59,15 @@ struct Case {
 constexpr char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\x00\r\n";
 const std::string kPngStart(kPng, sizeof kPng - 1);
 
-std::string LongName()
+std::string LongName(int length = 10000)
 {
     std::string name;
-    for (int i = 0; i < 10000; ++i) name += "Ж";
+    for (int i = 0; i < length; ++i) name += "Ж";
     return name;
 }
+
+// What the reader keeps of a longer name: the first characters and "…".
+std::string CappedLongName() { return LongName(int(kMaxCellLength) - 1) + "…"; }
 
 std::vector<Case> Cases()
 {
@@ -80,8 +83,10 @@ std::vector<Case> Cases()
          Cp1251("15.01.2006\r\nимя - Иван\r\nПетров возраст 22\r\nвремя прохождения теста 95\r\n"
                 "результат 80%\r\n\r\n") + Entry("Мария"),
          {{1, "Иван\nПетров", 22}, {7, "Мария"}}, {}},
-        {"a 10,000-character name", Entry(LongName()) + Entry("Мария"),
-         {{1, LongName()}, {6, "Мария"}}, {}},
+        {"a 10,000-character name, kept cut", Entry(LongName()) + Entry("Мария"),
+         {{1, CappedLongName()}, {6, "Мария"}}, {}},
+        {"a name just short enough to keep whole", Entry(LongName(int(kMaxCellLength))),
+         {{1, LongName(int(kMaxCellLength))}}, {}},
         {"UTF-8 text, as an editor re-saves it", Entry("Иван") +
          "15.01.2006\r\nимя - Ёлка Ъ возраст 9\r\nвремя прохождения теста 61\r\nрезультат 40%\r\n\r\n",
          {{1, "Иван"}, {6, "Ёлка Ъ", 9, 61, 40}}, {}},
