@@ -71,7 +71,10 @@ void SourceWatcher::onNotified()
     for (const QString& path : pathsToWatch()) {
         if (!watcher_.files().contains(path) && !watcher_.directories().contains(path)) watcher_.addPath(path);
     }
-    settle_.start();
+    // Counted from the first notice of a burst, not restarted by each: a
+    // folder that changes without pause (a pupil's script) must not hold
+    // the reading off for good.
+    if (!settle_.isActive()) settle_.start();
 }
 
 void SourceWatcher::onPoll()
