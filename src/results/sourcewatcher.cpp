@@ -53,6 +53,9 @@ QStringList SourceWatcher::pathsToWatch() const
 
 void SourceWatcher::watch(const QString& path, bool classFolder)
 {
+    // Asked again after each reading: what is watched already stays, so a
+    // big folder is not listed again on the window thread each time.
+    if (path == path_ && classFolder == classFolder_ && !path.isEmpty()) return;
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
     if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     poll_.stop();
