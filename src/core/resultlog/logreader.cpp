@@ -1,8 +1,10 @@
 #include "resultlog/logreader.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <limits>
+#include <tuple>
 
 #include "resultlog/cp1251.h"
 
@@ -10,9 +12,6 @@ namespace {
 
 const QString kNamePrefix = QStringLiteral("имя - ");
 const QString kAgeMark = QStringLiteral(" возраст ");
-const QString kTimePrefix = QStringLiteral("время прохождения теста ");
-const QString kScorePrefix = QStringLiteral("результат ");
-const QString kScoreSuffix = QStringLiteral("%");
 
 // Longer numbers are not ones the quiz writes; they would also overflow.
 constexpr qsizetype kMaxDigits = 12;
@@ -20,10 +19,15 @@ constexpr qsizetype kExcerptLength = 60;
 
 enum class Kind { Blank, Name, Time, Score, Binary, Other };
 
+// Blank, time and score lines are told by their bytes alone and never
+// decoded: they carry nothing but their number.
 struct Line {
-    QString text;
+    std::string_view raw;
+    bool ascii = true;
+    QString text;       // decoded for name, date, other and binary lines
     Kind kind = Kind::Other;
     int number = 0;
+    qint64 value = 0;   // the number of a time or score line
 };
 
 // ---- Decoding one line ----
@@ -69,9 +73,14 @@ QString Decode(std::string_view raw, bool ascii)
     const auto size = qsizetype(raw.size());
     if (ascii) return QString::fromLatin1(raw.data(), size);
     if (IsUtf8(raw)) return QString::fromUtf8(raw.data(), size);
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> characters{};
+        for (int byte = 0; byte < 256; ++byte) characters[std::size_t(byte)] = Cp1251ToUnicode(static_cast<unsigned char>(byte));
+        return characters;
+    }();
     QString text(size, Qt::Uninitialized);
     QChar* out = text.data();
-    for (unsigned char byte : raw) *out++ = QChar(Cp1251ToUnicode(byte));
+    for (unsigned char byte : raw) *out++ = QChar(table[byte]);
     return text;
 }
 
@@ -89,14 +98,72 @@ std::optional<qint64> NumberBetween(QStringView text, QStringView prefix, QStrin
     return value;
 }
 
-Kind Classify(const QString& text, bool controlBytes)
+// A marker as the quiz writes it (Windows-1251) and as an editor re-saves
+// it (UTF-8).
+struct Marker {
+    std::string cp1251;
+    std::string utf8;
+};
+
+Marker MarkerOf(const char* utf8) { return {Utf8ToCp1251(utf8), utf8}; }
+
+// The decimal number between `prefix` and `suffix` that make up all of
+// `raw`, in either encoding (a UTF-8 line only when it is UTF-8 throughout,
+// as it is then decoded).
+std::optional<qint64> RawNumberBetween(std::string_view raw, const Marker& prefix, std::string_view suffix)
 {
-    if (controlBytes) return Kind::Binary;
-    if (text.trimmed().isEmpty()) return Kind::Blank;
-    if (text.startsWith(kNamePrefix)) return Kind::Name;
-    if (NumberBetween(text, kTimePrefix, {})) return Kind::Time;
-    if (NumberBetween(text, kScorePrefix, kScoreSuffix)) return Kind::Score;
-    return Kind::Other;
+    std::string_view rest;
+    if (raw.starts_with(prefix.cp1251)) {
+        rest = raw.substr(prefix.cp1251.size());
+    } else if (raw.starts_with(prefix.utf8) && IsUtf8(raw)) {
+        rest = raw.substr(prefix.utf8.size());
+    } else {
+        return std::nullopt;
+    }
+    if (!rest.ends_with(suffix)) return std::nullopt;
+    rest.remove_suffix(suffix.size());
+    if (rest.empty() || qsizetype(rest.size()) > kMaxDigits) return std::nullopt;
+    qint64 value = 0;
+    for (char c : rest) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Spaces and tabs only (and the no-break space, in either encoding).
+bool IsBlank(std::string_view raw, bool ascii)
+{
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if (c == ' ' || c == '\t' || (!ascii && c == 0xA0)) continue;
+        if (c == 0xC2 && i + 1 < raw.size() && static_cast<unsigned char>(raw[i + 1]) == 0xA0) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool StartsWithMarker(std::string_view raw, const Marker& marker)
+{
+    return raw.starts_with(marker.cp1251) || (raw.starts_with(marker.utf8) && IsUtf8(raw));
+}
+
+// The kind of a line and, for a time or score line, its number.
+std::pair<Kind, qint64> Classify(std::string_view raw, const ByteKinds& kinds)
+{
+    static const Marker name = MarkerOf("имя - ");
+    static const Marker time = MarkerOf("время прохождения теста ");
+    static const Marker score = MarkerOf("результат ");
+    if (kinds.control) return {Kind::Binary, 0};
+    if (IsBlank(raw, kinds.ascii)) return {Kind::Blank, 0};
+    if (kinds.ascii) return {Kind::Other, 0};  // every marker holds Cyrillic letters
+    if (StartsWithMarker(raw, name)) return {Kind::Name, 0};
+    if (auto seconds = RawNumberBetween(raw, time, {})) return {Kind::Time, *seconds};
+    if (auto percent = RawNumberBetween(raw, score, "%")) return {Kind::Score, *percent};
+    return {Kind::Other, 0};
 }
 
 // ---- Lines, decoded as the reading reaches them ----
@@ -131,8 +198,12 @@ private:
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
         const ByteKinds kinds = KindsOf(raw);
         Line line;
-        line.text = Decode(raw, kinds.ascii);
-        line.kind = Classify(line.text, kinds.control);
+        line.raw = raw;
+        line.ascii = kinds.ascii;
+        std::tie(line.kind, line.value) = Classify(raw, kinds);
+        if (line.kind != Kind::Blank && line.kind != Kind::Time && line.kind != Kind::Score) {
+            line.text = Decode(raw, kinds.ascii);
+        }
         line.number = nextNumber_++;
         lines_.push_back(std::move(line));
     }
@@ -219,9 +290,8 @@ std::optional<Match> MatchEntry(LineCursor& lines, std::size_t i, const DateRead
     entry.date = ReadDate(date->text, dates);
     entry.name = Capped(std::move(name->first.name));
     entry.age = name->first.age;
-    entry.seconds = *NumberBetween(time->text, kTimePrefix, {});
-    entry.percent = int(std::min<qint64>(*NumberBetween(score->text, kScorePrefix, kScoreSuffix),
-                                         std::numeric_limits<int>::max()));
+    entry.seconds = time->value;
+    entry.percent = int(std::min<qint64>(score->value, std::numeric_limits<int>::max()));
     match.next = k + 2;
     // The closing empty line; an entry that lacks it is still whole.
     const Line* closing = lines.at(match.next);
@@ -247,7 +317,7 @@ public:
     void add(const Line& line) {
         if (block_.firstLine == 0) {
             block_.firstLine = line.number;
-            block_.excerpt = Excerpt(line.text);
+            block_.excerpt = Excerpt(line.text.isEmpty() ? Decode(line.raw, line.ascii) : line.text);
         }
         block_.lastLine = line.number;
         binary_ = binary_ || line.kind == Kind::Binary;

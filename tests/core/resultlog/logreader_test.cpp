@@ -161,9 +161,33 @@ TEST(ReadLog, LineNumbersStartWhereTheReadingStarts) {
 }
 
 TEST(ReadLog, DamagedBlockShowsTheBeginningOfItsFirstLine) {
-    const LogReading reading = ReadLog(Cp1251("это не запись\r\n") + Entry("Иван"), kRussianDates);
+    // The score and time lines are told by their bytes; their text is still
+    // shown when they begin a damaged block.
+    const struct {
+        std::string line;
+        std::string excerpt;
+    } cases[] = {
+        {Cp1251("это не запись"), "это не запись"},
+        {Cp1251("результат 80%"), "результат 80%"},
+        {"время прохождения теста 95", "время прохождения теста 95"},
+    };
+    for (const auto& c : cases) {
+        const LogReading reading = ReadLog(c.line + "\r\n\r\n" + Entry("Иван"), kRussianDates);
+        ASSERT_EQ(reading.damaged.size(), 1u) << c.excerpt;
+        EXPECT_EQ(reading.damaged[0].excerpt.toStdString(), c.excerpt);
+        EXPECT_EQ(reading.entries.size(), 1u) << c.excerpt;
+    }
+}
+
+// A line that begins like a marker in UTF-8 but is not UTF-8 throughout is
+// read as Windows-1251, where it marks nothing.
+TEST(ReadLog, MarkerInBrokenUtf8IsNoMarker) {
+    const std::string brokenName = std::string("имя - Иван возраст 12") + "\xFF";
+    const LogReading reading =
+        ReadLog(Cp1251("15.01.2006\r\n") + brokenName + Cp1251("\r\nвремя прохождения теста 95\r\nрезультат 80%\r\n"),
+                kRussianDates);
+    EXPECT_TRUE(reading.entries.empty());
     ASSERT_EQ(reading.damaged.size(), 1u);
-    EXPECT_EQ(reading.damaged[0].excerpt.toStdString(), "это не запись");
 }
 
 }  // namespace
