@@ -89,6 +89,7 @@ ClassFolderReader::Seen ClassFolderReader::readFile(const std::string& path, con
     if (listed.kind != FileKind::Regular) return problem(KindProblem(listed.kind));
     if (listed.size > quint64(kMaxEntryFile)) return problem(TooBig(listed.size));
     // Checked again on the opened file: it may have been swapped since.
+    ++filesOpened_;
     const ReadOnlyFile file(path, Links::Refuse);
     if (file.failure() != OpenFailure::None) return problem(OpenProblem(file.failure()));
     if (file.size() > quint64(kMaxEntryFile)) return problem(TooBig(file.size()));
@@ -134,6 +135,7 @@ ClassFolderReader::Seen ClassFolderReader::readFile(const std::string& path, con
 LogReading ClassFolderReader::read(const DateReading& dates, const std::atomic<bool>* stop)
 {
     LogReading reading;
+    filesOpened_ = 0;
     std::unordered_map<std::string, Seen> present;
     present.reserve(files_.size() + 64);
     for (const QString& sub : DeliveredSubfolders()) {

@@ -45,6 +45,8 @@ public:
     LogReading read(const DateReading& dates, const std::atomic<bool>* stop = nullptr);
 
     const QString& folder() const { return folder_; }
+    // How many files the last reading opened; the others it knew unchanged.
+    int filesOpened() const { return filesOpened_; }
 
 private:
     struct Seen {
@@ -60,6 +62,7 @@ private:
     SeenIndex index_;
     std::unordered_map<std::string, Seen> files_;  // by "<sub>/<name>"
     std::unordered_map<std::uint32_t, QString> accounts_;
+    int filesOpened_ = 0;
 };
 
 // One reading of a class folder, with no record kept.

@@ -221,22 +221,26 @@ TEST_F(ClassFolder, StopEndsTheReading) {
     EXPECT_TRUE(ClassFolderReader(Path()).read(kRussianDates, &stop).entries.empty());
 }
 
-// Only new and changed files are read again: a file replaced with the same
-// name is read anew, one that is unchanged is taken from the last reading.
+// Only new and changed files are read again: one that is unchanged is
+// taken from the last reading, one rewritten in place is read anew.
 TEST_F(ClassFolder, ReadsAgainOnlyWhatChanged) {
     Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
     const QString second = Deliver("new", 1700000200, "pc2", 13, "b", Entry("Мария", 90));
     ClassFolderReader reader(Path());
     ASSERT_EQ(reader.read(kRussianDates).entries.size(), 2u);
-    // Unreadable now, but unchanged in every stamp: still shown as read.
-    ASSERT_EQ(chmod(In("new/" + second).c_str(), 0), 0);
+    EXPECT_EQ(reader.filesOpened(), 2);
     Deliver("new", 1700000300, "pc3", 13, "c", Entry("Петя", 70));
-    const LogReading reading = reader.read(kRussianDates);
+    LogReading reading = reader.read(kRussianDates);
+    EXPECT_EQ(reader.filesOpened(), 1);
     ASSERT_EQ(reading.entries.size(), 3u);
-    EXPECT_EQ(reading.entries[1].name, QStringLiteral("Мария"));
     EXPECT_EQ(reading.entries[2].name, QStringLiteral("Петя"));
+    Write(QStringLiteral("new/") + second, Entry("Мария", 100) + "  ");  // another size, whatever the clock says
+    reading = reader.read(kRussianDates);
+    EXPECT_EQ(reader.filesOpened(), 1);
+    EXPECT_EQ(reading.entries[1].percent, 100);
     QFile::remove(QString::fromStdString(In("new/" + second)));
     EXPECT_EQ(reader.read(kRussianDates).entries.size(), 2u);
+    EXPECT_EQ(reader.filesOpened(), 0);
 }
 
 // Entries made by a pupil's own account (`nobody`), as on the server.
