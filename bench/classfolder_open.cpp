@@ -4,7 +4,8 @@
 // and find as children). Then one more delivery at a time into the open
 // folder, timed until its row is in the table, while a timer on the window
 // thread records the longest time it was kept busy at once. Peak memory is
-// the process's after the first showing.
+// the process's after the first showing. Last, the table is sorted by name
+// once, as a click on the header sorts it (on the window thread).
 //
 //   classfolder_open [--runs N] [--entries N]
 #include <QAbstractItemModel>
@@ -209,6 +210,10 @@ int main(int argc, char* argv[])
         deliveryMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
 
+    const auto sortStart = Clock::now();
+    open.table()->sortByColumn(1, Qt::AscendingOrder);
+    const double sortMs = std::chrono::duration<double, std::milli>(Clock::now() - sortStart).count();
+
     std::printf("classfolder_open entries=%d runs=%d\n", entries, runs);
     char extra[64];
     std::snprintf(extra, sizeof extra, " peak_rss_kib=%ld first_longest_busy_ms=%lld", peakKib,
@@ -222,5 +227,6 @@ int main(int argc, char* argv[])
     std::printf("classfolder_open delivery runs=%d median_ms=%.1f max_ms=%.1f longest_busy_ms=%lld\n", runs,
                 Median(deliveryMs), *std::max_element(deliveryMs.begin(), deliveryMs.end()),
                 static_cast<long long>(busy.longestMs()));
+    std::printf("classfolder_open sort by_name_ms=%.1f\n", sortMs);
     return 0;
 }

@@ -201,6 +201,8 @@ classfolder_row() {
     printf '| Results window: one more delivery into that folder until its row shows, median of %s (longest) | %s ms (%s ms) | – | the longest the window thread was busy at once: %s ms |\n' \
         "$(field "$file" "$delivery" runs)" "$(field "$file" "$delivery" median_ms)" "$(field "$file" "$delivery" max_ms)" \
         "$(field "$file" "$delivery" longest_busy_ms)"
+    printf '| Results window: sorting those 100,000 rows by name (window thread) | %s ms | – | – |\n' \
+        "$(field "$file" "classfolder_open sort " by_name_ms)"
 }
 
 # Saves per second with the lock against the appends without it, and

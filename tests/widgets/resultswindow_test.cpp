@@ -278,6 +278,33 @@ private slots:
         QVERIFY(window.summaryLabel()->text().startsWith(QStringLiteral("Записей: 3 · средний результат 76,7 %")));
     }
 
+    // A late delivery from an outbox lands among the earlier rows by its save
+    // time; the table takes it as one inserted row, keeping the selection.
+    void lateDeliveryIsInsertedInPlace() {
+        const QString folder = dir.filePath(QStringLiteral("late"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        const std::string me = AccountName(geteuid());
+        const auto deliver = [&](std::int64_t seconds, const char* name) {
+            // Each of another test, so no row becomes a repeat attempt.
+            DeliveryName file{seconds, 1, 77, "00112233aabbccdd", "pc", 10 + int(seconds / 100 % 10), me};
+            WriteFile(folder + QStringLiteral("/new/") + QString::fromStdString(ComposeDeliveryName(file)),
+                      Entry("15.01.2006", name, 12, 95, 80));
+        };
+        deliver(1700000100, "Первый");
+        deliver(1700000300, "Третий");
+        ResultsWindow window;
+        window.show();
+        open(window, folder);
+        window.table()->selectRow(1);
+        QSignalSpy resets(window.table()->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(window.table()->model(), &QAbstractItemModel::rowsInserted);
+        deliver(1700000200, "Второй");
+        QTRY_COMPARE_WITH_TIMEOUT(ShownColumn(window, kName), (QStringList{"Первый", "Второй", "Третий"}), 5000);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserts.count(), 1);
+        QCOMPARE(SelectedName(window), QStringLiteral("Третий"));
+    }
+
     void droppedFileOpensAndJoinsTheRecentOnes() {
         const QString other = dir.filePath(QStringLiteral("другой.txt"));
         WriteFile(other, Entry("20.01.2006", "Зоя", 9, 20, 70));

@@ -1,7 +1,6 @@
 #include "results/resultsource.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -67,7 +66,7 @@ ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64
     ResultsReading result;
     // A link is followed (a log may well be one), but what it leads to must
     // be a regular file.
-    const ReadOnlyFile file(QFile::encodeName(path).toStdString(), Links::Follow);
+    const ReadOnlyFile file(path.toStdString(), Links::Follow);  // UTF-8, as the platform layer takes it
     if (file.failure() != OpenFailure::None) {
         result.error = OpenError(file.failure(), path);
         return result;
