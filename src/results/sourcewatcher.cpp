@@ -64,8 +64,11 @@ void SourceWatcher::watch(const QString& path, bool classFolder)
     if (path.isEmpty()) return;
     const QStringList paths = pathsToWatch();
     const QStringList failed = paths.isEmpty() ? QStringList{path} : watcher_.addPaths(paths);
-    lastSignature_ = signature();
-    if (!failed.isEmpty() || IsNetworkFileSystem(QStorageInfo(path).fileSystemType())) poll_.start();
+    if (!failed.isEmpty() || IsNetworkFileSystem(QStorageInfo(path).fileSystemType())) {
+        // Listed only where it is polled: a big folder costs its listing.
+        lastSignature_ = signature();
+        poll_.start();
+    }
 }
 
 void SourceWatcher::onNotified()
