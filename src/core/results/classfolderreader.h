@@ -44,7 +44,6 @@ public:
     // becomes true it ends early with part of the folder.
     LogReading read(const DateReading& dates, const std::atomic<bool>* stop = nullptr);
 
-    const QString& folder() const { return folder_; }
     // How many files the last reading opened; the others it knew unchanged.
     int filesOpened() const { return filesOpened_; }
 
