@@ -305,6 +305,21 @@ private slots:
         QCOMPARE(SelectedName(window), QStringLiteral("Третий"));
     }
 
+    // Names of 2 MB each are kept cut, so the table draws at once.
+    void hugeNamesAreCutAndDrawn() {
+        const QString path = dir.filePath(QStringLiteral("huge.txt"));
+        const std::string name(2'000'000, 'W');
+        WriteFile(path, Entry("15.01.2006", name.c_str(), 12, 95, 80) + Entry("16.01.2006", name.c_str(), 13, 30, 90));
+        ResultsWindow window;
+        window.show();
+        open(window, path);
+        const QStringList names = ShownColumn(window, kName);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names[0].size(), kMaxCellLength);
+        QVERIFY(names[0].endsWith(QChar(u'…')));
+        QVERIFY(!window.table()->viewport()->grab().isNull());
+    }
+
     void droppedFileOpensAndJoinsTheRecentOnes() {
         const QString other = dir.filePath(QStringLiteral("другой.txt"));
         WriteFile(other, Entry("20.01.2006", "Зоя", 9, 20, 70));
