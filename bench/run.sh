@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput results_open \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -167,19 +167,42 @@ other_table() {
         "$(field "$decode" "$ratio" runs)" "$(field "$decode" "$ratio" ours_median_ms)" \
         "$(field "$decode" "$ratio" djpeg_median_ms)" "$(field "$decode" "$ratio" ratio_median)" \
         "$(field "$decode" "$ratio" ratio_min)" "$(field "$decode" "$ratio" ratio_max)"
-    results_row "$work/results.txt"
+    local results
+    for results in "$work"/results-*.txt; do results_row "$results"; done
+    classfolder_row "$work/classfolder.txt"
 }
 
-# zachet-results opening a log of 100,000 entries, against iconv converting it.
+# zachet-results opening a log, against iconv converting what it shows.
 results_row() {
     local file=$1 ours="results_open program=zachet-results " iconv="results_open program=iconv "
-    local against="results_open against=iconv "
-    printf '| Results window: opening a log of %s entries (%s bytes) into the table, median of %s (CPU) | %s ms (%s ms) | iconv CP1251 to UTF-8: %s ms (%s ms) | ×%s, spread ×%s–×%s, CPU ×%s (target: under 1 s) |\n' \
-        "$(field "$file" "results_open entries" entries)" "$(field "$file" "results_open entries" bytes)" "$RUNS" \
+    local against="results_open against=iconv " about="results_open entries"
+    printf '| Results window, %s: opening a log of %s entries (%s bytes; shown: %s entries, %s bytes) into the table, median of %s (CPU) | %s ms (%s ms) | iconv CP1251 to UTF-8 of the part shown: %s ms (%s ms) | ×%s, spread ×%s–×%s, CPU ×%s (target: within ×3) |\n' \
+        "$(field "$file" "$about" locale)" "$(field "$file" "$about" entries)" "$(field "$file" "$about" bytes)" \
+        "$(field "$file" "$about" shown_entries)" "$(field "$file" "$about" shown_bytes)" "$(field "$file" "$about" runs)" \
         "$(field "$file" "$ours" median_ms)" "$(field "$file" "$ours" median_cpu_ms)" \
         "$(field "$file" "$iconv" median_ms)" "$(field "$file" "$iconv" median_cpu_ms)" \
         "$(field "$file" "$against" ratio_median)" "$(field "$file" "$against" ratio_min)" \
         "$(field "$file" "$against" ratio_max)" "$(field "$file" "$against" cpu_ratio_median)"
+}
+
+# zachet-results opening a class folder, against cat reading its files, and
+# one more delivery until its row shows.
+classfolder_row() {
+    local file=$1 about="classfolder_open entries" ours="classfolder_open program=zachet-results "
+    local cat="classfolder_open program=cat " against="classfolder_open against=cat "
+    local delivery="classfolder_open delivery "
+    printf '| Results window: opening a class folder of %s entries into the table, median of %s (CPU) | %s ms (%s ms), peak memory %s | cat of the same files: %s ms (%s ms) | ×%s, spread ×%s–×%s, CPU ×%s |\n' \
+        "$(field "$file" "$about" entries)" "$(field "$file" "$about" runs)" \
+        "$(field "$file" "$ours" median_ms)" "$(field "$file" "$ours" median_cpu_ms)" \
+        "$(mib "$(field "$file" "$ours" peak_rss_kib)")" \
+        "$(field "$file" "$cat" median_ms)" "$(field "$file" "$cat" median_cpu_ms)" \
+        "$(field "$file" "$against" ratio_median)" "$(field "$file" "$against" ratio_min)" \
+        "$(field "$file" "$against" ratio_max)" "$(field "$file" "$against" cpu_ratio_median)"
+    printf '| Results window: one more delivery into that folder until its row shows, median of %s (longest) | %s ms (%s ms) | – | the longest the window thread was busy at once: %s ms |\n' \
+        "$(field "$file" "$delivery" runs)" "$(field "$file" "$delivery" median_ms)" "$(field "$file" "$delivery" max_ms)" \
+        "$(field "$file" "$delivery" longest_busy_ms)"
+    printf '| Results window: sorting those 100,000 rows by name (window thread) | %s ms | – | – |\n' \
+        "$(field "$file" "classfolder_open sort " by_name_ms)"
 }
 
 # Saves per second with the lock against the appends without it, and
@@ -246,9 +269,15 @@ QT_QPA_PLATFORM=offscreen "$bin/picture_decode" three "$work/largest_progressive
 "$bin/picture_decode" ratio "$work/ordinary.jpg" "$RUNS" | tee -a "$work/decode.txt"
 echo "== saves and class folder deliveries ($SAVES per measurement, $RUNS rounds)"
 "$bin/save_throughput" --runs "$RUNS" --saves "$SAVES" | tee "$work/saving.txt"
-echo "== opening a log of 100,000 entries in the results window, against iconv"
-XDG_CONFIG_HOME="$work/config" "$bin/results_open" --runs "$RUNS" 2>"$work/results.log" | tee "$work/results.txt" \
-    || { cat "$work/results.log"; exit 1; }
+echo "== opening a log in the results window, against iconv, under two locales"
+for case in ru_RU.UTF-8:100000 C.UTF-8:100000 ru_RU.UTF-8:1000000; do
+    locale=${case%%:*} entries=${case##*:}
+    LC_ALL=$locale XDG_CONFIG_HOME="$work/config" "$bin/results_open" --runs "$RUNS" --entries "$entries" \
+        2>"$work/results.log" | tee "$work/results-$entries-$locale.txt" || { cat "$work/results.log"; exit 1; }
+done
+echo "== opening a class folder of 100,000 entries in the results window, against cat"
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/classfolder_open" --runs "$RUNS" \
+    2>"$work/classfolder.log" | tee "$work/classfolder.txt" || { cat "$work/classfolder.log"; exit 1; }
 grep -h "stand-in" "$work"/*.log || true
 echo
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)."

@@ -28,6 +28,7 @@ const char* Reason(OpenFailure failure)
     case OpenFailure::NotFound: return "файл не найден";
     case OpenFailure::AccessDenied: return "нет доступа";
     case OpenFailure::Directory: return "это папка, а не файл";
+    case OpenFailure::SymbolicLink: // only where links are refused, which pictures never ask for
     case OpenFailure::NotRegularFile: return "это не обычный файл";
     case OpenFailure::None:
     case OpenFailure::Other: break;

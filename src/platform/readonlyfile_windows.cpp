@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,30 +40,64 @@ OpenFailure FailureOfOpen(DWORD code, const std::wstring& path)
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
+std::string Narrow(const wchar_t* wide)
+{
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+// Seconds since 1970 from a FILETIME (100 ns steps since 1601).
+std::int64_t UnixSeconds(const FILETIME& time)
+{
+    const std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return static_cast<std::int64_t>(ticks / 10000000u) - 11644473600LL;
+}
+
+// Windows keeps no status-change time a program could not set, and owners
+// are security identifiers, not accounts of a Unix server: both stay empty.
+FileStamp StampFrom(const BY_HANDLE_FILE_INFORMATION& info)
+{
+    FileStamp stamp;
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp.modifiedAt = UnixSeconds(info.ftLastWriteTime);
+    stamp.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? FileKind::SymbolicLink
+               : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? FileKind::Directory
+                                                                           : FileKind::Regular;
+    return stamp;
+}
+
 } // namespace
 
-ReadOnlyFile::ReadOnlyFile(const std::string& utf8Path)
+ReadOnlyFile::ReadOnlyFile(const std::string& utf8Path, Links links)
 {
     const std::wstring wide = Widen(utf8Path);
     // FILE_FLAG_OVERLAPPED: a named pipe's open and reads never wait; the
     // type check below refuses anything but a disk file before any read.
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which is then refused.
+    const DWORD noFollow = links == Links::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
     const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED | noFollow, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         failure_ = FailureOfOpen(GetLastError(), wide);
         return;
     }
-    LARGE_INTEGER size{};
+    BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(handle) != FILE_TYPE_DISK)
         failure_ = OpenFailure::NotRegularFile;
-    else if (!GetFileSizeEx(handle, &size))
+    else if (!GetFileInformationByHandle(handle, &info))
         failure_ = OpenFailure::Other;
+    else if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        failure_ = OpenFailure::SymbolicLink;
     if (failure_ != OpenFailure::None) {
         CloseHandle(handle);
         return;
     }
     handle_ = reinterpret_cast<std::intptr_t>(handle);
-    size_ = static_cast<std::uint64_t>(size.QuadPart);
+    stamp_ = StampFrom(info);
 }
 
 ReadOnlyFile::~ReadOnlyFile()
@@ -102,3 +137,37 @@ std::optional<std::size_t> ReadOnlyFile::ReadAt(std::uint64_t offset, unsigned c
     }
     return done;
 }
+
+std::optional<FileStamp> StampOf(const std::string& utf8Path)
+{
+    // Attributes only: opening this way neither follows a link nor reads.
+    const HANDLE handle = CreateFileW(Widen(utf8Path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!known)
+        return FileStamp{}; // a pipe or a device: FileKind::Other
+    return StampFrom(info);
+}
+
+std::optional<std::vector<std::string>> FolderNames(const std::string& utf8Path)
+{
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((Widen(utf8Path) + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional(std::vector<std::string>{}) : std::nullopt;
+    std::vector<std::string> names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(Narrow(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+std::string AccountName(std::uint32_t) { return {}; }

@@ -2,12 +2,17 @@
 #include <QApplication>
 #include <QProcessEnvironment>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "commandline.h"
 #include "platform.h"
 #include "resultswindow.h"
 #include "startup.h"
 
 namespace {
+
+constexpr int kClosingWaitMs = 500;
 
 QStringList Arguments(int argc, char* argv[])
 {
@@ -49,5 +54,9 @@ int main(int argc, char* argv[])
     window.openSource(named ? line.path : DefaultSource(QProcessEnvironment::systemEnvironment()),
                       named);
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A reading stuck in a file system that does not answer (a lost network
+    // share) must not keep the closed program running.
+    if (!window.stopReading(kClosingWaitMs)) std::_Exit(status);
+    return status;
 }

@@ -1,37 +1,98 @@
 #include "resultsmodel.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
+// Beyond this many separate runs of added or removed rows a reset is cheaper.
+constexpr int kMaxRuns = 64;
+
+auto KeyOf(const ResultEntry& entry)
+{
+    return std::tie(entry.deliveredAt, entry.file, entry.line);
+}
+
 bool SameEntry(const ResultEntry& a, const ResultEntry& b)
 {
-    return a.line == b.line && a.file == b.file && a.percent == b.percent &&
-           a.seconds == b.seconds && a.name == b.name && a.dateText == b.dateText;
+    return a.line == b.line && a.file == b.file && a.percent == b.percent && a.seconds == b.seconds &&
+           a.age == b.age && a.name == b.name && a.dateText == b.dateText && a.owner == b.owner &&
+           a.marks == b.marks && a.attempt == b.attempt && a.attempts == b.attempts;
+}
+
+// Runs of consecutive indices, as [first, last] pairs.
+std::vector<std::pair<int, int>> Runs(const std::vector<int>& rows)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int row : rows) {
+        if (!runs.empty() && runs.back().second + 1 == row) {
+            runs.back().second = row;
+        } else {
+            runs.emplace_back(row, row);
+        }
+    }
+    return runs;
 }
 
 }  // namespace
 
-bool ResultsTableModel::extendsPresent(const std::vector<ResultEntry>& entries, bool classFolder) const
-{
-    return classFolder == classFolder_ && entries.size() >= entries_.size() &&
-           std::equal(entries_.begin(), entries_.end(), entries.begin(), SameEntry);
-}
-
 void ResultsTableModel::setEntries(std::vector<ResultEntry> entries, bool classFolder)
 {
-    if (extendsPresent(entries, classFolder)) {
-        if (entries.size() == entries_.size()) return;
-        beginInsertRows({}, int(entries_.size()), int(entries.size()) - 1);
-        entries_ = std::move(entries);
-        endInsertRows();
-        return;
+    if (classFolder != classFolder_ || entries_.empty() || entries.empty() || !applyChanges(entries)) {
+        reset(std::move(entries), classFolder);
     }
+}
+
+void ResultsTableModel::reset(std::vector<ResultEntry> entries, bool classFolder)
+{
     beginResetModel();
     entries_ = std::move(entries);
     classFolder_ = classFolder;
     columns_ = ColumnsFor(classFolder);
     endResetModel();
+}
+
+bool ResultsTableModel::applyChanges(std::vector<ResultEntry>& entries)
+{
+    // One walk through both orders: what only the old has is removed, what
+    // only the new has is added, the rest may have changed.
+    std::vector<int> removed;  // rows of the old
+    std::vector<int> added;    // rows of the new
+    std::vector<int> changed;  // rows of the new
+    std::size_t i = 0, j = 0;
+    while (i < entries_.size() || j < entries.size()) {
+        if (j == entries.size() || (i < entries_.size() && KeyOf(entries_[i]) < KeyOf(entries[j]))) {
+            removed.push_back(int(i++));
+        } else if (i == entries_.size() || KeyOf(entries[j]) < KeyOf(entries_[i])) {
+            added.push_back(int(j++));
+        } else {
+            if (!SameEntry(entries_[i], entries[j])) changed.push_back(int(j));
+            ++i, ++j;
+        }
+    }
+    const auto removedRuns = Runs(removed);
+    const auto addedRuns = Runs(added);
+    if (removedRuns.size() + addedRuns.size() > std::size_t(kMaxRuns) || changed.size() > entries.size() / 2) {
+        return false;
+    }
+    // Removed from the last, so the rows before keep their numbers; then
+    // added from the first, each at its place in the new order.
+    for (auto run = removedRuns.rbegin(); run != removedRuns.rend(); ++run) {
+        beginRemoveRows({}, run->first, run->second);
+        entries_.erase(entries_.begin() + run->first, entries_.begin() + run->second + 1);
+        endRemoveRows();
+    }
+    for (const auto& [first, last] : addedRuns) {
+        beginInsertRows({}, first, last);
+        entries_.insert(entries_.begin() + first, std::make_move_iterator(entries.begin() + first),
+                        std::make_move_iterator(entries.begin() + last + 1));
+        endInsertRows();
+    }
+    for (int row : changed) {
+        entries_[std::size_t(row)] = std::move(entries[std::size_t(row)]);
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+    return true;
 }
 
 int ResultsTableModel::rowCount(const QModelIndex& parent) const

@@ -29,6 +29,16 @@ std::vector<const ResultEntry*> ResultsProxyModel::shownEntries() const
     return entries;
 }
 
+std::vector<const ResultEntry*> ResultsProxyModel::acceptedEntries(bool lastAttemptsOnly) const
+{
+    std::vector<const ResultEntry*> entries;
+    entries.reserve(table()->entries().size());
+    for (const ResultEntry& entry : table()->entries()) {
+        if ((!lastAttemptsOnly || IsLastAttempt(entry)) && filter_.Accepts(entry)) entries.push_back(&entry);
+    }
+    return entries;
+}
+
 bool ResultsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const ResultEntry& a = table()->entry(left.row());

@@ -17,6 +17,10 @@ public:
 
     // The entries shown, in the order shown.
     std::vector<const ResultEntry*> shownEntries() const;
+    // The entries the filter lets through, in the table's own order (no
+    // mapping through the sort): what the summary and the chart count.
+    // With `lastAttemptsOnly`, a pupil's earlier attempts at a test are left out.
+    std::vector<const ResultEntry*> acceptedEntries(bool lastAttemptsOnly) const;
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;

@@ -50,6 +50,8 @@
 namespace {
 
 constexpr int kRecentCount = 8;
+// Columns are sized to the texts of this many rows, not of all.
+constexpr int kSizingSample = 200;
 const QString kRecentKey = QStringLiteral("recent");
 const QString kExportFolderKey = QStringLiteral("exportFolder");
 
@@ -129,6 +131,7 @@ ResultsWindow::ResultsWindow(QWidget* parent)
       proxy_(new ResultsProxyModel(this)),
       watcher_(new SourceWatcher(this)) {
     proxy_->setSourceModel(model_);
+    pool_.setMaxThreadCount(1);
     buildMenus();
     buildLayout();
     setAcceptDrops(true);
@@ -145,18 +148,28 @@ ResultsWindow::ResultsWindow(QWidget* parent)
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ResultsWindow::rememberSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &ResultsWindow::restoreSelection);
     // The summary follows whatever is shown; one refresh per burst of changes.
-    auto* refresh = new QTimer(this);
-    refresh->setSingleShot(true);
-    refresh->setInterval(0);
-    connect(refresh, &QTimer::timeout, this, &ResultsWindow::refreshSummary);
+    summaryTimer_ = new QTimer(this);
+    summaryTimer_->setSingleShot(true);
+    summaryTimer_->setInterval(0);
+    connect(summaryTimer_, &QTimer::timeout, this, &ResultsWindow::refreshSummary);
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
-        connect(proxy_, signal, refresh, qOverload<>(&QTimer::start));
+        connect(proxy_, signal, summaryTimer_, qOverload<>(&QTimer::start));
     }
-    connect(proxy_, &QAbstractItemModel::modelReset, refresh, qOverload<>(&QTimer::start));
-    connect(proxy_, &QAbstractItemModel::layoutChanged, refresh, qOverload<>(&QTimer::start));
+    connect(proxy_, &QAbstractItemModel::modelReset, summaryTimer_, qOverload<>(&QTimer::start));
+    connect(proxy_, &QAbstractItemModel::dataChanged, summaryTimer_, qOverload<>(&QTimer::start));
 }
 
-ResultsWindow::~ResultsWindow() { reader_.waitForFinished(); }
+ResultsWindow::~ResultsWindow()
+{
+    stop_->store(true);
+    reader_.waitForFinished();
+}
+
+bool ResultsWindow::stopReading(int waitMs)
+{
+    stop_->store(true);
+    return pool_.waitForDone(waitMs);
+}
 
 void ResultsWindow::buildMenus()
 {
@@ -221,6 +234,26 @@ QWidget* ResultsWindow::buildFilterBar()
     return bar;
 }
 
+QWidget* ResultsWindow::buildSummaryBar()
+{
+    auto* bar = new QWidget;
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    summary_ = new QLabel;
+    summary_->setWordWrap(true);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A pupil who saves a test twice would otherwise count twice.
+    lastAttemptsOnly_ = new QCheckBox(QStringLiteral("С&читать только последнюю попытку"));
+    lastAttemptsOnly_->setToolTip(QStringLiteral("В сводке и на диаграмме учитывать из попыток одного ученика по "
+                                                 "одному тесту только последнюю (в папке класса)"));
+    lastAttemptsOnly_->setChecked(true);
+    lastAttemptsOnly_->setEnabled(false);
+    connect(lastAttemptsOnly_, &QCheckBox::toggled, this, &ResultsWindow::refreshSummary);
+    layout->addWidget(summary_, 1);
+    layout->addWidget(lastAttemptsOnly_, 0, Qt::AlignTop);
+    return bar;
+}
+
 void ResultsWindow::buildLayout()
 {
     table_ = new QTableView;
@@ -232,11 +265,9 @@ void ResultsWindow::buildLayout()
     table_->setWordWrap(false);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table_->horizontalHeader()->setResizeContentsPrecision(kSizingSample);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
 
-    summary_ = new QLabel;
-    summary_->setWordWrap(true);
-    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     chart_ = new ScoreChart;
     damaged_ = new QListWidget;
     tabs_ = new QTabWidget;
@@ -248,7 +279,7 @@ void ResultsWindow::buildLayout()
     topLayout->setContentsMargins(0, 0, 0, 0);
     topLayout->addWidget(buildFilterBar());
     topLayout->addWidget(table_, 1);
-    topLayout->addWidget(summary_);
+    topLayout->addWidget(buildSummaryBar());
 
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->addWidget(top);
@@ -272,6 +303,12 @@ void ResultsWindow::openSource(const QString& path, bool asked)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (absolute != source_) {
         source_ = absolute;
+        // A reading of the old source is no longer wanted.
+        stop_->store(true);
+        stop_ = std::make_shared<std::atomic<bool>>(false);
+        sourceReader_ = std::make_shared<ResultsSource>(
+            absolute, QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                          .filePath(QStringLiteral("seen-entries.txt")));
         watcher_->watch({}, false);
         // A new source starts from an empty table, so nothing of the old one
         // is mistaken for it.
@@ -291,14 +328,21 @@ void ResultsWindow::startReading()
         return;
     }
     showStatus(QStringLiteral("Чтение %1…").arg(QuotedPath(source_)));
+    runningReader_ = sourceReader_;
     // Handed over through a pointer: a future's result is a copy.
-    reader_.setFuture(QtConcurrent::run([path = source_, dates = CurrentDateReading()] {
-        return std::make_shared<ResultsReading>(ReadResults(path, dates));
+    reader_.setFuture(QtConcurrent::run(&pool_, [reader = sourceReader_, stop = stop_, dates = CurrentDateReading()] {
+        return std::make_shared<ResultsReading>(reader->read(dates, stop.get()));
     }));
 }
 
 void ResultsWindow::showReading()
 {
+    if (std::exchange(runningReader_, nullptr) != sourceReader_) {
+        // Read from a source no longer open: the new one is read instead.
+        readAgain_ = false;
+        startReading();
+        return;
+    }
     ResultsReading reading = std::move(*reader_.result());
     const bool asked = std::exchange(askedForSource_, false);
     if (!reading.error.isEmpty()) {
@@ -311,6 +355,7 @@ void ResultsWindow::showReading()
         const bool firstReading = model_->rowCount() == 0;
         model_->setEntries(std::move(reading.log.entries), reading.classFolder);
         if (firstReading) fitColumns();
+        lastAttemptsOnly_->setEnabled(reading.classFolder);
         showDamaged(reading.log.damaged);
         showStatus(reading.notice.isEmpty() ? QuotedPath(source_) : reading.notice);
         rememberRecent(source_);
@@ -388,9 +433,16 @@ void ResultsWindow::applyFilter()
 
 void ResultsWindow::refreshSummary()
 {
-    const std::vector<const ResultEntry*> shown = proxy_->shownEntries();
-    summary_->setText(SummaryText(Summarize(shown), locale()));
-    chart_->setHistogram(ScoreHistogram(shown));
+    summaryTimer_->stop();
+    const bool lastOnly = lastAttemptsOnly_->isChecked() && model_->classFolder();
+    const std::vector<const ResultEntry*> counted = proxy_->acceptedEntries(lastOnly);
+    QString text = SummaryText(Summarize(counted), locale());
+    const int earlier = proxy_->rowCount() - int(counted.size());
+    if (lastOnly && earlier > 0) {
+        text += QStringLiteral(" · учтены только последние попытки, более ранних не учтено: %1").arg(earlier);
+    }
+    summary_->setText(text);
+    chart_->setHistogram(ScoreHistogram(counted));
     refreshTitle();
 }
 

@@ -6,7 +6,9 @@
 #include <QFutureWatcher>
 #include <QMainWindow>
 #include <QSet>
+#include <QThreadPool>
 
+#include <atomic>
 #include <memory>
 
 #include "results/resultsource.h"
@@ -19,6 +21,7 @@ class QListWidget;
 class QMenu;
 class QTabWidget;
 class QTableView;
+class QTimer;
 class ResultsProxyModel;
 class ResultsTableModel;
 class ScoreChart;
@@ -35,6 +38,11 @@ public:
     void openSource(const QString& path, bool asked);
     QString source() const { return source_; }
 
+    // Asks a running reading to stop and waits for it at most `waitMs`;
+    // false when it is still busy (a file system that does not answer), so
+    // the program may end without it.
+    bool stopReading(int waitMs);
+
     // Both report failures in a message box; true when the file was written.
     bool exportCsv(const QString& fileName);
     bool savePdf(const QString& fileName);
@@ -48,6 +56,7 @@ public:
     ScoreChart* chart() const { return chart_; }
     SourceWatcher* watcher() const { return watcher_; }
     QLineEdit* nameFilter() const { return nameFilter_; }
+    QCheckBox* lastAttemptsOnly() const { return lastAttemptsOnly_; }
     bool reading() const { return reader_.isRunning(); }
 
 signals:
@@ -65,6 +74,7 @@ private:
     // Sizes the columns to their contents and headers and widens the window
     // to show them all.
     void fitColumns();
+    QWidget* buildSummaryBar();
 
     void startReading();
     void showReading();
@@ -96,6 +106,8 @@ private:
     QCheckBox* toOn_ = nullptr;
     QDateEdit* to_ = nullptr;
     QLabel* summary_ = nullptr;
+    QCheckBox* lastAttemptsOnly_ = nullptr;
+    QTimer* summaryTimer_ = nullptr;
     QLabel* status_ = nullptr;
     ScoreChart* chart_ = nullptr;
     QListWidget* damaged_ = nullptr;
@@ -105,6 +117,14 @@ private:
     QString source_;
     bool askedForSource_ = false;
     bool readAgain_ = false;
+    // The source's reader keeps what it has read, so a class folder is read
+    // again only where it changed; a new source gets a new one.
+    std::shared_ptr<ResultsSource> sourceReader_;
+    std::shared_ptr<ResultsSource> runningReader_;
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    // Readings run here, one at a time, so that closing can wait for them
+    // with a limit.
+    QThreadPool pool_;
     QFutureWatcher<std::shared_ptr<ResultsReading>> reader_;
     QSet<QPair<QString, int>> selectedKeys_;  // file and line of the selected entries
 };

@@ -4,7 +4,10 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include "readonlyfile.h"
 #include "results/classfolderreader.h"
+
+#include <functional>
 
 namespace {
 
@@ -50,6 +53,9 @@ QStringList SourceWatcher::pathsToWatch() const
 
 void SourceWatcher::watch(const QString& path, bool classFolder)
 {
+    // Asked again after each reading: what is watched already stays, so a
+    // big folder is not listed again on the window thread each time.
+    if (path == path_ && classFolder == classFolder_ && !path.isEmpty()) return;
     if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
     if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     poll_.stop();
@@ -58,8 +64,11 @@ void SourceWatcher::watch(const QString& path, bool classFolder)
     if (path.isEmpty()) return;
     const QStringList paths = pathsToWatch();
     const QStringList failed = paths.isEmpty() ? QStringList{path} : watcher_.addPaths(paths);
-    lastSignature_ = signature();
-    if (!failed.isEmpty() || IsNetworkFileSystem(QStorageInfo(path).fileSystemType())) poll_.start();
+    if (!failed.isEmpty() || IsNetworkFileSystem(QStorageInfo(path).fileSystemType())) {
+        // Listed only where it is polled: a big folder costs its listing.
+        lastSignature_ = signature();
+        poll_.start();
+    }
 }
 
 void SourceWatcher::onNotified()
@@ -68,7 +77,10 @@ void SourceWatcher::onNotified()
     for (const QString& path : pathsToWatch()) {
         if (!watcher_.files().contains(path) && !watcher_.directories().contains(path)) watcher_.addPath(path);
     }
-    settle_.start();
+    // Counted from the first notice of a burst, not restarted by each: a
+    // folder that changes without pause (a pupil's script) must not hold
+    // the reading off for good.
+    if (!settle_.isActive()) settle_.start();
 }
 
 void SourceWatcher::onPoll()
@@ -86,10 +98,16 @@ QString SourceWatcher::signature() const
         return QStringLiteral("%1 %2 %3").arg(info.exists()).arg(info.size())
             .arg(info.lastModified().toMSecsSinceEpoch());
     }
+    // The names only, without looking at each file and in an order-free
+    // digest, so a folder of 100,000 entries costs a few milliseconds.
     QString listing;
     for (const QString& sub : DeliveredSubfolders()) {
-        listing += QDir(QDir(path_).filePath(sub)).entryList(QDir::Files, QDir::Name).join(QLatin1Char('/'));
-        listing += QLatin1Char('|');
+        const auto names = FolderNames(QDir(path_).filePath(sub).toStdString());
+        std::size_t digest = 0;
+        for (const std::string& name : names.value_or(std::vector<std::string>{})) {
+            digest ^= std::hash<std::string>{}(name);
+        }
+        listing += QStringLiteral("%1 %2 %3|").arg(names.has_value()).arg(names ? names->size() : 0).arg(digest);
     }
     return listing;
 }

@@ -346,12 +346,13 @@ file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 # --- the results program ----------------------------------------------------------
 
 # Starts zachet-results in the working directory with the given arguments;
-# its settings (recent files) stay in the working directory.
+# its settings (recent files) and data (entries seen) stay in the working
+# directory.
 start_results() {
     : "${RESULTS:?}"
     (cd "$E2E_WORK" && exec env -u LC_ALL -u LC_TIME -u LC_CTYPE -u LC_NUMERIC -u LANGUAGE \
         -u QT_STYLE_OVERRIDE -u ZACHET_CLASS_FOLDER XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
-        XDG_CONFIG_HOME="$E2E_WORK/config" "$RESULTS" "$@" >"$E2E_WORK/program.log" 2>&1) &
+        XDG_CONFIG_HOME="$E2E_WORK/config" XDG_DATA_HOME="$E2E_WORK/data" "$RESULTS" "$@" >"$E2E_WORK/program.log" 2>&1) &
     APP_PID=$!
 }
 

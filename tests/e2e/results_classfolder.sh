@@ -1,16 +1,18 @@
 #!/bin/bash
 # A class folder with entries delivered from three computers, opened as the
 # launcher opens it (ZACHET_CLASS_FOLDER): each row shows its test, computer
-# and user. One more delivery arrives while the window is open.
+# and the account that owns it, each in its own name, so none is marked.
+# One more delivery arrives while the window is open.
 source "$(dirname "$0")/lib.sh"
 : "${DELIVER:?}"
 
 prepare_workdir
 folder="$E2E_WORK/class"
 mkdir -p "$folder/tmp" "$folder/new"
-tool "$DELIVER" "$folder" 1700000100 "pc-01" 13 ivan 15.01.2006 "Иван" 12 95 80
-tool "$DELIVER" "$folder" 1700000200 "Кабинет 2" 23 maria 15.01.2006 "Мария" 13 300 100
-tool "$DELIVER" "$folder" 1700000300 "pc-03" 33 petya 15.01.2006 "Петя" 11 40 9
+me=$(id -un)
+tool "$DELIVER" "$folder" 1700000100 "pc-01" 13 "$me" 15.01.2006 "Иван" 12 95 80
+tool "$DELIVER" "$folder" 1700000200 "Кабинет 2" 23 "$me" 15.01.2006 "Мария" 13 300 100
+tool "$DELIVER" "$folder" 1700000300 "pc-03" 33 "$me" 15.01.2006 "Петя" 11 40 9
 start_display
 start_results_in_class_folder() {
     local saved=$RESULTS
@@ -20,20 +22,19 @@ start_results_in_class_folder() {
 }
 start_results_in_class_folder
 
-header=$'Дата;Имя;Возраст;Время, с;Время, мин;Результат, %;Тест;Компьютер;Пользователь\r\n'
-rows=$'15.01.2006;Иван;12;95;1,58;80;excel, итоговый тест (13);pc-01;ivan\r
-15.01.2006;Мария;13;300;5,00;100;paint, итоговый тест (23);Кабинет 2;maria\r
-15.01.2006;Петя;11;40;0,67;9;word, итоговый тест (33);pc-03;petya\r
-'
+header=$'Дата;Имя;Возраст;Время, с;Время, мин;Результат, %;Тест;Компьютер;Пользователь;Отметки\r\n'
+rows="15.01.2006;Иван;12;95;1,58;80;excel, итоговый тест (13);pc-01;$me;"$'\r\n'
+rows+="15.01.2006;Мария;13;300;5,00;100;paint, итоговый тест (23);Кабинет 2;$me;"$'\r\n'
+rows+="15.01.2006;Петя;11;40;0,67;9;word, итоговый тест (33);pc-03;$me;"$'\r\n'
 window=$(wait_window "$(results_title class 3)")
 export_csv "$window" "$E2E_WORK/three.csv"
 expect_csv "$E2E_WORK/three.csv" "$header$rows"
 
-tool "$DELIVER" "$folder" 1700000400 "pc-04" 13 olga 15.01.2006 "Ольга" 12 61 60
+tool "$DELIVER" "$folder" 1700000400 "pc-04" 12 "$me" 15.01.2006 "Ольга" 12 61 60
 window=$(wait_window "$(results_title class 4)")
 screenshot four >/dev/null
 export_csv "$window" "$E2E_WORK/four.csv"
-expect_csv "$E2E_WORK/four.csv" "$header$rows"$'15.01.2006;Ольга;12;61;1,02;60;excel, итоговый тест (13);pc-04;olga\r\n'
+expect_csv "$E2E_WORK/four.csv" "$header$rows""15.01.2006;Ольга;12;61;1,02;60;excel, промежуточный тест (12);pc-04;$me;"$'\r\n'
 close_window "$window"
 expect_exit 0
 log "passed"

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,12 +14,16 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include "classfolder/deliveryname.h"
 #include "qtfolder.h"
+#include "readonlyfile.h"
 #include "resultlog/logentry.h"
 #include "resultsproxy.h"
 #include "resultswindow.h"
@@ -78,7 +83,7 @@ QString SelectedName(const ResultsWindow& window)
     return rows.size() == 1 ? rows.front().data().toString() : QStringLiteral("<%1 rows>").arg(rows.size());
 }
 
-enum { kDate, kName, kAge, kTime, kScore, kTest, kComputer, kUser };
+enum { kDate, kName, kAge, kTime, kScore, kTest, kComputer, kUser, kMarks };
 
 }  // namespace
 
@@ -94,6 +99,11 @@ class ResultsWindowTest : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        // The record of delivered entries seen goes to a test folder.
+        QStandardPaths::setTestModeEnabled(true);
+    }
+
     void init() {
         log = dir.filePath(QStringLiteral("rezultat.txt"));
         WriteFile(log, SmallLog());
@@ -254,26 +264,86 @@ private slots:
         QVERIFY2(!text.contains(QStringLiteral("Мария")), qPrintable(text));
     }
 
-    void classFolderShowsTestComputerAndUser() {
+    void classFolderShowsTestComputerUserAndMarks() {
         const QString folder = dir.filePath(QStringLiteral("class"));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/tmp")));
-        const auto deliver = [&](std::int64_t seconds, const char* computer, int test, const char* user,
+        // Entries in this account's name are genuine; one in another's is not.
+        const std::string me = AccountName(geteuid());
+        const auto deliver = [&](std::int64_t seconds, const char* computer, int test, const std::string& user,
                                  const QByteArray& entry) {
             DeliveryName name{seconds, 1, 77, "00112233aabbccdd", computer, test, user};
             WriteFile(folder + QStringLiteral("/new/") + QString::fromStdString(ComposeDeliveryName(name)), entry);
         };
-        deliver(1700000000, "pc-1", 13, "ivan", Entry("15.01.2006", "Иван", 12, 95, 80));
-        deliver(1700000100, "pc-2", 33, "maria", Entry("15.01.2006", "Мария", 13, 30, 100));
+        deliver(1700000000, "pc-1", 13, me, Entry("15.01.2006", "Иван", 12, 95, 40));
+        deliver(1700000100, "pc-2", 33, "someone-else", Entry("15.01.2006", "Мария", 13, 30, 100));
         ResultsWindow window;
         window.show();
         open(window, folder);
-        QCOMPARE(window.table()->model()->columnCount(), 8);
+        QCOMPARE(window.table()->model()->columnCount(), 9);
         QCOMPARE(ShownColumn(window, kComputer), (QStringList{"pc-1", "pc-2"}));
         QCOMPARE(ShownColumn(window, kTest), (QStringList{"excel, итоговый тест (13)", "word, итоговый тест (33)"}));
-        QCOMPARE(ShownColumn(window, kUser), (QStringList{"ivan", "maria"}));
-        deliver(1700000200, "pc-3", 23, "olga", Entry("15.01.2006", "Ольга", 11, 50, 60));
-        QTRY_COMPARE_WITH_TIMEOUT(ShownColumn(window, kUser), (QStringList{"ivan", "maria", "olga"}), 5000);
+        const QString owner = QString::fromStdString(me);
+        QCOMPARE(ShownColumn(window, kUser), (QStringList{owner, owner}));
+        QCOMPARE(ShownColumn(window, kMarks),
+                 (QStringList{"", "сдано от имени другого пользователя (someone-else)"}));
+        QVERIFY(window.lastAttemptsOnly()->isEnabled());
+        QVERIFY(window.lastAttemptsOnly()->isChecked());
+
+        // A second attempt at test 13 arrives: both are marked, and the
+        // summary counts the last only, until the switch is turned off.
+        deliver(1700000200, "pc-3", 13, me, Entry("15.01.2006", "Иван", 12, 50, 90));
+        QTRY_COMPARE_WITH_TIMEOUT(ShownColumn(window, kMarks).size(), 3, 5000);
+        QCOMPARE(ShownColumn(window, kMarks), (QStringList{"попытка 1 из 2",
+                                                           "сдано от имени другого пользователя (someone-else)",
+                                                           "попытка 2 из 2"}));
+        QVERIFY(window.summaryLabel()->text().startsWith(QStringLiteral("Записей: 2 · средний результат 95,0 %")));
+        QVERIFY(window.summaryLabel()->text().endsWith(QStringLiteral("более ранних не учтено: 1")));
+        QCOMPARE(window.chart()->histogram(), (Histogram{0, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
+        window.lastAttemptsOnly()->setChecked(false);
+        QVERIFY(window.summaryLabel()->text().startsWith(QStringLiteral("Записей: 3 · средний результат 76,7 %")));
+    }
+
+    // A late delivery from an outbox lands among the earlier rows by its save
+    // time; the table takes it as one inserted row, keeping the selection.
+    void lateDeliveryIsInsertedInPlace() {
+        const QString folder = dir.filePath(QStringLiteral("late"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        const std::string me = AccountName(geteuid());
+        const auto deliver = [&](std::int64_t seconds, const char* name) {
+            // Each of another test, so no row becomes a repeat attempt.
+            DeliveryName file{seconds, 1, 77, "00112233aabbccdd", "pc", 10 + int(seconds / 100 % 10), me};
+            WriteFile(folder + QStringLiteral("/new/") + QString::fromStdString(ComposeDeliveryName(file)),
+                      Entry("15.01.2006", name, 12, 95, 80));
+        };
+        deliver(1700000100, "Первый");
+        deliver(1700000300, "Третий");
+        ResultsWindow window;
+        window.show();
+        open(window, folder);
+        window.table()->selectRow(1);
+        QSignalSpy resets(window.table()->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(window.table()->model(), &QAbstractItemModel::rowsInserted);
+        deliver(1700000200, "Второй");
+        QTRY_COMPARE_WITH_TIMEOUT(ShownColumn(window, kName), (QStringList{"Первый", "Второй", "Третий"}), 5000);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserts.count(), 1);
+        QCOMPARE(SelectedName(window), QStringLiteral("Третий"));
+    }
+
+    // Names of 2 MB each are kept cut, so the table draws at once.
+    void hugeNamesAreCutAndDrawn() {
+        const QString path = dir.filePath(QStringLiteral("huge.txt"));
+        const std::string name(2'000'000, 'W');
+        WriteFile(path, Entry("15.01.2006", name.c_str(), 12, 95, 80) + Entry("16.01.2006", name.c_str(), 13, 30, 90));
+        ResultsWindow window;
+        window.show();
+        open(window, path);
+        const QStringList names = ShownColumn(window, kName);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names[0].size(), kMaxCellLength);
+        QVERIFY(names[0].endsWith(QChar(u'…')));
+        QVERIFY(!window.table()->viewport()->grab().isNull());
     }
 
     void droppedFileOpensAndJoinsTheRecentOnes() {

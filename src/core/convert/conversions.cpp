@@ -180,16 +180,16 @@ DateOrder DateOrderFromFormat(std::string_view shortDateFormat)
     return DateOrder::MDY;
 }
 
-TDateTime StrToDate(const std::string& text, DateOrder order, char32_t separator,
-                    int currentYear)
+std::optional<TDateTime> TryStrToDate(std::u32string text, DateOrder order, char32_t separator,
+                                      int currentYear)
 {
-    DateScanner scan(Utf8ToUtf32(text));
+    DateScanner scan(std::move(text));
     auto first = scan.number();
-    if (!first || !scan.separator(separator)) ThrowNotADate(text);
+    if (!first || !scan.separator(separator)) return std::nullopt;
     auto second = scan.number();
-    if (!second || !scan.separator(separator)) ThrowNotADate(text);
+    if (!second || !scan.separator(separator)) return std::nullopt;
     auto third = scan.number();
-    if (!third || !scan.tailIsEmpty(separator)) ThrowNotADate(text);
+    if (!third || !scan.tailIsEmpty(separator)) return std::nullopt;
 
     ScannedNumber day, month, year;
     switch (order) {
@@ -198,8 +198,16 @@ TDateTime StrToDate(const std::string& text, DateOrder order, char32_t separator
         case DateOrder::YMD: year = *first; month = *second; day = *third; break;
     }
     auto fullYear = FullYear(year, currentYear);
-    if (!fullYear || !IsValidDate(*fullYear, month.value, day.value)) ThrowNotADate(text);
+    if (!fullYear || !IsValidDate(*fullYear, month.value, day.value)) return std::nullopt;
     return EncodeDate(*fullYear, month.value, day.value);
+}
+
+TDateTime StrToDate(const std::string& text, DateOrder order, char32_t separator,
+                    int currentYear)
+{
+    const auto date = TryStrToDate(Utf8ToUtf32(text), order, separator, currentYear);
+    if (!date) ThrowNotADate(text);
+    return *date;
 }
 
 TDateTime EncodeDate(int year, int month, int day)

@@ -3,6 +3,7 @@
 // arithmetic behind TDateTime. Every failure is an EConvertError whose
 // Russian message quotes the offending text.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,10 @@ DateOrder DateOrderFromFormat(std::string_view shortDateFormat);
 // may be any Unicode character.
 TDateTime StrToDate(const std::string& text, DateOrder order, char32_t separator,
                     int currentYear);
+// The same reading for text that may well not be a date: nullopt instead of
+// an exception.
+std::optional<TDateTime> TryStrToDate(std::u32string text, DateOrder order, char32_t separator,
+                                      int currentYear);
 
 // Days since 30 December 1899 for a Gregorian date of the years 1 to 9999;
 // EConvertError for a date that does not exist.

@@ -1,19 +1,17 @@
 #include "resultlog/logreader.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <limits>
+#include <tuple>
 
-#include "errors.h"
 #include "resultlog/cp1251.h"
 
 namespace {
 
 const QString kNamePrefix = QStringLiteral("имя - ");
 const QString kAgeMark = QStringLiteral(" возраст ");
-const QString kTimePrefix = QStringLiteral("время прохождения теста ");
-const QString kScorePrefix = QStringLiteral("результат ");
-const QString kScoreSuffix = QStringLiteral("%");
 
 // Longer numbers are not ones the quiz writes; they would also overflow.
 constexpr qsizetype kMaxDigits = 12;
@@ -21,20 +19,35 @@ constexpr qsizetype kExcerptLength = 60;
 
 enum class Kind { Blank, Name, Time, Score, Binary, Other };
 
+// Blank, time and score lines are told by their bytes alone and never
+// decoded: they carry nothing but their number.
 struct Line {
-    QString text;
+    std::string_view raw;
+    bool ascii = true;
+    QString text;       // decoded for name, date, other and binary lines
     Kind kind = Kind::Other;
     int number = 0;
+    qint64 value = 0;   // the number of a time or score line
 };
 
 // ---- Decoding one line ----
 
-bool IsAscii(std::string_view raw)
+// One pass over a line's bytes: is it plain ASCII, does it hold control
+// characters (a tab is text).
+struct ByteKinds {
+    bool ascii = true;
+    bool control = false;
+};
+
+ByteKinds KindsOf(std::string_view raw)
 {
+    unsigned char any = 0;
+    bool control = false;
     for (unsigned char c : raw) {
-        if (c >= 0x80) return false;
+        any |= c;
+        control = control || (c < 0x20 && c != '\t') || c == 0x7F;
     }
-    return true;
+    return {any < 0x80, control};
 }
 
 // Structure only; Qt's decoder deals with the finer points.
@@ -55,23 +68,20 @@ bool IsUtf8(std::string_view raw)
     return true;
 }
 
-QString Decode(std::string_view raw)
+QString Decode(std::string_view raw, bool ascii)
 {
     const auto size = qsizetype(raw.size());
-    if (IsAscii(raw)) return QString::fromLatin1(raw.data(), size);
+    if (ascii) return QString::fromLatin1(raw.data(), size);
     if (IsUtf8(raw)) return QString::fromUtf8(raw.data(), size);
+    static const std::array<char16_t, 256> table = [] {
+        std::array<char16_t, 256> characters{};
+        for (int byte = 0; byte < 256; ++byte) characters[std::size_t(byte)] = Cp1251ToUnicode(static_cast<unsigned char>(byte));
+        return characters;
+    }();
     QString text(size, Qt::Uninitialized);
     QChar* out = text.data();
-    for (unsigned char byte : raw) *out++ = QChar(Cp1251ToUnicode(byte));
+    for (unsigned char byte : raw) *out++ = QChar(table[byte]);
     return text;
-}
-
-bool HasControlBytes(std::string_view raw)
-{
-    for (unsigned char c : raw) {
-        if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
-    }
-    return false;
 }
 
 // The decimal number between `prefix` and `suffix` that make up all of `text`.
@@ -88,14 +98,72 @@ std::optional<qint64> NumberBetween(QStringView text, QStringView prefix, QStrin
     return value;
 }
 
-Kind Classify(const QString& text, std::string_view raw)
+// A marker as the quiz writes it (Windows-1251) and as an editor re-saves
+// it (UTF-8).
+struct Marker {
+    std::string cp1251;
+    std::string utf8;
+};
+
+Marker MarkerOf(const char* utf8) { return {Utf8ToCp1251(utf8), utf8}; }
+
+// The decimal number between `prefix` and `suffix` that make up all of
+// `raw`, in either encoding (a UTF-8 line only when it is UTF-8 throughout,
+// as it is then decoded).
+std::optional<qint64> RawNumberBetween(std::string_view raw, const Marker& prefix, std::string_view suffix)
 {
-    if (HasControlBytes(raw)) return Kind::Binary;
-    if (text.trimmed().isEmpty()) return Kind::Blank;
-    if (text.startsWith(kNamePrefix)) return Kind::Name;
-    if (NumberBetween(text, kTimePrefix, {})) return Kind::Time;
-    if (NumberBetween(text, kScorePrefix, kScoreSuffix)) return Kind::Score;
-    return Kind::Other;
+    std::string_view rest;
+    if (raw.starts_with(prefix.cp1251)) {
+        rest = raw.substr(prefix.cp1251.size());
+    } else if (raw.starts_with(prefix.utf8) && IsUtf8(raw)) {
+        rest = raw.substr(prefix.utf8.size());
+    } else {
+        return std::nullopt;
+    }
+    if (!rest.ends_with(suffix)) return std::nullopt;
+    rest.remove_suffix(suffix.size());
+    if (rest.empty() || qsizetype(rest.size()) > kMaxDigits) return std::nullopt;
+    qint64 value = 0;
+    for (char c : rest) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Spaces and tabs only (and the no-break space, in either encoding).
+bool IsBlank(std::string_view raw, bool ascii)
+{
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto c = static_cast<unsigned char>(raw[i]);
+        if (c == ' ' || c == '\t' || (!ascii && c == 0xA0)) continue;
+        if (c == 0xC2 && i + 1 < raw.size() && static_cast<unsigned char>(raw[i + 1]) == 0xA0) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool StartsWithMarker(std::string_view raw, const Marker& marker)
+{
+    return raw.starts_with(marker.cp1251) || (raw.starts_with(marker.utf8) && IsUtf8(raw));
+}
+
+// The kind of a line and, for a time or score line, its number.
+std::pair<Kind, qint64> Classify(std::string_view raw, const ByteKinds& kinds)
+{
+    static const Marker name = MarkerOf("имя - ");
+    static const Marker time = MarkerOf("время прохождения теста ");
+    static const Marker score = MarkerOf("результат ");
+    if (kinds.control) return {Kind::Binary, 0};
+    if (IsBlank(raw, kinds.ascii)) return {Kind::Blank, 0};
+    if (kinds.ascii) return {Kind::Other, 0};  // every marker holds Cyrillic letters
+    if (StartsWithMarker(raw, name)) return {Kind::Name, 0};
+    if (auto seconds = RawNumberBetween(raw, time, {})) return {Kind::Time, *seconds};
+    if (auto percent = RawNumberBetween(raw, score, "%")) return {Kind::Score, *percent};
+    return {Kind::Other, 0};
 }
 
 // ---- Lines, decoded as the reading reaches them ----
@@ -128,9 +196,14 @@ private:
         std::string_view raw = rest_.substr(0, end);
         rest_ = end == std::string_view::npos ? std::string_view{} : rest_.substr(end + 1);
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        const ByteKinds kinds = KindsOf(raw);
         Line line;
-        line.text = Decode(raw);
-        line.kind = Classify(line.text, raw);
+        line.raw = raw;
+        line.ascii = kinds.ascii;
+        std::tie(line.kind, line.value) = Classify(raw, kinds);
+        if (line.kind != Kind::Blank && line.kind != Kind::Time && line.kind != Kind::Score) {
+            line.text = Decode(raw, kinds.ascii);
+        }
         line.number = nextNumber_++;
         lines_.push_back(std::move(line));
     }
@@ -160,11 +233,18 @@ std::optional<NameAndAge> SplitAge(const QString& text)
 
 std::optional<TDateTime> ReadDate(const QString& text, const DateReading& dates)
 {
-    try {
-        return StrToDate(text.toStdString(), dates.order, dates.separator, dates.currentYear);
-    } catch (const EConvertError&) {
-        return std::nullopt;
-    }
+    // Anything longer is no date; the bound keeps a huge line cheap.
+    constexpr qsizetype kLongestDate = 40;
+    if (text.size() > kLongestDate) return std::nullopt;
+    return TryStrToDate(text.toStdU32String(), dates.order, dates.separator, dates.currentYear);
+}
+
+QString Capped(QString text)
+{
+    if (text.size() <= kMaxCellLength) return text;
+    text.truncate(kMaxCellLength - 1);
+    text.squeeze();
+    return text + QChar(u'…');
 }
 
 struct Match {
@@ -206,13 +286,12 @@ std::optional<Match> MatchEntry(LineCursor& lines, std::size_t i, const DateRead
     Match match;
     ResultEntry& entry = match.entry;
     entry.line = date->number;
-    entry.dateText = date->text;
+    entry.dateText = Capped(date->text);
     entry.date = ReadDate(date->text, dates);
-    entry.name = std::move(name->first.name);
+    entry.name = Capped(std::move(name->first.name));
     entry.age = name->first.age;
-    entry.seconds = *NumberBetween(time->text, kTimePrefix, {});
-    entry.percent = int(std::min<qint64>(*NumberBetween(score->text, kScorePrefix, kScoreSuffix),
-                                         std::numeric_limits<int>::max()));
+    entry.seconds = time->value;
+    entry.percent = int(std::min<qint64>(score->value, std::numeric_limits<int>::max()));
     match.next = k + 2;
     // The closing empty line; an entry that lacks it is still whole.
     const Line* closing = lines.at(match.next);
@@ -238,7 +317,7 @@ public:
     void add(const Line& line) {
         if (block_.firstLine == 0) {
             block_.firstLine = line.number;
-            block_.excerpt = Excerpt(line.text);
+            block_.excerpt = Excerpt(line.text.isEmpty() ? Decode(line.raw, line.ascii) : line.text);
         }
         block_.lastLine = line.number;
         binary_ = binary_ || line.kind == Kind::Binary;
@@ -266,13 +345,18 @@ private:
 
 }  // namespace
 
-LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine)
+LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine,
+                   const std::atomic<bool>* stop)
 {
+    // The quiz's entries take some 90 bytes each.
+    constexpr std::size_t kTypicalEntryBytes = 80;
     LogReading reading;
+    reading.entries.reserve(bytes.size() / kTypicalEntryBytes + 1);
     LineCursor lines(bytes, firstLine);
     DamageCollector damage;
     std::size_t i = 0;
     while (const Line* line = lines.at(i)) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
         if (auto match = MatchEntry(lines, i, dates)) {
             damage.close(reading.damaged, false);
             reading.entries.push_back(std::move(match->entry));

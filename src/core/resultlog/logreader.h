@@ -11,6 +11,7 @@
 // blocks with their line numbers and the next entry is read as usual.
 #include <QString>
 
+#include <atomic>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,18 @@ struct ResultEntry {
     QString file;
     int testCode = 0;
     QString computer;
-    QString user;
-    qint64 deliveredAt = 0;        // seconds since 1970, UTC
+    QString user;                  // the account the name claims
+    qint64 deliveredAt = 0;        // seconds since 1970, UTC (the saving computer's clock)
+    QString owner;                 // the account that owns the file; empty where unknown
+    unsigned marks = 0;            // EntryMark bits
+    int attempt = 0;               // this pupil's attempt at this test, from 1, by save time
+    int attempts = 0;              // of how many; 0 outside a class folder
+};
+
+// What the teacher should know about a delivered entry.
+enum EntryMark : unsigned {
+    kSavedForAnotherUser = 1,  // the name claims an account other than the file's owner
+    kChangedAfterDelivery = 2, // written again after it was delivered
 };
 
 struct DamagedBlock {
@@ -58,6 +69,13 @@ struct LogReading {
 // A name longer than this many lines is not taken as one broken by hand.
 inline constexpr int kMaxNameLines = 4;
 
+// A name or date longer than this many characters is kept cut, ending in
+// "…": no table cell needs more, and a file of huge lines stays small in
+// memory.
+inline constexpr qsizetype kMaxCellLength = 200;
+
 // `firstLine` is the number of the first line of `bytes` in the file, for a
-// reading that starts part-way through it.
-LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine = 1);
+// reading that starts part-way through it. When `stop` becomes true the
+// reading ends early with what it has.
+LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine = 1,
+                   const std::atomic<bool>* stop = nullptr);

@@ -24,7 +24,7 @@ int CompareDates(const ResultEntry& a, const ResultEntry& b, const QCollator& co
 std::vector<Column> ColumnsFor(bool classFolder)
 {
     std::vector<Column> columns = {Column::Date, Column::Name, Column::Age, Column::Time, Column::Score};
-    if (classFolder) columns.insert(columns.end(), {Column::Test, Column::Computer, Column::User});
+    if (classFolder) columns.insert(columns.end(), {Column::Test, Column::Computer, Column::User, Column::Marks});
     return columns;
 }
 
@@ -39,6 +39,7 @@ QString ColumnTitle(Column column)
     case Column::Test: return QStringLiteral("Тест");
     case Column::Computer: return QStringLiteral("Компьютер");
     case Column::User: return QStringLiteral("Пользователь");
+    case Column::Marks: return QStringLiteral("Отметки");
     }
     return {};
 }
@@ -73,10 +74,26 @@ QString CellText(const ResultEntry& entry, Column column)
     case Column::Score: return QString::number(entry.percent);
     case Column::Test: return TestTitle(entry.testCode);
     case Column::Computer: return entry.computer;
-    case Column::User: return entry.user;
+    case Column::User: return UserText(entry);
+    case Column::Marks: return MarksText(entry);
     }
     return {};
 }
+
+QString UserText(const ResultEntry& entry) { return entry.owner.isEmpty() ? entry.user : entry.owner; }
+
+QString MarksText(const ResultEntry& entry)
+{
+    QStringList marks;
+    if (entry.marks & kSavedForAnotherUser) {
+        marks << QStringLiteral("сдано от имени другого пользователя (%1)").arg(entry.user);
+    }
+    if (entry.marks & kChangedAfterDelivery) marks << QStringLiteral("изменено после сдачи");
+    if (entry.attempts > 1) marks << QStringLiteral("попытка %1 из %2").arg(entry.attempt).arg(entry.attempts);
+    return marks.join(QStringLiteral("; "));
+}
+
+bool IsLastAttempt(const ResultEntry& entry) { return entry.attempt == entry.attempts; }
 
 int CompareEntries(const ResultEntry& a, const ResultEntry& b, Column column,
                    const QCollator& collator)
@@ -89,7 +106,8 @@ int CompareEntries(const ResultEntry& a, const ResultEntry& b, Column column,
     case Column::Score: return Order(a.percent, b.percent);
     case Column::Test: return Order(a.testCode, b.testCode);
     case Column::Computer: return collator.compare(a.computer, b.computer);
-    case Column::User: return collator.compare(a.user, b.user);
+    case Column::User: return collator.compare(UserText(a), UserText(b));
+    case Column::Marks: return collator.compare(MarksText(a), MarksText(b));
     }
     return 0;
 }

@@ -12,9 +12,9 @@
 
 #include "resultlog/logreader.h"
 
-enum class Column { Date, Name, Age, Time, Score, Test, Computer, User };
+enum class Column { Date, Name, Age, Time, Score, Test, Computer, User, Marks };
 
-// The columns of a log; a class folder adds test, computer and user.
+// The columns of a log; a class folder adds test, computer, user and marks.
 std::vector<Column> ColumnsFor(bool classFolder);
 
 QString ColumnTitle(Column column);
@@ -24,6 +24,13 @@ QString TimeText(qint64 seconds);
 // "excel, итоговый тест (13)"; an unknown code shows as its number.
 QString TestTitle(int testCode);
 QString CellText(const ResultEntry& entry, Column column);
+// What is marked about a delivered entry, in Russian, "; " between marks;
+// empty for a plain entry: "сдано от имени другого пользователя (<claimed>)",
+// "изменено после сдачи", "попытка <n> из <count>".
+QString MarksText(const ResultEntry& entry);
+// The user shown: the owner of the delivered file where known, else the
+// user its name claims.
+QString UserText(const ResultEntry& entry);
 
 // Negative, zero or positive as `a` sorts before, with or after `b`: dates
 // and numbers by value, texts by the collator. A date that could not be read
@@ -41,6 +48,9 @@ struct EntryFilter {
     // out: it cannot be placed in the range.
     bool Accepts(const ResultEntry& entry) const;
 };
+
+// True unless the entry is an earlier attempt of its pupil at its test.
+bool IsLastAttempt(const ResultEntry& entry);
 
 // A TDateTime of the log as a calendar date.
 QDate DateOf(TDateTime date);

@@ -1,63 +1,98 @@
 #include "results/resultsource.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 
-#include "fileerrors.h"
+#include <algorithm>
+#include <vector>
+
+#include "readonlyfile.h"
 #include "results/classfolderreader.h"
 
 namespace {
 
-constexpr qint64 kCountChunk = 1 << 20;
+constexpr std::size_t kCountChunk = 1 << 20;
 
-// Lines in the first `length` bytes of the open file.
-int CountLines(QFile& file, qint64 length)
+// Lines in the first `length` bytes of the file; nullopt when stopped or
+// unreadable.
+std::optional<int> CountLines(const ReadOnlyFile& file, std::uint64_t length, const std::atomic<bool>* stop)
 {
+    std::vector<unsigned char> chunk(kCountChunk);
     int lines = 0;
-    file.seek(0);
-    while (length > 0) {
-        const QByteArray chunk = file.read(std::min(length, kCountChunk));
-        if (chunk.isEmpty()) break;
-        lines += int(chunk.count('\n'));
-        length -= chunk.size();
+    for (std::uint64_t offset = 0; offset < length;) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) return std::nullopt;
+        const auto got = file.ReadAt(offset, chunk.data(), std::size_t(std::min<std::uint64_t>(length - offset, kCountChunk)));
+        if (!got || *got == 0) return std::nullopt;
+        lines += int(std::count(chunk.begin(), chunk.begin() + std::ptrdiff_t(*got), '\n'));
+        offset += *got;
     }
     return lines;
 }
 
-QString Megabytes(qint64 bytes) { return QString::number((bytes + (1 << 19)) >> 20); }
+QString Megabytes(std::uint64_t bytes) { return QString::number((bytes + (1 << 19)) >> 20); }
 
-ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64 maxBytes)
+QString OpenError(OpenFailure failure, const QString& path)
+{
+    switch (failure) {
+    case OpenFailure::None: break;
+    case OpenFailure::NotFound: return QStringLiteral("Файл %1 не найден").arg(QuotedPath(path));
+    case OpenFailure::AccessDenied:
+        return QStringLiteral("Не удалось открыть файл %1: нет прав на чтение").arg(QuotedPath(path));
+    case OpenFailure::Directory: return QStringLiteral("%1 — папка, а не журнал результатов").arg(QuotedPath(path));
+    case OpenFailure::SymbolicLink:
+    case OpenFailure::NotRegularFile:
+        return QStringLiteral("%1 — не обычный файл (канал или устройство), а не журнал результатов: не открывается")
+            .arg(QuotedPath(path));
+    case OpenFailure::Other: break;
+    }
+    return QStringLiteral("Не удалось открыть файл %1").arg(QuotedPath(path));
+}
+
+// Where the shown part begins: the first whole line inside the last
+// maxBytes.
+std::uint64_t ShownStart(const ReadOnlyFile& file, std::uint64_t maxBytes)
+{
+    const std::uint64_t from = file.size() - maxBytes;
+    std::vector<unsigned char> probe(std::size_t(std::min<std::uint64_t>(maxBytes, kCountChunk)));
+    const auto got = file.ReadAt(from, probe.data(), probe.size());
+    if (!got) return from;
+    const auto newline = std::find(probe.begin(), probe.begin() + std::ptrdiff_t(*got), '\n');
+    return newline == probe.begin() + std::ptrdiff_t(*got) ? from : from + std::uint64_t(newline - probe.begin()) + 1;
+}
+
+ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64 maxBytes,
+                           const std::atomic<bool>* stop)
 {
     ResultsReading result;
-    QFile file(path);
-    if (!file.exists()) {
-        result.error = QStringLiteral("Файл %1 не найден").arg(QuotedPath(path));
+    // A link is followed (a log may well be one), but what it leads to must
+    // be a regular file.
+    const ReadOnlyFile file(path.toStdString(), Links::Follow);  // UTF-8, as the platform layer takes it
+    if (file.failure() != OpenFailure::None) {
+        result.error = OpenError(file.failure(), path);
         return result;
     }
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        const int reason = errno;
-        result.error = QStringLiteral("Не удалось открыть файл %1: %2").arg(QuotedPath(path), FileFailureText(file, reason));
-        return result;
-    }
-    const qint64 size = file.size();
-    qint64 start = 0;
+    const std::uint64_t size = file.size();
+    std::uint64_t start = 0;
     int firstLine = 1;
-    if (size > maxBytes) {
-        // From the first whole line inside the last maxBytes.
-        file.seek(size - maxBytes);
-        const QByteArray probe = file.read(std::min<qint64>(maxBytes, kCountChunk));
-        const qsizetype newline = probe.indexOf('\n');
-        start = size - maxBytes + (newline < 0 ? 0 : newline + 1);
-        firstLine = CountLines(file, start) + 1;
-        result.notice = QStringLiteral("Файл очень большой (%1 МБ): показаны записи из его последних %2 МБ, начиная со строки %3")
-                            .arg(Megabytes(size), Megabytes(size - start)).arg(firstLine);
-        file.seek(start);
+    if (size > std::uint64_t(maxBytes)) {
+        start = ShownStart(file, std::uint64_t(maxBytes));
+        const auto before = start <= std::uint64_t(kMaxCountedBytes) ? CountLines(file, start, stop) : std::nullopt;
+        firstLine = before ? *before + 1 : 1;
+        result.notice = before ? QStringLiteral("Файл очень большой (%1 МБ): показаны записи из его последних %2 МБ, начиная со строки %3")
+                                     .arg(Megabytes(size), Megabytes(size - start)).arg(firstLine)
+                               : QStringLiteral("Файл очень большой (%1 МБ): показаны записи из его последних %2 МБ; строки считаются от начала этой части")
+                                     .arg(Megabytes(size), Megabytes(size - start));
     }
-    const QByteArray bytes = file.readAll();
-    result.log = ReadLog(std::string_view(bytes.constData(), std::size_t(bytes.size())), dates, firstLine);
+    QByteArray bytes(qsizetype(size - start), Qt::Uninitialized);
+    const auto got = file.ReadAt(start, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
+    if (!got) {
+        result.error = OpenError(OpenFailure::Other, path);
+        result.notice.clear();
+        return result;
+    }
+    bytes.truncate(qsizetype(*got));
+    result.log = ReadLog(std::string_view(bytes.constData(), std::size_t(bytes.size())), dates, firstLine, stop);
     if (bytes.isEmpty() && start == 0) {
         result.notice = QStringLiteral("Файл %1 пуст: записей пока нет").arg(QuotedPath(path));
     } else if (result.log.entries.empty()) {
@@ -74,22 +109,35 @@ QString QuotedPath(const QString& path)
     return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(path));
 }
 
-ResultsReading ReadResults(const QString& path, const DateReading& dates, qint64 maxBytes)
+ResultsSource::ResultsSource(QString path, QString seenIndexPath)
+    : path_(std::move(path)), seenIndexPath_(std::move(seenIndexPath))
 {
-    const QFileInfo info(path);
-    if (!info.isDir()) return ReadLogFile(path, dates, maxBytes);
-    if (!IsClassFolder(path)) {
-        const QString log = QDir(path).filePath(QStringLiteral("rezultat.txt"));
-        if (QFileInfo::exists(log)) return ReadLogFile(log, dates, maxBytes);
+}
+
+ResultsSource::~ResultsSource() = default;
+
+ResultsReading ResultsSource::read(const DateReading& dates, const std::atomic<bool>* stop, qint64 maxBytes)
+{
+    const QFileInfo info(path_);
+    if (!info.isDir()) return ReadLogFile(path_, dates, maxBytes, stop);
+    if (!IsClassFolder(path_)) {
+        const QString log = QDir(path_).filePath(QStringLiteral("rezultat.txt"));
+        if (QFileInfo::exists(log)) return ReadLogFile(log, dates, maxBytes, stop);
         ResultsReading result;
-        result.error = QStringLiteral("В папке %1 нет ни журнала «rezultat.txt», ни папки класса (new/)").arg(QuotedPath(path));
+        result.error = QStringLiteral("В папке %1 нет ни журнала «rezultat.txt», ни папки класса (new/)").arg(QuotedPath(path_));
         return result;
     }
+    if (!folder_) folder_ = std::make_unique<ClassFolderReader>(path_, seenIndexPath_);
     ResultsReading result;
     result.classFolder = true;
-    result.log = ReadClassFolder(path, dates);
+    result.log = folder_->read(dates, stop);
     if (result.log.entries.empty() && result.log.damaged.empty()) {
-        result.notice = QStringLiteral("В папке класса %1 пока нет результатов").arg(QuotedPath(path));
+        result.notice = QStringLiteral("В папке класса %1 пока нет результатов").arg(QuotedPath(path_));
     }
     return result;
+}
+
+ResultsReading ReadResults(const QString& path, const DateReading& dates, qint64 maxBytes)
+{
+    return ResultsSource(path).read(dates, nullptr, maxBytes);
 }

@@ -59,12 +59,15 @@ struct Case {
 constexpr char kPng[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\x00\r\n";
 const std::string kPngStart(kPng, sizeof kPng - 1);
 
-std::string LongName()
+std::string LongName(int length = 10000)
 {
     std::string name;
-    for (int i = 0; i < 10000; ++i) name += "Ж";
+    for (int i = 0; i < length; ++i) name += "Ж";
     return name;
 }
+
+// What the reader keeps of a longer name: the first characters and "…".
+std::string CappedLongName() { return LongName(int(kMaxCellLength) - 1) + "…"; }
 
 std::vector<Case> Cases()
 {
@@ -80,8 +83,10 @@ std::vector<Case> Cases()
          Cp1251("15.01.2006\r\nимя - Иван\r\nПетров возраст 22\r\nвремя прохождения теста 95\r\n"
                 "результат 80%\r\n\r\n") + Entry("Мария"),
          {{1, "Иван\nПетров", 22}, {7, "Мария"}}, {}},
-        {"a 10,000-character name", Entry(LongName()) + Entry("Мария"),
-         {{1, LongName()}, {6, "Мария"}}, {}},
+        {"a 10,000-character name, kept cut", Entry(LongName()) + Entry("Мария"),
+         {{1, CappedLongName()}, {6, "Мария"}}, {}},
+        {"a name just short enough to keep whole", Entry(LongName(int(kMaxCellLength))),
+         {{1, LongName(int(kMaxCellLength))}}, {}},
         {"UTF-8 text, as an editor re-saves it", Entry("Иван") +
          "15.01.2006\r\nимя - Ёлка Ъ возраст 9\r\nвремя прохождения теста 61\r\nрезультат 40%\r\n\r\n",
          {{1, "Иван"}, {6, "Ёлка Ъ", 9, 61, 40}}, {}},
@@ -156,9 +161,33 @@ TEST(ReadLog, LineNumbersStartWhereTheReadingStarts) {
 }
 
 TEST(ReadLog, DamagedBlockShowsTheBeginningOfItsFirstLine) {
-    const LogReading reading = ReadLog(Cp1251("это не запись\r\n") + Entry("Иван"), kRussianDates);
+    // The score and time lines are told by their bytes; their text is still
+    // shown when they begin a damaged block.
+    const struct {
+        std::string line;
+        std::string excerpt;
+    } cases[] = {
+        {Cp1251("это не запись"), "это не запись"},
+        {Cp1251("результат 80%"), "результат 80%"},
+        {"время прохождения теста 95", "время прохождения теста 95"},
+    };
+    for (const auto& c : cases) {
+        const LogReading reading = ReadLog(c.line + "\r\n\r\n" + Entry("Иван"), kRussianDates);
+        ASSERT_EQ(reading.damaged.size(), 1u) << c.excerpt;
+        EXPECT_EQ(reading.damaged[0].excerpt.toStdString(), c.excerpt);
+        EXPECT_EQ(reading.entries.size(), 1u) << c.excerpt;
+    }
+}
+
+// A line that begins like a marker in UTF-8 but is not UTF-8 throughout is
+// read as Windows-1251, where it marks nothing.
+TEST(ReadLog, MarkerInBrokenUtf8IsNoMarker) {
+    const std::string brokenName = std::string("имя - Иван возраст 12") + "\xFF";
+    const LogReading reading =
+        ReadLog(Cp1251("15.01.2006\r\n") + brokenName + Cp1251("\r\nвремя прохождения теста 95\r\nрезультат 80%\r\n"),
+                kRussianDates);
+    EXPECT_TRUE(reading.entries.empty());
     ASSERT_EQ(reading.damaged.size(), 1u);
-    EXPECT_EQ(reading.damaged[0].excerpt.toStdString(), "это не запись");
 }
 
 }  // namespace

@@ -5,14 +5,23 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
 
 #include "childprocess.h"
 #include "classfolder/deliveryname.h"
 #include "qtfolder.h"
 #include "resultlog/logentry.h"
 #include "results/classfolderreader.h"
+#include "results/columns.h"
 #include "results/resultsource.h"
+#include "results/seenindex.h"
 
 namespace {
 
@@ -26,6 +35,12 @@ protected:
 
     QString Deliver(const char* sub, std::int64_t seconds, const std::string& computer, int test,
                     const std::string& user, const std::string& bytes) {
+        const QString fileName = NameFor(seconds, computer, test, user);
+        Write(QStringLiteral("%1/%2").arg(QLatin1String(sub), fileName), bytes);
+        return fileName;
+    }
+
+    static QString NameFor(std::int64_t seconds, const std::string& computer, int test, const std::string& user) {
         DeliveryName name;
         name.seconds = seconds;
         name.microseconds = 123456;
@@ -34,9 +49,7 @@ protected:
         name.computer = computer;
         name.testCode = test;
         name.user = user;
-        const QString fileName = QString::fromStdString(ComposeDeliveryName(name));
-        Write(QStringLiteral("%1/%2").arg(QLatin1String(sub), fileName), bytes);
-        return fileName;
+        return QString::fromStdString(ComposeDeliveryName(name));
     }
 
     void Write(const QString& relative, const std::string& bytes) {
@@ -47,6 +60,7 @@ protected:
     }
 
     QString Path() const { return root_.path(); }
+    std::string In(const QString& relative) const { return QDir(root_.path()).filePath(relative).toStdString(); }
 
 private:
     QtTemporaryFolder root_{"classfolderreader"};
@@ -132,6 +146,215 @@ TEST_F(ClassFolder, EmptyFolderSaysSo) {
     EXPECT_TRUE(reading.classFolder);
     EXPECT_TRUE(reading.log.entries.empty());
     EXPECT_TRUE(reading.notice.contains(QStringLiteral("пока нет результатов")));
+}
+
+// What a pupil can put into new/ under a delivery name: none of it may stop
+// the reading, each is named with its reason, and the genuine entry shows.
+TEST_F(ClassFolder, PlantedFilesAreSkippedWithTheirReason) {
+    Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
+    const QString fifo = NameFor(1700000200, "pc2", 13, "b");
+    ASSERT_EQ(mkfifo(In("new/" + fifo).c_str(), 0600), 0);
+    const QString fifoLink = NameFor(1700000300, "pc3", 13, "c");
+    ASSERT_EQ(symlink(In("new/" + fifo).c_str(), In("new/" + fifoLink).c_str()), 0);
+    const QString deviceLink = NameFor(1700000400, "pc4", 13, "d");
+    ASSERT_EQ(symlink("/dev/zero", In("new/" + deviceLink).c_str()), 0);
+    const QString folder = NameFor(1700000500, "pc5", 13, "e");
+    ASSERT_TRUE(QDir(Path()).mkpath(QStringLiteral("new/") + folder));
+    const QString huge = Deliver("new", 1700000600, "pc6", 13, "f", std::string(kMaxEntryFile + 1, 'x'));
+
+    const LogReading reading = ReadClassFolder(Path(), kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    EXPECT_EQ(reading.entries[0].name, QStringLiteral("Иван"));
+    const std::vector<std::pair<QString, QString>> expected = {
+        {fifo, QStringLiteral("не обычный файл (канал или устройство): не открывается")},
+        {fifoLink, QStringLiteral("символическая ссылка, а не файл записи: не открывается")},
+        {deviceLink, QStringLiteral("символическая ссылка, а не файл записи: не открывается")},
+        {folder, QStringLiteral("папка, а не файл записи: пропущена")},
+        {huge, QStringLiteral("файл слишком велик для записи результата (65537 байт): не читается")},
+    };
+    ASSERT_EQ(reading.damaged.size(), expected.size());
+    for (const auto& [file, reason] : expected) {
+        const auto found = std::find_if(reading.damaged.begin(), reading.damaged.end(),
+                                        [&](const DamagedBlock& block) { return block.file == file; });
+        ASSERT_NE(found, reading.damaged.end()) << file.toStdString();
+        EXPECT_EQ(found->reason, reason) << file.toStdString();
+    }
+}
+
+// A file swapped between a FIFO and a regular file while the folder is read
+// again and again: every reading ends, and the genuine entry is always there.
+TEST_F(ClassFolder, SwapperNeverStopsTheReading) {
+    Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
+    const std::string swapped = In("new/" + NameFor(1700000200, "pc2", 13, "b"));
+    const std::string regular = In("tmp/regular");
+    const std::string fifo = In("tmp/fifo");
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        for (int i = 0; !done; ++i) {
+            if (i % 2 == 0) {
+                std::FILE* file = std::fopen(regular.c_str(), "wb");
+                std::fputs(Entry("Подмена", 1).c_str(), file);
+                std::fclose(file);
+                std::rename(regular.c_str(), swapped.c_str());
+            } else {
+                mkfifo(fifo.c_str(), 0600);
+                std::rename(fifo.c_str(), swapped.c_str());
+            }
+        }
+    });
+    ClassFolderReader reader(Path());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end) {
+        const LogReading reading = reader.read(kRussianDates);
+        ASSERT_GE(reading.entries.size(), 1u);
+        EXPECT_EQ(reading.entries[0].name, QStringLiteral("Иван"));
+    }
+    done = true;
+    swapper.join();
+}
+
+// A reading is asked to stop: it ends at once with part of the folder.
+TEST_F(ClassFolder, StopEndsTheReading) {
+    for (int i = 0; i < 50; ++i) Deliver("new", 1700000100 + i, "pc1", 13, "a", Entry("Иван", i));
+    const std::atomic<bool> stop{true};
+    EXPECT_TRUE(ClassFolderReader(Path()).read(kRussianDates, &stop).entries.empty());
+}
+
+// Only new and changed files are read again: one that is unchanged is
+// taken from the last reading, one rewritten in place is read anew.
+TEST_F(ClassFolder, ReadsAgainOnlyWhatChanged) {
+    Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
+    const QString second = Deliver("new", 1700000200, "pc2", 13, "b", Entry("Мария", 90));
+    ClassFolderReader reader(Path());
+    ASSERT_EQ(reader.read(kRussianDates).entries.size(), 2u);
+    EXPECT_EQ(reader.filesOpened(), 2);
+    Deliver("new", 1700000300, "pc3", 13, "c", Entry("Петя", 70));
+    LogReading reading = reader.read(kRussianDates);
+    EXPECT_EQ(reader.filesOpened(), 1);
+    ASSERT_EQ(reading.entries.size(), 3u);
+    EXPECT_EQ(reading.entries[2].name, QStringLiteral("Петя"));
+    Write(QStringLiteral("new/") + second, Entry("Мария", 100) + "  ");  // another size, whatever the clock says
+    reading = reader.read(kRussianDates);
+    EXPECT_EQ(reader.filesOpened(), 1);
+    EXPECT_EQ(reading.entries[1].percent, 100);
+    QFile::remove(QString::fromStdString(In("new/" + second)));
+    EXPECT_EQ(reader.read(kRussianDates).entries.size(), 2u);
+    EXPECT_EQ(reader.filesOpened(), 0);
+}
+
+// Entries made by a pupil's own account (`nobody`), as on the server.
+class PupilDeliveries : public ClassFolder {
+protected:
+    void SetUp() override {
+        ClassFolder::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+        for (const char* sub : {"", "/new", "/tmp", "/cur"}) {
+            QDir().mkpath(Path() + QLatin1String(sub));
+            ASSERT_EQ(chmod((Path() + QLatin1String(sub)).toStdString().c_str(), 0777), 0);
+        }
+        index_ = QDir(Path()).filePath(QStringLiteral("teacher/seen-entries.txt"));
+    }
+
+    // Runs `body` as `nobody`; true when it succeeded.
+    static bool AsPupil(const std::function<bool()>& body) {
+        return RunInChild([&] { return BecomeUser(65534, 65534) && body() ? 0 : 1; }) == 0;
+    }
+
+    static bool WriteFile(const std::string& path, const std::string& bytes) {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) return false;
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        return std::fclose(file) == 0 && written;
+    }
+
+    // Sets the modification time `seconds` back, as `touch -d` would.
+    static bool SetTimeBack(const std::string& path, int seconds) {
+        const timeval now{std::time(nullptr) - seconds, 0};
+        const timeval times[2] = {now, now};
+        return utimes(path.c_str(), times) == 0;
+    }
+
+    const ResultEntry* Find(const LogReading& reading, const QString& file) {
+        for (const ResultEntry& entry : reading.entries) {
+            if (entry.file == file) return &entry;
+        }
+        return nullptr;
+    }
+
+    QString index_;
+};
+
+TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked) {
+    const std::int64_t now = std::time(nullptr);
+    const QString own = NameFor(now, "pc1", 13, "nobody");
+    const QString forged = NameFor(now, "pc1", 23, "ivan");
+    const QString rewritten = NameFor(now, "pc1", 33, "nobody");
+    // Saved three days ago, delivered from the outbox only now.
+    const QString late = NameFor(now - 3 * 24 * 3600, "pc1", 12, "nobody");
+    ASSERT_TRUE(AsPupil([&] {
+        return WriteFile(In("new/" + own), Entry("Я", 50)) && WriteFile(In("new/" + forged), Entry("Иван", 100)) &&
+               WriteFile(In("new/" + rewritten), Entry("Я", 10)) && WriteFile(In("new/" + late), Entry("Я", 60));
+    }));
+    ClassFolderReader teacher(Path(), index_);
+    LogReading reading = teacher.read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 4u);
+    for (const ResultEntry& entry : reading.entries) EXPECT_EQ(entry.owner, QStringLiteral("nobody"));
+    EXPECT_EQ(Find(reading, own)->marks, 0u);
+    EXPECT_EQ(Find(reading, late)->marks, 0u);
+    EXPECT_EQ(Find(reading, forged)->marks, unsigned(kSavedForAnotherUser));
+    EXPECT_EQ(MarksText(*Find(reading, forged)), QStringLiteral("сдано от имени другого пользователя (ivan)"));
+    EXPECT_EQ(UserText(*Find(reading, forged)), QStringLiteral("nobody"));
+
+    // chmod, a new score, the old time back, chmod back: only the times change.
+    ASSERT_TRUE(AsPupil([&] {
+        const std::string path = In("new/" + rewritten);
+        return chmod(path.c_str(), 0600) == 0 && WriteFile(path, Entry("Я", 100)) && SetTimeBack(path, 3600) &&
+               chmod(path.c_str(), 0040) == 0;
+    }));
+    reading = teacher.read(kRussianDates);
+    EXPECT_EQ(Find(reading, rewritten)->percent, 100);
+    EXPECT_EQ(Find(reading, rewritten)->marks, unsigned(kChangedAfterDelivery));
+    EXPECT_EQ(Find(reading, own)->marks, 0u);
+    // A program that never saw it tells by the times alone.
+    EXPECT_EQ(Find(ClassFolderReader(Path()).read(kRussianDates), rewritten)->marks, unsigned(kChangedAfterDelivery));
+    // The record of what was seen outlives the program.
+    EXPECT_EQ(Find(ClassFolderReader(Path(), index_).read(kRussianDates), rewritten)->marks,
+              unsigned(kChangedAfterDelivery));
+}
+
+// The teacher moves an entry the program has shown into another folder,
+// long after it was delivered: its status-change time is new, its
+// modification time old, but it is the same file with the same bytes.
+TEST_F(PupilDeliveries, EntryMovedByTheTeacherIsNotMarked) {
+    const QString name = NameFor(std::time(nullptr) - 3600, "pc1", 13, "nobody");
+    ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + name), Entry("Я", 50)); }));
+    ASSERT_EQ(ClassFolderReader(Path(), index_).read(kRussianDates).entries.at(0).marks, 0u);
+    // An hour passes (its write now lies an hour back), then the move.
+    ASSERT_TRUE(SetTimeBack(In("new/" + name), 3600));
+    ASSERT_TRUE(QDir(Path()).rename(QStringLiteral("new/") + name, QStringLiteral("cur/") + name));
+    const LogReading reading = ClassFolderReader(Path(), index_).read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    EXPECT_EQ(reading.entries[0].marks, 0u);
+    // Without the record the times alone could not tell it from a rewrite.
+    EXPECT_EQ(ClassFolderReader(Path()).read(kRussianDates).entries.at(0).marks, unsigned(kChangedAfterDelivery));
+}
+
+TEST_F(PupilDeliveries, RepeatSavesAreNumbered) {
+    const std::int64_t now = std::time(nullptr);
+    const QString first = NameFor(now - 60, "pc1", 13, "nobody");
+    const QString second = NameFor(now, "pc1", 13, "nobody");
+    const QString other = NameFor(now, "pc1", 23, "nobody");
+    ASSERT_TRUE(AsPupil([&] {
+        return WriteFile(In("new/" + first), Entry("Я", 40)) && WriteFile(In("new/" + second), Entry("Я", 90)) &&
+               WriteFile(In("new/" + other), Entry("Я", 70));
+    }));
+    const LogReading reading = ClassFolderReader(Path()).read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 3u);
+    EXPECT_EQ(MarksText(*Find(reading, first)), QStringLiteral("попытка 1 из 2"));
+    EXPECT_EQ(MarksText(*Find(reading, second)), QStringLiteral("попытка 2 из 2"));
+    EXPECT_FALSE(IsLastAttempt(*Find(reading, first)));
+    EXPECT_TRUE(IsLastAttempt(*Find(reading, second)));
+    EXPECT_EQ(MarksText(*Find(reading, other)), QString());
 }
 
 }  // namespace

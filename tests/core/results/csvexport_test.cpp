@@ -32,15 +32,23 @@ TEST(ResultsCsv, EnglishSpreadsheetQuotesCellsHoldingTheSeparator) {
               "10.01.2007,\"Иванов, Иван\",9,95,1.58,80\r\n");
 }
 
-TEST(ResultsCsv, ClassFolderAddsTestComputerAndUser) {
-    std::vector<ResultEntry> entries = {SmallFixture()[1]};
+TEST(ResultsCsv, ClassFolderAddsTestComputerUserAndMarks) {
+    std::vector<ResultEntry> entries = {SmallFixture()[1], SmallFixture()[1]};
     entries[0].testCode = 23;
     entries[0].computer = QStringLiteral("class-07");
     entries[0].user = QStringLiteral("pupil");
+    // The owner is shown; the name's claim is in the marks.
+    entries[1] = entries[0];
+    entries[1].owner = QStringLiteral("other");
+    entries[1].marks = kSavedForAnotherUser | kChangedAfterDelivery;
+    entries[1].attempt = 1;
+    entries[1].attempts = 2;
     EXPECT_EQ(Csv(entries, true, QLocale(QLocale::Russian, QLocale::Russia)),
               kBom +
-              "Дата;Имя;Возраст;Время, с;Время, мин;Результат, %;Тест;Компьютер;Пользователь\r\n"
-              "02.03.2006;мария;12;600;10,00;100;paint, итоговый тест (23);class-07;pupil\r\n");
+              "Дата;Имя;Возраст;Время, с;Время, мин;Результат, %;Тест;Компьютер;Пользователь;Отметки\r\n"
+              "02.03.2006;мария;12;600;10,00;100;paint, итоговый тест (23);class-07;pupil;\r\n"
+              "02.03.2006;мария;12;600;10,00;100;paint, итоговый тест (23);class-07;other;"
+              "\"сдано от имени другого пользователя (pupil); изменено после сдачи; попытка 1 из 2\"\r\n");
 }
 
 TEST(CsvCell, FormulasAreDisarmedAndQuotesDoubled) {

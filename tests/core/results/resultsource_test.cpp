@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include "qtfolder.h"
 #include "resultlog/logentry.h"
 #include "results/resultsource.h"
@@ -70,6 +72,24 @@ TEST_F(LogFile, BigFileIsReadFromItsEndWithTheFilesLineNumbers) {
     for (const DamagedBlock& block : reading.log.damaged) {
         EXPECT_GT(block.firstLine, 89 * 5) << "the cut part of an entry lies just before the tenth-last";
     }
+}
+
+// A log that is no regular file is refused at once, without waiting for a
+// writer and without reading a device that never ends.
+TEST_F(LogFile, WhatIsNoRegularFileIsRefused) {
+    const std::string fifo = QDir(Root()).filePath(QStringLiteral("fifo.txt")).toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const QString zero = QDir(Root()).filePath(QStringLiteral("rezultat.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& path : {QString::fromStdString(fifo), zero}) {
+        const ResultsReading reading = ReadResults(path, kRussianDates);
+        EXPECT_TRUE(reading.error.endsWith(QStringLiteral("— не обычный файл (канал или устройство), а не журнал "
+                                                          "результатов: не открывается")))
+            << reading.error.toStdString();
+        EXPECT_TRUE(reading.log.entries.empty());
+    }
+    // The quiz's working folder whose log is such a link.
+    EXPECT_FALSE(ReadResults(Root(), kRussianDates).error.isEmpty());
 }
 
 TEST_F(LogFile, QuizWorkingFolderOpensItsLog) {

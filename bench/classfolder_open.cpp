@@ -1,0 +1,232 @@
+// Opening a class folder of 100,000 delivered entries into the results
+// window's table, against reading the same files with cat, in turns within
+// one run, in wall and CPU time (the helper thread's reading included; cat
+// and find as children). Then one more delivery at a time into the open
+// folder, timed until its row is in the table, while a timer on the window
+// thread records the longest time it was kept busy at once. Peak memory is
+// the process's after the first showing. Last, the table is sorted by name
+// once, as a click on the header sorts it (on the window thread).
+//
+//   classfolder_open [--runs N] [--entries N]
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "classfolder/deliveryname.h"
+#include "procstatus.h"
+#include "readonlyfile.h"
+#include "resultlog/logentry.h"
+#include "resultswindow.h"
+#include "stats.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Times {
+    std::vector<double> wallMs;
+    std::vector<double> cpuMs;
+};
+
+double CpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+void Add(Times& times, Clock::time_point start, double cpuBefore, double cpuAfter)
+{
+    times.wallMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    times.cpuMs.push_back(cpuAfter - cpuBefore);
+}
+
+// Delivered as the quiz delivers: written into tmp/, renamed into new/. A
+// class of 30 pupils on 30 computers, nine tests, each pupil in their own
+// account's name.
+void Deliver(const QString& folder, int i)
+{
+    static const char* names[] = {"Иванов Иван", "Петрова Мария", "Сидоров Пётр", "Ёлкина Анна", "Оля"};
+    DeliveryName name;
+    name.seconds = 1700000000 + i;
+    name.microseconds = i % 1000000;
+    name.process = 1000 + i;
+    name.random = "0123456789abcdef";
+    name.computer = "pc-" + std::to_string(i % 30);
+    name.testCode = 10 * (1 + i % 3) + 1 + i / 3 % 3;
+    name.user = AccountName(geteuid());
+    const std::string file = ComposeDeliveryName(name);
+    const std::string bytes = ComposeLogEntry("15.01.2006", names[i % 5], 7 + i % 11, 30 + i * 7 % 900, i * 13 % 101);
+    const std::string scratch = (folder + QStringLiteral("/tmp/")).toStdString() + file;
+    std::ofstream(scratch, std::ios::binary) << bytes;
+    std::rename(scratch.c_str(), (folder + QStringLiteral("/new/")).toStdString().append(file).c_str());
+}
+
+// The longest time the window thread went without running a 5 ms timer.
+class BusyWatch {
+public:
+    BusyWatch()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.restart());
+        });
+    }
+    void start()
+    {
+        longest_ = 0;
+        clock_.start();
+        timer_.start();
+    }
+    qint64 longestMs() const { return longest_; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+bool WaitForRows(ResultsWindow& window, int rows)
+{
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (window.table()->model()->rowCount() == rows) loop.exit(0);
+    });
+    QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
+    check.start();
+    return loop.exec() == 0;
+}
+
+bool OpenInWindow(const QString& folder, int expected, Times& times)
+{
+    ResultsWindow window;
+    window.show();
+    const double cpu = CpuMs(RUSAGE_SELF);
+    const auto start = Clock::now();
+    window.openSource(folder, false);
+    if (!WaitForRows(window, expected)) return false;
+    Add(times, start, cpu, CpuMs(RUSAGE_SELF));
+    return true;
+}
+
+bool CatAll(const QString& folder, Times& times)
+{
+    const double cpu = CpuMs(RUSAGE_CHILDREN);
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        const std::string dir = (folder + QStringLiteral("/new")).toStdString();
+        execlp("find", "find", dir.c_str(), "-type", "f", "-exec", "cat", "{}", "+", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Add(times, start, cpu, CpuMs(RUSAGE_CHILDREN));
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void Report(const char* program, const Times& times, const char* extra = "")
+{
+    std::printf("classfolder_open program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f%s\n", program,
+                Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
+                *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs), extra);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    int runs = 15;
+    int entries = 100000;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--entries") == 0) entries = std::atoi(argv[i + 1]);
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");  // the figures are read by scripts
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("class"));
+    QDir().mkpath(folder + QStringLiteral("/tmp"));
+    QDir().mkpath(folder + QStringLiteral("/new"));
+    for (int i = 0; i < entries; ++i) Deliver(folder, i);
+
+    Times window, cat, warmUp;
+    BusyWatch busy;
+    busy.start();
+    if (!OpenInWindow(folder, entries, warmUp) || !CatAll(folder, warmUp)) {
+        std::fprintf(stderr, "classfolder_open: the first round failed\n");
+        return 1;
+    }
+    const long peakKib = OwnPeakRssKib();
+    const qint64 firstBusyMs = busy.longestMs();
+    for (int round = 0; round < runs; ++round) {
+        const bool ok = round % 2 ? CatAll(folder, cat) && OpenInWindow(folder, entries, window)
+                                  : OpenInWindow(folder, entries, window) && CatAll(folder, cat);
+        if (!ok) {
+            std::fprintf(stderr, "classfolder_open: round %d failed\n", round);
+            return 1;
+        }
+    }
+
+    ResultsWindow open;
+    open.show();
+    open.openSource(folder, false);
+    if (!WaitForRows(open, entries)) return 1;
+    std::vector<double> deliveryMs;
+    busy.start();
+    for (int round = 0; round < runs; ++round) {
+        const auto start = Clock::now();
+        Deliver(folder, entries + round);
+        if (!WaitForRows(open, entries + round + 1)) {
+            std::fprintf(stderr, "classfolder_open: delivery %d never showed\n", round);
+            return 1;
+        }
+        deliveryMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+
+    const auto sortStart = Clock::now();
+    open.table()->sortByColumn(1, Qt::AscendingOrder);
+    const double sortMs = std::chrono::duration<double, std::milli>(Clock::now() - sortStart).count();
+
+    std::printf("classfolder_open entries=%d runs=%d\n", entries, runs);
+    char extra[64];
+    std::snprintf(extra, sizeof extra, " peak_rss_kib=%ld first_longest_busy_ms=%lld", peakKib,
+                  static_cast<long long>(firstBusyMs));
+    Report("zachet-results", window, extra);
+    Report("cat", cat);
+    const std::vector<double> wall = Ratios(window.wallMs, cat.wallMs);
+    std::printf("classfolder_open against=cat ratio_median=%.1f ratio_min=%.1f ratio_max=%.1f cpu_ratio_median=%.1f\n",
+                Median(wall), *std::min_element(wall.begin(), wall.end()),
+                *std::max_element(wall.begin(), wall.end()), Median(Ratios(window.cpuMs, cat.cpuMs)));
+    std::printf("classfolder_open delivery runs=%d median_ms=%.1f max_ms=%.1f longest_busy_ms=%lld\n", runs,
+                Median(deliveryMs), *std::max_element(deliveryMs.begin(), deliveryMs.end()),
+                static_cast<long long>(busy.longestMs()));
+    std::printf("classfolder_open sort by_name_ms=%.1f\n", sortMs);
+    return 0;
+}
