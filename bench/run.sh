@@ -132,6 +132,7 @@ startup_table() {
     startup_rows "$file" xcb cpu_ms "CPU time, xcb" " ms"
     startup_rows "$file" offscreen wall_ms "Wall time, offscreen" " ms"
     startup_rows "$file" offscreen cpu_ms "CPU time, offscreen" " ms"
+    startup_rows "$file" callgrind_xcb instructions "Instructions, xcb (callgrind)" ""
     startup_rows "$file" callgrind instructions "Instructions, offscreen (callgrind)" ""
     memory_rows "$file"
 }

@@ -32,8 +32,7 @@ int main(int argc, char* argv[])
     // Also the class in the windows' WM_CLASS, which the desktop entry's
     // StartupWMClass names.
     QApplication::setApplicationName(QStringLiteral("Project1"));
-    SetDesktopIdentity(QStringLiteral("ru.zachet.Quiz"), QStringLiteral("zachet"),
-                       QStringLiteral(":/zachet.svg"));
+    SetDesktopIdentity(QStringLiteral("ru.zachet.Quiz"));
     LoadQtTranslations(qtApplication);
     TApplication application;
     application.Initialize();
