@@ -1,11 +1,13 @@
 #include "image.h"
 
 #include <QPainter>
+#include <QtMath>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "application.h"
+#include "picture/jpegdecoder.h"
 
 namespace {
 
@@ -65,10 +67,29 @@ void TImage::LoadFromFile(const QString& fileName)
     update();
 }
 
+// A stretched picture is decoded at the smallest eighth of its size that
+// still covers the control's device pixels, and Qt scales that down
+// smoothly; one at its own size is decoded whole.
+int TImage::ScaleToShow() const
+{
+    if (!stretch_ || !picture_ || picture_->empty())
+        return kJpegFullScale;
+    const qreal ratio = devicePixelRatioF();
+    return JpegScaleToFill(picture_->width(), picture_->height(), qCeil(width() * ratio), qCeil(height() * ratio));
+}
+
+// Pixels decoded smaller than the control now shows are decoded again; the
+// smaller ones stay on show until the new ones are ready.
+void TImage::DecodeIfNeeded()
+{
+    const int scale = ScaleToShow();
+    if (pixels_ == Pixels::None || (pixels_ == Pixels::Ready && scale > decodedScale_))
+        StartDecoding(scale);
+}
+
 const QImage& TImage::Bitmap()
 {
-    if (pixels_ == Pixels::None)
-        StartDecoding();
+    DecodeIfNeeded();
     if (pixels_ == Pixels::Decoding) {
         decoding_.waitForFinished();
         TakeDecoded();
@@ -76,8 +97,9 @@ const QImage& TImage::Bitmap()
     return bitmap_;
 }
 
-void TImage::StartDecoding()
+void TImage::StartDecoding(int scale)
 {
+    decodedScale_ = scale;
     if (!picture_ || picture_->empty()) {
         pixels_ = Pixels::Ready;
         return;
@@ -85,8 +107,8 @@ void TImage::StartDecoding()
     pixels_ = Pixels::Decoding;
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     const QColor fill = palette().color(QPalette::Window);
-    decoding_.setFuture(QtConcurrent::run(&DecodingThread(), [picture = *picture_, cancel = cancel_, fill] {
-        JpegPicture::Decoded decoded = picture.decode(cancel.get());
+    decoding_.setFuture(QtConcurrent::run(&DecodingThread(), [picture = *picture_, cancel = cancel_, fill, scale] {
+        JpegPicture::Decoded decoded = picture.decode(cancel.get(), scale);
         if (decoded.cancelled)
             return Drawn{};
         const QString fault = QString::fromStdString(decoded.error);
@@ -125,19 +147,19 @@ void TImage::ForgetPixels()
 
 void TImage::paintEvent(QPaintEvent*)
 {
-    if (pixels_ == Pixels::None)
-        StartDecoding();
+    DecodeIfNeeded();
     QPainter painter(this);
-    if (pixels_ == Pixels::Decoding) {
+    if (pixels_ == Pixels::Decoding && bitmap_.isNull()) {
         painter.fillRect(rect(), palette().color(QPalette::Window));
         return;
     }
     if (bitmap_.isNull())
         return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (stretch_)
         painter.drawImage(rect(), bitmap_);
     else
-        painter.drawImage(0, 0, bitmap_);
+        painter.drawImage(QRect(0, 0, picture_->width(), picture_->height()), bitmap_);
 }
 
 void TImage::hideEvent(QHideEvent* event)

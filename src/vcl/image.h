@@ -1,8 +1,10 @@
 #pragma once
 // An image control showing a picture file. Loading reads only the header;
 // the picture is decoded when it is first drawn, on a helper thread, and its
-// place shows the window colour until the pixels are ready. A hidden control
-// lets its pixels go and decodes again when it is drawn next.
+// place shows the window colour until the pixels are ready. A stretched
+// picture is decoded at the size it is shown (in device pixels, up to its
+// own), and again when the control grows. A hidden control lets its pixels
+// go and decodes again when it is drawn next.
 #include <QFutureWatcher>
 #include <QImage>
 #include <QWidget>
@@ -31,8 +33,9 @@ public:
     bool stretch() const { return stretch_; }
     void setStretch(bool on);
 
-    // The decoded picture, decoding it now (and waiting for it) if it is not
-    // ready; null when the control holds no picture.
+    // The decoded picture at the size it is shown, decoding it now (and
+    // waiting for it) if it is not ready; null when the control holds no
+    // picture.
     const QImage& Bitmap();
     // Whether decoded pixels are held right now.
     bool HoldsPixels() const { return !bitmap_.isNull(); }
@@ -50,13 +53,16 @@ private:
         QString fault;
     };
 
-    void StartDecoding();
+    int ScaleToShow() const;
+    void DecodeIfNeeded();
+    void StartDecoding(int scale);
     void TakeDecoded();
     void ForgetPixels();
 
     std::optional<JpegPicture> picture_;
     QImage bitmap_;
     Pixels pixels_ = Pixels::None;
+    int decodedScale_ = 0; // of 8, of the pixels held or being decoded
     std::shared_ptr<std::atomic<bool>> cancel_;
     QFutureWatcher<Drawn> decoding_;
     bool faultReported_ = false;

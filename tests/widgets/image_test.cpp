@@ -71,6 +71,30 @@ private slots:
         QCOMPARE(image->Bitmap().size(), image->size());
     }
 
+    // A 4000 × 3000 picture stretched into 300 × 200 points is decoded at
+    // 1/8 (500 × 375 covers the box), and decoded again at 3/8 when the
+    // control grows to 1400 × 1000; unstretched it is decoded at full size.
+    void aStretchedPictureDecodesAtItsShownSize()
+    {
+        JpegOptions options;
+        options.width = 4000;
+        options.height = 3000;
+        Write(QStringLiteral("photo.jpg"), EncodeJpeg(options));
+        image->setAutoSize(false);
+        image->setStretch(true);
+        image->resize(300, 200);
+        image->LoadFromFile(QStringLiteral("photo.jpg"));
+        QCOMPARE(image->size(), QSize(300, 200));
+        QCOMPARE(image->Bitmap().size(), QSize(500, 375));
+        QVERIFY(qAbs(image->grab().toImage().pixelColor(150, 100).red() - 200) <= 6);
+        image->resize(1400, 1000);
+        QCOMPARE(image->Bitmap().size(), QSize(1500, 1125));
+        image->resize(100, 100);
+        QCOMPARE(image->Bitmap().size(), QSize(1500, 1125));
+        image->setStretch(false);
+        QCOMPARE(image->Bitmap().size(), QSize(4000, 3000));
+    }
+
     void aFailedLoadKeepsThePictureAndSize_data()
     {
         QTest::addColumn<QString>("name");

@@ -1,5 +1,6 @@
 #include "picture/jpegdecoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -178,18 +179,24 @@ public:
         return true;
     }
 
-    // `out` comes with the expected width and height.
-    bool decode(JpegPicture::Decoded& out)
+    // `out` comes with the width and height at `scale`.
+    bool decode(const JpegHeader& expected, int scale, JpegPicture::Decoded& out)
     {
         if (setjmp(errors_.jump) != 0)
             return false;
         start();
-        if (static_cast<int>(cinfo_.image_width) != out.width || static_cast<int>(cinfo_.image_height) != out.height)
+        if (static_cast<int>(cinfo_.image_width) != expected.width
+            || static_cast<int>(cinfo_.image_height) != expected.height)
             Stop(common(), DecodeStop::Fault, "файл изменился после загрузки");
         const bool cmyk = IsCmyk(cinfo_.jpeg_color_space);
         const bool inverted = cinfo_.saw_Adobe_marker;
         cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGB;
         cinfo_.do_block_smoothing = FALSE;
+        cinfo_.scale_num = static_cast<unsigned>(scale);
+        cinfo_.scale_denom = kJpegScaleDenominator;
+        jpeg_calc_output_dimensions(&cinfo_);
+        if (static_cast<int>(cinfo_.output_width) != out.width || static_cast<int>(cinfo_.output_height) != out.height)
+            Stop(common(), DecodeStop::Fault, "неверный масштаб");
         // The last pass visits every block once; scans add their walks.
         progress_.visits = AllBlocks(cinfo_);
         progress_.countingScans = true;
@@ -252,12 +259,26 @@ std::string ReadJpegHeader(const ByteSource& source, JpegHeader& header)
     return session.readHeader(header) ? std::string() : session.outcome().message;
 }
 
-DecodeOutcome DecodeJpegToRgb(const ByteSource& source, const JpegHeader& expected, JpegPicture::Decoded& out,
-                              const std::atomic<bool>* cancel)
+int ScaledJpegSide(int side, int scale)
 {
-    out.width = expected.width;
-    out.height = expected.height;
+    return static_cast<int>((static_cast<long long>(side) * scale + kJpegScaleDenominator - 1) / kJpegScaleDenominator);
+}
+
+int JpegScaleToFill(int width, int height, int boxWidth, int boxHeight)
+{
+    int scale = 1;
+    while (scale < kJpegFullScale && (ScaledJpegSide(width, scale) < boxWidth || ScaledJpegSide(height, scale) < boxHeight))
+        ++scale;
+    return scale;
+}
+
+DecodeOutcome DecodeJpegToRgb(const ByteSource& source, const JpegHeader& expected, int scale,
+                              JpegPicture::Decoded& out, const std::atomic<bool>* cancel)
+{
+    scale = std::clamp(scale, 1, kJpegFullScale);
+    out.width = ScaledJpegSide(expected.width, scale);
+    out.height = ScaledJpegSide(expected.height, scale);
     Session session(source, cancel);
-    const bool whole = session.decode(out);
+    const bool whole = session.decode(expected, scale, out);
     return whole ? DecodeOutcome{} : session.outcome();
 }

@@ -31,6 +31,19 @@ inline constexpr long long kMaxJpegBlockVisits = 4'000'000;
 // Bytes read from the source at a time: all of the file that is held.
 inline constexpr std::size_t kJpegReadChunk = 64 * 1024;
 
+// libjpeg scales a picture by n/8 (n = 1 to 8) as it decodes it, skipping
+// most of the work a full decode would do.
+inline constexpr int kJpegScaleDenominator = 8;
+inline constexpr int kJpegFullScale = kJpegScaleDenominator;
+
+// A side of `side` points decoded at scale/8, rounded up as libjpeg does.
+int ScaledJpegSide(int side, int scale);
+
+// The smallest scale (of 8) at which a width × height picture still covers a
+// box of boxWidth × boxHeight device pixels on both sides, so that it is
+// only ever scaled down to be shown; full scale where no smaller one covers.
+int JpegScaleToFill(int width, int height, int boxWidth, int boxHeight);
+
 struct JpegHeader {
     int width = 0;
     int height = 0;
@@ -48,9 +61,10 @@ struct DecodeOutcome {
 // success, else the reason.
 std::string ReadJpegHeader(const ByteSource& source, JpegHeader& header);
 
-// Decodes `source` to RGB888 into `out` (width, height, rgb holding the
-// decoded rows, rowsDecoded). The header must still be `expected`, the one
-// that passed the size limits at load. `cancel`, when given and set, stops
-// the decode at the next row of blocks.
-DecodeOutcome DecodeJpegToRgb(const ByteSource& source, const JpegHeader& expected, JpegPicture::Decoded& out,
-                              const std::atomic<bool>* cancel);
+// Decodes `source` at scale/8 (see JpegScaleToFill) to RGB888 into `out`
+// (width and height as scaled, rgb holding the decoded rows, rowsDecoded).
+// The header must still be `expected`, the one that passed the size limits
+// at load. `cancel`, when given and set, stops the decode at the next row of
+// blocks.
+DecodeOutcome DecodeJpegToRgb(const ByteSource& source, const JpegHeader& expected, int scale,
+                              JpegPicture::Decoded& out, const std::atomic<bool>* cancel);

@@ -59,13 +59,14 @@ public:
         std::string error;              // empty when the whole picture decoded or the decode was cancelled
         bool cancelled = false;
     };
-    // Decodes the whole picture to RGB, reading the file again piece by
-    // piece. Never throws for faulty data: the first error is returned in
-    // `error` (Russian, naming the file) and the rows decoded before it are
-    // kept. A picture that needs more work than kMaxJpegBlockVisits is
-    // refused the same way. Safe on any thread; when `cancel` is given and
-    // becomes set, the decode stops soon with `cancelled` set.
-    Decoded decode(const std::atomic<bool>* cancel = nullptr) const;
+    // Decodes the whole picture to RGB at scale/8 of its size (see
+    // JpegScaleToFill), reading the file again piece by piece. Never throws
+    // for faulty data: the first error is returned in `error` (Russian, naming
+    // the file) and the rows decoded before it are kept. A picture that needs
+    // more work than kMaxJpegBlockVisits is refused the same way. Safe on any
+    // thread; when `cancel` is given and becomes set, the decode stops soon
+    // with `cancelled` set.
+    Decoded decode(const std::atomic<bool>* cancel = nullptr, int scale = 8) const;
 
 private:
     JpegPicture(std::string name, std::shared_ptr<const ByteSource> source, int width, int height);
