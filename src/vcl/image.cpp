@@ -69,22 +69,32 @@ void TImage::LoadFromFile(const QString& fileName)
 
 // A stretched picture is decoded at the smallest eighth of its size that
 // still covers the control's device pixels, and Qt scales that down
-// smoothly; one at its own size is decoded whole.
-int TImage::ScaleToShow() const
+// smoothly. One shown at its own size is decoded at it, but only as far to
+// the right and down as the window shows it.
+JpegPart TImage::PartToShow() const
 {
-    if (!stretch_ || !picture_ || picture_->empty())
-        return kJpegFullScale;
-    const qreal ratio = devicePixelRatioF();
-    return JpegScaleToFill(picture_->width(), picture_->height(), qCeil(width() * ratio), qCeil(height() * ratio));
+    if (!picture_ || picture_->empty())
+        return {};
+    if (stretch_) {
+        const qreal ratio = devicePixelRatioF();
+        return {JpegScaleToFill(picture_->width(), picture_->height(), qCeil(width() * ratio),
+                                qCeil(height() * ratio))};
+    }
+    const QRect inWindow = rect() & QRect(mapFrom(window(), QPoint(0, 0)), window()->size());
+    const JpegHeader part = JpegPartSize({picture_->width(), picture_->height()},
+                                         {kJpegFullScale, inWindow.right() + 1, inWindow.bottom() + 1});
+    return {kJpegFullScale, part.width, part.height};
 }
 
-// Pixels decoded smaller than the control now shows are decoded again; the
-// smaller ones stay on show until the new ones are ready.
+// Pixels decoded smaller or shorter than the control now shows are decoded
+// again; the ones held stay on show until the new ones are ready.
 void TImage::DecodeIfNeeded()
 {
-    const int scale = ScaleToShow();
-    if (pixels_ == Pixels::None || (pixels_ == Pixels::Ready && scale > decodedScale_))
-        StartDecoding(scale);
+    const JpegPart part = PartToShow();
+    const bool grown = part.scale > decodedPart_.scale || part.width > decodedPart_.width
+                    || part.height > decodedPart_.height;
+    if (pixels_ == Pixels::None || (pixels_ == Pixels::Ready && grown))
+        StartDecoding(part);
 }
 
 const QImage& TImage::Bitmap()
@@ -97,9 +107,9 @@ const QImage& TImage::Bitmap()
     return bitmap_;
 }
 
-void TImage::StartDecoding(int scale)
+void TImage::StartDecoding(const JpegPart& part)
 {
-    decodedScale_ = scale;
+    decodedPart_ = part;
     if (!picture_ || picture_->empty()) {
         pixels_ = Pixels::Ready;
         return;
@@ -107,8 +117,8 @@ void TImage::StartDecoding(int scale)
     pixels_ = Pixels::Decoding;
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     const QColor fill = palette().color(QPalette::Window);
-    decoding_.setFuture(QtConcurrent::run(&DecodingThread(), [picture = *picture_, cancel = cancel_, fill, scale] {
-        JpegPicture::Decoded decoded = picture.decode(cancel.get(), scale);
+    decoding_.setFuture(QtConcurrent::run(&DecodingThread(), [picture = *picture_, cancel = cancel_, fill, part] {
+        JpegPicture::Decoded decoded = picture.decode(cancel.get(), part);
         if (decoded.cancelled)
             return Drawn{};
         const QString fault = QString::fromStdString(decoded.error);
@@ -155,11 +165,12 @@ void TImage::paintEvent(QPaintEvent*)
     }
     if (bitmap_.isNull())
         return;
+    if (!stretch_) {
+        painter.drawImage(0, 0, bitmap_);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (stretch_)
-        painter.drawImage(rect(), bitmap_);
-    else
-        painter.drawImage(QRect(0, 0, picture_->width(), picture_->height()), bitmap_);
+    painter.drawImage(rect(), bitmap_);
 }
 
 void TImage::hideEvent(QHideEvent* event)

@@ -3,8 +3,9 @@
 // the picture is decoded when it is first drawn, on a helper thread, and its
 // place shows the window colour until the pixels are ready. A stretched
 // picture is decoded at the size it is shown (in device pixels, up to its
-// own), and again when the control grows. A hidden control lets its pixels
-// go and decodes again when it is drawn next.
+// own), one at its own size only as far as the window shows it; either is
+// decoded again when more of it shows. A hidden control lets its pixels go
+// and decodes again when it is drawn next.
 #include <QFutureWatcher>
 #include <QImage>
 #include <QWidget>
@@ -53,16 +54,16 @@ private:
         QString fault;
     };
 
-    int ScaleToShow() const;
+    JpegPart PartToShow() const;
     void DecodeIfNeeded();
-    void StartDecoding(int scale);
+    void StartDecoding(const JpegPart& part);
     void TakeDecoded();
     void ForgetPixels();
 
     std::optional<JpegPicture> picture_;
     QImage bitmap_;
     Pixels pixels_ = Pixels::None;
-    int decodedScale_ = 0; // of 8, of the pixels held or being decoded
+    JpegPart decodedPart_; // of the pixels held or being decoded
     std::shared_ptr<std::atomic<bool>> cancel_;
     QFutureWatcher<Drawn> decoding_;
     bool faultReported_ = false;

@@ -38,6 +38,14 @@ long long ResidentKiB()
     return -1;
 }
 
+JpegOptions Photo()
+{
+    JpegOptions options;
+    options.width = 4000;
+    options.height = 3000;
+    return options;
+}
+
 bool AllOneColour(const QImage& image, const QColor& colour)
 {
     for (int y = 0; y < image.height(); ++y)
@@ -73,13 +81,10 @@ private slots:
 
     // A 4000 × 3000 picture stretched into 300 × 200 points is decoded at
     // 1/8 (500 × 375 covers the box), and decoded again at 3/8 when the
-    // control grows to 1400 × 1000; unstretched it is decoded at full size.
+    // control grows to 1400 × 1000; unstretched, only what the control shows.
     void aStretchedPictureDecodesAtItsShownSize()
     {
-        JpegOptions options;
-        options.width = 4000;
-        options.height = 3000;
-        Write(QStringLiteral("photo.jpg"), EncodeJpeg(options));
+        Write(QStringLiteral("photo.jpg"), EncodeJpeg(Photo()));
         image->setAutoSize(false);
         image->setStretch(true);
         image->resize(300, 200);
@@ -92,7 +97,26 @@ private slots:
         image->resize(100, 100);
         QCOMPARE(image->Bitmap().size(), QSize(1500, 1125));
         image->setStretch(false);
-        QCOMPARE(image->Bitmap().size(), QSize(4000, 3000));
+        QCOMPARE(image->Bitmap().size(), QSize(100, 100));
+    }
+
+    // A picture at its own size, larger than its window, is decoded only as
+    // far as the window shows it, and further when the window grows.
+    void aPictureLargerThanItsWindowDecodesWhatShows()
+    {
+        Write(QStringLiteral("photo.jpg"), EncodeJpeg(Photo()));
+        QWidget window;
+        window.resize(300, 200);
+        image->setParent(&window);
+        image->LoadFromFile(QStringLiteral("photo.jpg"));
+        QCOMPARE(image->geometry(), QRect(10, 20, 4000, 3000));
+        QCOMPARE(image->Bitmap().size(), QSize(290, 180));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(qAbs(window.grab().toImage().pixelColor(299, 199).red() - 200) <= 6);
+        window.resize(500, 400);
+        QCOMPARE(image->Bitmap().size(), QSize(490, 380));
+        image->setParent(nullptr);
     }
 
     void aFailedLoadKeepsThePictureAndSize_data()

@@ -1,10 +1,14 @@
 // Decoding at the size a picture is shown: the scale that still covers the
 // box, and what libjpeg makes at it.
 #include "jpegsamples.h"
+#include "picture/bytesource.h"
 #include "picture/jpegdecoder.h"
 #include "picture/jpegpicture.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -53,7 +57,7 @@ TEST(JpegScale, DecodeAtScaleGivesTheScaledSize)
         const JpegPicture picture = JpegPicture::FromBytes("масштаб.jpg", EncodeJpeg(options));
         for (int scale = 1; scale <= kJpegFullScale; ++scale) {
             SCOPED_TRACE("scale " + std::to_string(scale) + "/8");
-            const JpegPicture::Decoded decoded = picture.decode(nullptr, scale);
+            const JpegPicture::Decoded decoded = picture.decode(nullptr, {scale});
             ASSERT_TRUE(decoded.error.empty()) << decoded.error;
             EXPECT_EQ(decoded.width, ScaledJpegSide(203, scale));
             EXPECT_EQ(decoded.height, ScaledJpegSide(61, scale));
@@ -62,6 +66,121 @@ TEST(JpegScale, DecodeAtScaleGivesTheScaledSize)
             // A solid picture stays its colour at every scale.
             for (std::size_t i = 0; i < decoded.rgb.size(); i += 3)
                 ASSERT_NEAR(decoded.rgb[i], options.colour[0], 6) << "at byte " << i;
+        }
+    }
+}
+
+// Only the top-left part asked for is decoded, at the scale asked for; a
+// part cut at no block boundary keeps its exact size.
+TEST(JpegScale, OnlyThePartAskedForIsDecoded)
+{
+    JpegOptions options;
+    options.width = 203;
+    options.height = 61;
+    options.fill = Fill::Stripes;
+    const JpegPicture picture = JpegPicture::FromBytes("часть.jpg", EncodeJpeg(options));
+    const JpegPicture::Decoded whole = picture.decode();
+    const JpegPicture::Decoded part = picture.decode(nullptr, {kJpegFullScale, 37, 21});
+    ASSERT_TRUE(part.error.empty()) << part.error;
+    ASSERT_EQ(part.width, 37);
+    ASSERT_EQ(part.height, 21);
+    ASSERT_EQ(part.rowsDecoded, 21);
+    for (int y = 0; y < part.height; ++y)
+        for (int x = 0; x < part.width * 3; ++x)
+            ASSERT_EQ(part.rgb[std::size_t(y) * part.width * 3 + x], whole.rgb[std::size_t(y) * whole.width * 3 + x])
+                << "at " << x / 3 << "," << y;
+    const JpegPicture::Decoded scaledPart = picture.decode(nullptr, {2, 1000, 5});
+    EXPECT_EQ(scaledPart.width, ScaledJpegSide(203, 2));
+    EXPECT_EQ(scaledPart.height, 5);
+    const JpegPicture::Decoded nothing = picture.decode(nullptr, {kJpegFullScale, 0, 10});
+    EXPECT_TRUE(nothing.error.empty());
+    EXPECT_EQ(nothing.width * nothing.height, 0);
+}
+
+// Counts the bytes the decoder reads.
+class CountingBytes final : public ByteSource {
+public:
+    explicit CountingBytes(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::optional<std::size_t> ReadAt(std::uint64_t offset, unsigned char* into, std::size_t count) const override
+    {
+        const std::optional<std::size_t> got = bytes_.ReadAt(offset, into, count);
+        read += got.value_or(0);
+        return got;
+    }
+    mutable std::atomic<std::uint64_t> read{0};
+
+private:
+    MemoryBytes bytes_;
+};
+
+// A progressive picture keeps every block's coefficients until its last
+// scan: 2400 × 2000 in colour needs about 14 MiB of them, and at full size
+// as much again for the rows, which is over the cap; at 1/8 it fits. The
+// refusal comes from the header, before the first scan is read.
+TEST(JpegScale, APartNeedingTooMuchMemoryIsRefusedFromTheHeader)
+{
+    JpegOptions options;
+    options.width = 2400;
+    options.height = 2000;
+    options.fill = Fill::PhotographLike;
+    options.quality = 75;
+    options.progression = Progression::Simple;
+    const std::vector<unsigned char> jpeg = EncodeJpeg(options);
+    ASSERT_GT(jpeg.size(), 4 * kJpegReadChunk);
+    ASSERT_LE(jpeg.size(), kMaxMultiScanJpegBytes);
+    auto bytes = std::make_shared<CountingBytes>(jpeg);
+    const JpegPicture picture = JpegPicture::FromSource("большой.jpg", bytes);
+
+    bytes->read = 0;
+    const JpegPicture::Decoded refused = picture.decode();
+    EXPECT_NE(refused.error.find("слишком трудоёмок"), std::string::npos) << refused.error;
+    EXPECT_NE(refused.error.find("памяти"), std::string::npos) << refused.error;
+    EXPECT_EQ(refused.rowsDecoded, 0);
+    EXPECT_LE(bytes->read.load(), kJpegReadChunk);
+
+    const JpegPicture::Decoded small = picture.decode(nullptr, {1});
+    EXPECT_TRUE(small.error.empty()) << small.error;
+    EXPECT_EQ(small.width, 300);
+    EXPECT_EQ(small.rowsDecoded, 250);
+    EXPECT_EQ(bytes->read.load(), jpeg.size() + kJpegReadChunk);
+}
+
+// Coded data costs more a byte in several scans and with arithmetic coding;
+// each coding has its own cap on the file's size. A file at its cap decodes,
+// one byte more is refused from the header.
+TEST(JpegScale, CostlierCodingsHaveLowerCapsOnTheFileSize)
+{
+    struct Coding {
+        const char* label;
+        Progression progression;
+        bool arithmetic;
+        unsigned long long cap;
+    };
+    const Coding codings[] = {
+        {"progressive", Progression::Simple, false, kMaxMultiScanJpegBytes},
+        {"arithmetic", Progression::Baseline, true, kMaxArithmeticJpegBytes},
+        {"progressive arithmetic", Progression::Simple, true, kMaxArithmeticJpegBytes},
+    };
+    for (const Coding& coding : codings) {
+        SCOPED_TRACE(coding.label);
+        JpegOptions options;
+        options.progression = coding.progression;
+        options.arithmetic = coding.arithmetic;
+        const std::vector<unsigned char> jpeg = EncodeJpeg(options);
+        for (const unsigned long long size : {coding.cap, coding.cap + 1}) {
+            std::vector<unsigned char> padded = jpeg;
+            padded.resize(size);  // after the end marker, never read
+            auto bytes = std::make_shared<CountingBytes>(padded);
+            const JpegPicture::Decoded decoded = JpegPicture::FromSource("данные.jpg", bytes).decode();
+            if (size == coding.cap) {
+                EXPECT_TRUE(decoded.error.empty()) << decoded.error;
+                EXPECT_EQ(decoded.rowsDecoded, options.height);
+            } else {
+                EXPECT_NE(decoded.error.find("слишком много данных"), std::string::npos) << decoded.error;
+                EXPECT_EQ(decoded.rowsDecoded, 0);
+                EXPECT_LE(bytes->read.load(), 2 * kJpegReadChunk);
+            }
         }
     }
 }
