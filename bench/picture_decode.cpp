@@ -150,12 +150,14 @@ int Worst(const std::string& file, const JpegPart& part)
 {
     const long before = OwnPeakRssKib();
     const double start = CpuMs();
-    const JpegPicture::Decoded decoded = JpegPicture::LoadFromFile(file).decode(nullptr, part);
+    const JpegPicture picture = JpegPicture::LoadFromFile(file);
+    const JpegPicture::Decoded decoded = picture.decode(nullptr, part);
     const double cpu = CpuMs() - start;
-    std::printf("picture_decode case=worst picture=%s scale=%d/8 file_bytes=%ju width=%d height=%d refused=%d "
-                "cpu_ms=%.1f peak_rss_kib=%ld rss_before_kib=%ld\n",
+    std::printf("picture_decode case=worst picture=%s scale=%d/8 file_bytes=%ju picture_width=%d picture_height=%d "
+                "width=%d height=%d refused=%d cpu_ms=%.1f peak_rss_kib=%ld rss_before_kib=%ld\n",
                 fs::path(file).stem().c_str(), part.scale, static_cast<std::uintmax_t>(fs::file_size(file)),
-                decoded.width, decoded.height, decoded.error.empty() ? 0 : 1, cpu, OwnPeakRssKib(), before);
+                picture.width(), picture.height(), decoded.width, decoded.height, decoded.error.empty() ? 0 : 1, cpu,
+                OwnPeakRssKib(), before);
     return 0;
 }
 

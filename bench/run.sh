@@ -154,13 +154,21 @@ other_table() {
         "$RUNS" "$present" "$(frame_share "$present")"
     printf '| Loading one picture header (median of %s) | %s ms | – | %s |\n' \
         "$RUNS" "$header" "$(frame_share "$header")"
-    local decode=$work/decode.txt picture line
+    picture_rows "$work/decode.txt"
+    results_row "$work/results.txt"
+}
+
+# The costliest allowed pictures, a refusal, and the phone photograph against
+# djpeg at the same scale.
+picture_rows() {
+    local decode=$1 picture line
     for picture in largest_sequential largest_sequential_arithmetic largest_progressive \
         largest_progressive_arithmetic most_walks; do
         line="picture_decode case=worst picture=$picture "
-        printf '| Decoding the costliest allowed picture "%s" (%s × %s, %s bytes) at 1/8 on the helper thread, CPU | %s ms | – | peak memory %s, of it the decode %s |\n' \
-            "$picture" "$(field "$decode" "$line" width)" "$(field "$decode" "$line" height)" \
-            "$(field "$decode" "$line" file_bytes)" "$(field "$decode" "$line" cpu_ms)" \
+        printf '| Decoding the costliest allowed picture "%s" (%s × %s, %s bytes) at 1/8, to %s × %s, CPU | %s ms | – | peak memory %s, of it the decode %s |\n' \
+            "$picture" "$(field "$decode" "$line" picture_width)" "$(field "$decode" "$line" picture_height)" \
+            "$(field "$decode" "$line" file_bytes)" "$(field "$decode" "$line" width)" \
+            "$(field "$decode" "$line" height)" "$(field "$decode" "$line" cpu_ms)" \
             "$(mib "$(field "$decode" "$line" peak_rss_kib)")" \
             "$(mib $(( $(field "$decode" "$line" peak_rss_kib) - $(field "$decode" "$line" rss_before_kib) )))"
     done
@@ -180,7 +188,6 @@ other_table() {
             "$(field "$decode" "$line" djpeg_median_ms)" "$(field "$decode" "$line" ratio_median)" \
             "$(field "$decode" "$line" ratio_min)" "$(field "$decode" "$line" ratio_max)"
     done
-    results_row "$work/results.txt"
 }
 
 # zachet-results opening a log of 100,000 entries, against iconv converting it.
