@@ -80,22 +80,26 @@ private slots:
     }
 
     // A 4000 × 3000 picture stretched into 300 × 200 points is decoded at
-    // 1/8 (500 × 375 covers the box), and decoded again at 3/8 when the
-    // control grows to 1400 × 1000; unstretched, only what the control shows.
+    // the eighth that covers the control's device pixels: at a device pixel
+    // ratio of 1, 1/8 (500 × 375); of 2, 2/8. It is decoded again when the
+    // control grows to 1400 × 1000, not when it shrinks; unstretched, only
+    // what the control shows. (Also run with QT_SCALE_FACTOR=2.)
     void aStretchedPictureDecodesAtItsShownSize()
     {
+        const bool hidpi = image->devicePixelRatioF() > 1.5;
         Write(QStringLiteral("photo.jpg"), EncodeJpeg(Photo()));
         image->setAutoSize(false);
         image->setStretch(true);
         image->resize(300, 200);
         image->LoadFromFile(QStringLiteral("photo.jpg"));
         QCOMPARE(image->size(), QSize(300, 200));
-        QCOMPARE(image->Bitmap().size(), QSize(500, 375));
+        QCOMPARE(image->Bitmap().size(), hidpi ? QSize(1000, 750) : QSize(500, 375));
         QVERIFY(qAbs(image->grab().toImage().pixelColor(150, 100).red() - 200) <= 6);
         image->resize(1400, 1000);
-        QCOMPARE(image->Bitmap().size(), QSize(1500, 1125));
+        const QSize grown = hidpi ? QSize(3000, 2250) : QSize(1500, 1125);
+        QCOMPARE(image->Bitmap().size(), grown);
         image->resize(100, 100);
-        QCOMPARE(image->Bitmap().size(), QSize(1500, 1125));
+        QCOMPARE(image->Bitmap().size(), grown);
         image->setStretch(false);
         QCOMPARE(image->Bitmap().size(), QSize(100, 100));
     }
