@@ -58,7 +58,8 @@ double CpuMs()
 // Bytes of coefficients libjpeg keeps for a picture of several scans.
 long long CoefficientBytes(int width, int height, int blocksPerMcu, int mcuSide)
 {
-    const long long mcus = ((width + mcuSide - 1) / mcuSide) * static_cast<long long>((height + mcuSide - 1) / mcuSide);
+    const long long mcus = ((width + mcuSide - 1) / mcuSide) *
+                           static_cast<long long>((height + mcuSide - 1) / mcuSide);
     return mcus * blocksPerMcu * 64 * 2;
 }
 
@@ -67,9 +68,9 @@ long long CoefficientBytes(int width, int height, int blocksPerMcu, int mcuSide)
 int TallestUnderMemoryCap(int width, int blocksPerMcu, int mcuSide)
 {
     int height = mcuSide;
-    while (CoefficientBytes(width, height + mcuSide, blocksPerMcu, mcuSide) + width * (height + mcuSide) * 3 / 64
-               + width * 4
-           < kMaxJpegDecodeBytes)
+    while (CoefficientBytes(width, height + mcuSide, blocksPerMcu, mcuSide) +
+               width * (height + mcuSide) * 3 / 64 + width * 4 <
+           kMaxJpegDecodeBytes)
         height += mcuSide;
     return height;
 }
@@ -82,7 +83,9 @@ std::vector<unsigned char> LargestUnder(JpegOptions options, unsigned long long 
     options.quality = 100;
     std::vector<unsigned char> jpeg = EncodeJpeg(options);
     while (jpeg.size() > cap) {
-        options.height = static_cast<int>(options.height * (static_cast<double>(cap) / jpeg.size()) * 0.99) / 16 * 16;
+        options.height =
+            static_cast<int>(options.height * (static_cast<double>(cap) / jpeg.size()) * 0.99) /
+            16 * 16;
         jpeg = EncodeJpeg(options);
     }
     return jpeg;
@@ -153,11 +156,13 @@ int Worst(const std::string& file, const JpegPart& part)
     const JpegPicture picture = JpegPicture::LoadFromFile(file);
     const JpegPicture::Decoded decoded = picture.decode(nullptr, part);
     const double cpu = CpuMs() - start;
-    std::printf("picture_decode case=worst picture=%s scale=%d/8 file_bytes=%ju picture_width=%d picture_height=%d "
+    std::printf("picture_decode case=worst picture=%s scale=%d/8 file_bytes=%ju picture_width=%d "
+                "picture_height=%d "
                 "width=%d height=%d refused=%d cpu_ms=%.1f peak_rss_kib=%ld rss_before_kib=%ld\n",
-                fs::path(file).stem().c_str(), part.scale, static_cast<std::uintmax_t>(fs::file_size(file)),
-                picture.width(), picture.height(), decoded.width, decoded.height, decoded.error.empty() ? 0 : 1, cpu,
-                OwnPeakRssKib(), before);
+                fs::path(file).stem().c_str(), part.scale,
+                static_cast<std::uintmax_t>(fs::file_size(file)), picture.width(), picture.height(),
+                decoded.width, decoded.height, decoded.error.empty() ? 0 : 1, cpu, OwnPeakRssKib(),
+                before);
     return 0;
 }
 
@@ -194,7 +199,8 @@ double DjpegCpuMs(const fs::path& file, int scale)
 {
     const std::string path = file.string();
     const std::string scaleArgument = std::to_string(scale) + "/8";
-    const char* arguments[] = {"djpeg", "-scale", scaleArgument.c_str(), "-outfile", "/dev/null", path.c_str(), nullptr};
+    const char* arguments[] = {
+        "djpeg", "-scale", scaleArgument.c_str(), "-outfile", "/dev/null", path.c_str(), nullptr};
     pid_t child = 0;
     if (posix_spawnp(&child, "djpeg", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0)
         return -1;
@@ -212,7 +218,8 @@ int Ratio(const fs::path& file, int runs, int scale)
     std::vector<double> ours, theirs, ratios;
     for (int i = 0; i < runs; ++i) {
         const double start = CpuMs();
-        const JpegPicture::Decoded decoded = JpegPicture::LoadFromFile(file.string()).decode(nullptr, {scale});
+        const JpegPicture::Decoded decoded =
+            JpegPicture::LoadFromFile(file.string()).decode(nullptr, {scale});
         const double own = CpuMs() - start;
         const double djpeg = DjpegCpuMs(file, scale);
         if (!decoded.error.empty() || djpeg <= 0) {
@@ -223,9 +230,11 @@ int Ratio(const fs::path& file, int runs, int scale)
         theirs.push_back(djpeg);
         ratios.push_back(own / djpeg);
     }
-    std::printf("picture_decode case=ratio picture=%s scale=%d/8 runs=%d ours_median_ms=%.2f djpeg_median_ms=%.2f ratio_median=%.2f "
+    std::printf("picture_decode case=ratio picture=%s scale=%d/8 runs=%d ours_median_ms=%.2f "
+                "djpeg_median_ms=%.2f ratio_median=%.2f "
                 "ratio_min=%.2f ratio_max=%.2f\n",
-                file.stem().c_str(), scale, runs, Median(ours), Median(theirs), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                file.stem().c_str(), scale, runs, Median(ours), Median(theirs), Median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
     return 0;
 }
@@ -243,6 +252,8 @@ int main(int argc, char* argv[])
         return Three(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (mode == "ratio" && argc > 4)
         return Ratio(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    std::fprintf(stderr, "usage: %s make DIR | worst FILE SCALE | three FILE | ratio FILE RUNS SCALE\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s make DIR | worst FILE SCALE | three FILE | ratio FILE RUNS SCALE\n",
+                 argv[0]);
     return 2;
 }

@@ -135,8 +135,8 @@ double TotalInstructions(const std::filesystem::path& profile)
 std::vector<std::string> UnderCallgrind(const std::string& valgrind, const std::string& profile,
                                         const Program& program)
 {
-    return {valgrind, "--tool=callgrind", "--callgrind-out-file=" + profile + ".%p", "--log-file=/dev/null",
-            program.path};
+    return {valgrind, "--tool=callgrind", "--callgrind-out-file=" + profile + ".%p",
+            "--log-file=/dev/null", program.path};
 }
 
 // Callgrind writes its counts when the program ends, so it is ended with
@@ -155,7 +155,8 @@ Sample MeasureInstructions(const std::string& valgrind, const std::filesystem::p
                            const Program& program)
 {
     const std::filesystem::path profile = profileDir / ("callgrind." + program.name);
-    LaunchedProgram launched(UnderCallgrind(valgrind, profile, program), kOffscreenWithPaintLog, true);
+    LaunchedProgram launched(UnderCallgrind(valgrind, profile, program), kOffscreenWithPaintLog,
+                             true);
     if (!WaitForLine(launched.stderrFd(), kFirstFlush, launched.started() + kGiveUpUnderValgrind))
         throw std::runtime_error(program.name + " (callgrind): no first paint");
     Sample sample;
@@ -171,7 +172,8 @@ Sample MeasureInstructionsX11(X11Watch& watch, const std::string& valgrind,
 {
     watch.Forget();
     const std::filesystem::path profile = profileDir / ("callgrind." + program.name);
-    LaunchedProgram launched(UnderCallgrind(valgrind, profile, program), {"QT_QPA_PLATFORM=xcb"}, false);
+    LaunchedProgram launched(UnderCallgrind(valgrind, profile, program), {"QT_QPA_PLATFORM=xcb"},
+                             false);
     const auto deadline = launched.started() + kGiveUpUnderValgrind;
     const unsigned long window = watch.WaitForMap(deadline);
     if (window == 0 || !watch.WaitForPaint(window, deadline))

@@ -81,8 +81,9 @@ JpegPart TImage::PartToShow() const
                                 qCeil(height() * ratio))};
     }
     const QRect inWindow = rect() & QRect(mapFrom(window(), QPoint(0, 0)), window()->size());
-    const JpegHeader part = JpegPartSize({picture_->width(), picture_->height()},
-                                         {kJpegFullScale, inWindow.right() + 1, inWindow.bottom() + 1});
+    const JpegHeader part =
+        JpegPartSize({picture_->width(), picture_->height()},
+                     {kJpegFullScale, inWindow.right() + 1, inWindow.bottom() + 1});
     return {kJpegFullScale, part.width, part.height};
 }
 
@@ -91,8 +92,8 @@ JpegPart TImage::PartToShow() const
 void TImage::DecodeIfNeeded()
 {
     const JpegPart part = PartToShow();
-    const bool grown = part.scale > decodedPart_.scale || part.width > decodedPart_.width
-                    || part.height > decodedPart_.height;
+    const bool grown = part.scale > decodedPart_.scale || part.width > decodedPart_.width ||
+                       part.height > decodedPart_.height;
     if (pixels_ == Pixels::None || (pixels_ == Pixels::Ready && grown))
         StartDecoding(part);
 }
@@ -117,13 +118,14 @@ void TImage::StartDecoding(const JpegPart& part)
     pixels_ = Pixels::Decoding;
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     const QColor fill = palette().color(QPalette::Window);
-    decoding_.setFuture(QtConcurrent::run(&DecodingThread(), [picture = *picture_, cancel = cancel_, fill, part] {
-        JpegPicture::Decoded decoded = picture.decode(cancel.get(), part);
-        if (decoded.cancelled)
-            return Drawn{};
-        const QString fault = QString::fromStdString(decoded.error);
-        return Drawn{ImageOf(std::move(decoded), fill), fault};
-    }));
+    decoding_.setFuture(
+        QtConcurrent::run(&DecodingThread(), [picture = *picture_, cancel = cancel_, fill, part] {
+            JpegPicture::Decoded decoded = picture.decode(cancel.get(), part);
+            if (decoded.cancelled)
+                return Drawn{};
+            const QString fault = QString::fromStdString(decoded.error);
+            return Drawn{ImageOf(std::move(decoded), fill), fault};
+        }));
 }
 
 // Faulty picture data shows as far as it decodes, the rest in the window

@@ -111,7 +111,8 @@ void TLabel::FitFontToRoom()
         const int room = Room();
         const int width = widthAt(QFont::AnyStretch);
         if (width > room) {
-            stretch = std::max(int(QFont::UltraCondensed), QFont::Unstretched * std::max(room, 0) / width);
+            stretch = std::max(int(QFont::UltraCondensed),
+                               QFont::Unstretched * std::max(room, 0) / width);
             while (stretch > QFont::UltraCondensed && widthAt(stretch) > room)
                 --stretch;
         }

@@ -185,8 +185,8 @@ public:
         if (setjmp(errors_.jump) != 0)
             return false;
         start();
-        if (static_cast<int>(cinfo_.image_width) != expected.width
-            || static_cast<int>(cinfo_.image_height) != expected.height)
+        if (static_cast<int>(cinfo_.image_width) != expected.width ||
+            static_cast<int>(cinfo_.image_height) != expected.height)
             Stop(common(), DecodeStop::Fault, "файл изменился после загрузки");
         const bool cmyk = IsCmyk(cinfo_.jpeg_color_space);
         const bool inverted = cinfo_.saw_Adobe_marker;
@@ -195,7 +195,8 @@ public:
         cinfo_.scale_num = static_cast<unsigned>(scale);
         cinfo_.scale_denom = kJpegScaleDenominator;
         jpeg_calc_output_dimensions(&cinfo_);
-        if (out.width > static_cast<int>(cinfo_.output_width) || out.height > static_cast<int>(cinfo_.output_height))
+        if (out.width > static_cast<int>(cinfo_.output_width) ||
+            out.height > static_cast<int>(cinfo_.output_height))
             Stop(common(), DecodeStop::Fault, "неверный масштаб");
         if (out.width == 0 || out.height == 0)
             return true;
@@ -242,7 +243,8 @@ private:
         const long long rows = static_cast<long long>(out.width) * out.height * 3;
         const long long row = static_cast<long long>(cinfo_.output_width) * 4;
         const bool everyBlockKept = jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo_));
-        const long long coefficients = everyBlockKept ? AllBlocks(cinfo_) * DCTSIZE2 * sizeof(JCOEF) : 0;
+        const long long coefficients =
+            everyBlockKept ? AllBlocks(cinfo_) * DCTSIZE2 * sizeof(JCOEF) : 0;
         return rows + row + coefficients;
     }
 
@@ -302,13 +304,15 @@ std::string ReadJpegHeader(const ByteSource& source, JpegHeader& header)
 
 int ScaledJpegSide(int side, int scale)
 {
-    return static_cast<int>((static_cast<long long>(side) * scale + kJpegScaleDenominator - 1) / kJpegScaleDenominator);
+    return static_cast<int>((static_cast<long long>(side) * scale + kJpegScaleDenominator - 1) /
+                            kJpegScaleDenominator);
 }
 
 int JpegScaleToFill(int width, int height, int boxWidth, int boxHeight)
 {
     int scale = 1;
-    while (scale < kJpegFullScale && (ScaledJpegSide(width, scale) < boxWidth || ScaledJpegSide(height, scale) < boxHeight))
+    while (scale < kJpegFullScale &&
+           (ScaledJpegSide(width, scale) < boxWidth || ScaledJpegSide(height, scale) < boxHeight))
         ++scale;
     return scale;
 }
@@ -320,8 +324,9 @@ JpegHeader JpegPartSize(const JpegHeader& header, const JpegPart& part)
             std::clamp(part.height, 0, ScaledJpegSide(header.height, scale))};
 }
 
-DecodeOutcome DecodeJpegToRgb(const ByteSource& source, const JpegHeader& expected, const JpegPart& part,
-                              JpegPicture::Decoded& out, const std::atomic<bool>* cancel)
+DecodeOutcome DecodeJpegToRgb(const ByteSource& source, const JpegHeader& expected,
+                              const JpegPart& part, JpegPicture::Decoded& out,
+                              const std::atomic<bool>* cancel)
 {
     const JpegHeader size = JpegPartSize(expected, part);
     out.width = size.width;

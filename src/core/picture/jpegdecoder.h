@@ -79,5 +79,6 @@ JpegHeader JpegPartSize(const JpegHeader& header, const JpegPart& part);
 // part, rgb holding the decoded rows, rowsDecoded). The header must still be
 // `expected`, the one that passed the size limits at load. `cancel`, when
 // given and set, stops the decode at the next row of blocks.
-DecodeOutcome DecodeJpegToRgb(const ByteSource& source, const JpegHeader& expected, const JpegPart& part,
-                              JpegPicture::Decoded& out, const std::atomic<bool>* cancel);
+DecodeOutcome DecodeJpegToRgb(const ByteSource& source, const JpegHeader& expected,
+                              const JpegPart& part, JpegPicture::Decoded& out,
+                              const std::atomic<bool>* cancel);

@@ -89,7 +89,8 @@ JpegPicture::Decoded JpegPicture::decode(const std::atomic<bool>* cancel, JpegPa
     Decoded decoded;
     if (empty())
         return decoded;
-    const DecodeOutcome outcome = DecodeJpegToRgb(*source_, {width_, height_}, part, decoded, cancel);
+    const DecodeOutcome outcome =
+        DecodeJpegToRgb(*source_, {width_, height_}, part, decoded, cancel);
     switch (outcome.stop) {
     case DecodeStop::None: break;
     case DecodeStop::Cancelled: decoded.cancelled = true; break;

@@ -48,7 +48,9 @@ TEST(DecodeWork, TheSameWalksWithinTheBudgetDecodeWhole)
     const int scans = static_cast<int>(kMaxJpegBlockVisits / kBlocks) - 2;
     ASSERT_GT(scans, 1);
     ASSERT_LE(scans, kMaxJpegScans);
-    const JpegPicture::Decoded decoded = JpegPicture::FromBytes("walks.jpg", BlockWalkingJpeg(kWidth, kHeight, scans)).decode(nullptr, kEighth);
+    const JpegPicture::Decoded decoded =
+        JpegPicture::FromBytes("walks.jpg", BlockWalkingJpeg(kWidth, kHeight, scans))
+            .decode(nullptr, kEighth);
     EXPECT_EQ(decoded.error, "");
     ASSERT_EQ(decoded.rowsDecoded, ScaledJpegSide(kHeight, 1));
     const auto [darkest, lightest] = std::minmax_element(decoded.rgb.begin(), decoded.rgb.end());
@@ -59,7 +61,9 @@ TEST(DecodeWork, TheSameWalksWithinTheBudgetDecodeWhole)
 TEST(DecodeWork, OneWalkMoreThanTheBudgetIsRefused)
 {
     const int scans = static_cast<int>(kMaxJpegBlockVisits / kBlocks);
-    const JpegPicture::Decoded decoded = JpegPicture::FromBytes("walks.jpg", BlockWalkingJpeg(kWidth, kHeight, scans)).decode(nullptr, kEighth);
+    const JpegPicture::Decoded decoded =
+        JpegPicture::FromBytes("walks.jpg", BlockWalkingJpeg(kWidth, kHeight, scans))
+            .decode(nullptr, kEighth);
     EXPECT_TRUE(Mentions(decoded.error, "слишком трудоёмок")) << decoded.error;
     EXPECT_TRUE(Mentions(decoded.error, "работы")) << decoded.error;
 }

@@ -18,6 +18,7 @@ struct ScaleCase {
 };
 
 // Eighths, rounded up: 4000 at 1/8 is 500, 3000 at 3/8 is 1125.
+// clang-format off
 const ScaleCase kScaleCases[] = {
     {4000, 3000, 500, 375, 1},   // exactly an eighth
     {4000, 3000, 501, 375, 2},   // one point more than an eighth takes two
@@ -32,15 +33,17 @@ const ScaleCase kScaleCases[] = {
     {100, 100, 0, 0, 1},         // an empty box
     {1, 1, 1, 1, 1},
 };
+// clang-format on
 
 TEST(JpegScale, SmallestScaleThatCoversTheBox)
 {
     for (const ScaleCase& c : kScaleCases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " + std::to_string(c.boxWidth)
-                     + "x" + std::to_string(c.boxHeight));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " in " +
+                     std::to_string(c.boxWidth) + "x" + std::to_string(c.boxHeight));
         const int scale = JpegScaleToFill(c.width, c.height, c.boxWidth, c.boxHeight);
         EXPECT_EQ(scale, c.scale);
-        const bool covers = ScaledJpegSide(c.width, scale) >= c.boxWidth && ScaledJpegSide(c.height, scale) >= c.boxHeight;
+        const bool covers = ScaledJpegSide(c.width, scale) >= c.boxWidth &&
+                            ScaledJpegSide(c.height, scale) >= c.boxHeight;
         EXPECT_TRUE(covers || scale == kJpegFullScale);
     }
 }
@@ -87,7 +90,8 @@ TEST(JpegScale, OnlyThePartAskedForIsDecoded)
     ASSERT_EQ(part.rowsDecoded, 21);
     for (int y = 0; y < part.height; ++y)
         for (int x = 0; x < part.width * 3; ++x)
-            ASSERT_EQ(part.rgb[std::size_t(y) * part.width * 3 + x], whole.rgb[std::size_t(y) * whole.width * 3 + x])
+            ASSERT_EQ(part.rgb[std::size_t(y) * part.width * 3 + x],
+                      whole.rgb[std::size_t(y) * whole.width * 3 + x])
                 << "at " << x / 3 << "," << y;
     const JpegPicture::Decoded scaledPart = picture.decode(nullptr, {2, 1000, 5});
     EXPECT_EQ(scaledPart.width, ScaledJpegSide(203, 2));
@@ -102,7 +106,8 @@ class CountingBytes final : public ByteSource {
 public:
     explicit CountingBytes(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
     std::uint64_t size() const override { return bytes_.size(); }
-    std::optional<std::size_t> ReadAt(std::uint64_t offset, unsigned char* into, std::size_t count) const override
+    std::optional<std::size_t> ReadAt(std::uint64_t offset, unsigned char* into,
+                                      std::size_t count) const override
     {
         const std::optional<std::size_t> got = bytes_.ReadAt(offset, into, count);
         read += got.value_or(0);
@@ -170,14 +175,16 @@ TEST(JpegScale, CostlierCodingsHaveLowerCapsOnTheFileSize)
         const std::vector<unsigned char> jpeg = EncodeJpeg(options);
         for (const unsigned long long size : {coding.cap, coding.cap + 1}) {
             std::vector<unsigned char> padded = jpeg;
-            padded.resize(size);  // after the end marker, never read
+            padded.resize(size); // after the end marker, never read
             auto bytes = std::make_shared<CountingBytes>(padded);
-            const JpegPicture::Decoded decoded = JpegPicture::FromSource("данные.jpg", bytes).decode();
+            const JpegPicture::Decoded decoded =
+                JpegPicture::FromSource("данные.jpg", bytes).decode();
             if (size == coding.cap) {
                 EXPECT_TRUE(decoded.error.empty()) << decoded.error;
                 EXPECT_EQ(decoded.rowsDecoded, options.height);
             } else {
-                EXPECT_NE(decoded.error.find("слишком много данных"), std::string::npos) << decoded.error;
+                EXPECT_NE(decoded.error.find("слишком много данных"), std::string::npos)
+                    << decoded.error;
                 EXPECT_EQ(decoded.rowsDecoded, 0);
                 EXPECT_LE(bytes->read.load(), 2 * kJpegReadChunk);
             }
