@@ -74,31 +74,42 @@ TEST(JpegScale, DecodeAtScaleGivesTheScaledSize)
 }
 
 // Only the top-left part asked for is decoded, at the scale asked for; a
-// part cut at no block boundary keeps its exact size.
+// part cut at no block boundary keeps its exact size and the pixels the
+// whole picture has there, in one scan or several, in colour or gray.
 TEST(JpegScale, OnlyThePartAskedForIsDecoded)
 {
-    JpegOptions options;
-    options.width = 203;
-    options.height = 61;
-    options.fill = Fill::Stripes;
-    const JpegPicture picture = JpegPicture::FromBytes("часть.jpg", EncodeJpeg(options));
-    const JpegPicture::Decoded whole = picture.decode();
-    const JpegPicture::Decoded part = picture.decode(nullptr, {kJpegFullScale, 37, 21});
-    ASSERT_TRUE(part.error.empty()) << part.error;
-    ASSERT_EQ(part.width, 37);
-    ASSERT_EQ(part.height, 21);
-    ASSERT_EQ(part.rowsDecoded, 21);
-    for (int y = 0; y < part.height; ++y)
-        for (int x = 0; x < part.width * 3; ++x)
-            ASSERT_EQ(part.rgb[std::size_t(y) * part.width * 3 + x],
-                      whole.rgb[std::size_t(y) * whole.width * 3 + x])
-                << "at " << x / 3 << "," << y;
-    const JpegPicture::Decoded scaledPart = picture.decode(nullptr, {2, 1000, 5});
-    EXPECT_EQ(scaledPart.width, ScaledJpegSide(203, 2));
-    EXPECT_EQ(scaledPart.height, 5);
-    const JpegPicture::Decoded nothing = picture.decode(nullptr, {kJpegFullScale, 0, 10});
-    EXPECT_TRUE(nothing.error.empty());
-    EXPECT_EQ(nothing.width * nothing.height, 0);
+    for (const Progression progression : {Progression::Baseline, Progression::Simple}) {
+        for (const int components : {3, 1}) {
+            SCOPED_TRACE(std::to_string(components) + " components, progression "
+                         + std::to_string(int(progression)));
+            JpegOptions options;
+            options.width = 203;
+            options.height = 61;
+            options.components = components;
+            options.fill = Fill::Stripes;
+            options.progression = progression;
+            const JpegPicture picture = JpegPicture::FromBytes("часть.jpg", EncodeJpeg(options));
+            for (const JpegPart asked : {JpegPart{kJpegFullScale, 37, 21}, JpegPart{3, 11, 9}}) {
+                const JpegPicture::Decoded whole = picture.decode(nullptr, {asked.scale});
+                const JpegPicture::Decoded part = picture.decode(nullptr, asked);
+                ASSERT_TRUE(part.error.empty()) << part.error;
+                ASSERT_EQ(part.width, asked.width);
+                ASSERT_EQ(part.height, asked.height);
+                ASSERT_EQ(part.rowsDecoded, asked.height);
+                for (int y = 0; y < part.height; ++y)
+                    for (int x = 0; x < part.width * 3; ++x)
+                        ASSERT_EQ(part.rgb[std::size_t(y) * part.width * 3 + x],
+                                  whole.rgb[std::size_t(y) * whole.width * 3 + x])
+                            << "at " << x / 3 << "," << y;
+            }
+            const JpegPicture::Decoded wide = picture.decode(nullptr, {2, 1000, 5});
+            EXPECT_EQ(wide.width, ScaledJpegSide(203, 2));
+            EXPECT_EQ(wide.height, 5);
+            const JpegPicture::Decoded nothing = picture.decode(nullptr, {kJpegFullScale, 0, 10});
+            EXPECT_TRUE(nothing.error.empty());
+            EXPECT_EQ(nothing.width * nothing.height, 0);
+        }
+    }
 }
 
 // Counts the bytes the decoder reads.
