@@ -80,8 +80,8 @@ TEST(JpegScale, OnlyThePartAskedForIsDecoded)
 {
     for (const Progression progression : {Progression::Baseline, Progression::Simple}) {
         for (const int components : {3, 1}) {
-            SCOPED_TRACE(std::to_string(components) + " components, progression "
-                         + std::to_string(int(progression)));
+            SCOPED_TRACE(std::to_string(components) + " components, progression " +
+                         std::to_string(int(progression)));
             JpegOptions options;
             options.width = 203;
             options.height = 61;
