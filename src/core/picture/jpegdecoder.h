@@ -16,8 +16,9 @@ inline constexpr int kMaxJpegScans = 100;
 // for every block until the last scan is in. Checked from the header, so a
 // picture over it is refused before any of it is decoded.
 inline constexpr long kMaxJpegDecodeBytes = 24L * 1024 * 1024;
-// libjpeg's own working memory stays under the same cap.
-inline constexpr long kMaxJpegMemory = kMaxJpegDecodeBytes;
+// libjpeg's own working memory: the coefficients within the cap above and
+// its buffers beside them. A backstop only; the check above comes first.
+inline constexpr long kMaxJpegMemory = kMaxJpegDecodeBytes + 8L * 1024 * 1024;
 // The cap on decoding work, in 8 × 8 blocks visited: every scan's walk over
 // the blocks it covers, plus the final pass over all blocks. A few bytes of a
 // progressive scan can make libjpeg walk every block of the picture, so the
