@@ -7,7 +7,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "application.h"
-#include "picture/jpegdecoder.h"
 
 namespace {
 
@@ -67,24 +66,41 @@ void TImage::LoadFromFile(const QString& fileName)
     update();
 }
 
-// A stretched picture is decoded at the smallest eighth of its size that
-// still covers the control's device pixels, and Qt scales that down
-// smoothly. One shown at its own size is decoded at it, but only as far to
-// the right and down as the window shows it.
+// The picture's size on the control: stretched to it, or its own.
+QSize TImage::ShownSize() const
+{
+    return stretch_ ? size() : QSize(picture_->width(), picture_->height());
+}
+
+// The picture at `scale`/8 of its size, before any cut.
+QSize TImage::ScaledSize(int scale) const
+{
+    return {ScaledJpegSide(picture_->width(), scale), ScaledJpegSide(picture_->height(), scale)};
+}
+
+// The picture is decoded at the smallest eighth of its size that still
+// covers its shown size in device pixels (Qt scales that down smoothly), and
+// only as far to the right and down as the window shows it.
 JpegPart TImage::PartToShow() const
 {
     if (!picture_ || picture_->empty())
         return {};
-    if (stretch_) {
-        const qreal ratio = devicePixelRatioF();
-        return {JpegScaleToFill(picture_->width(), picture_->height(), qCeil(width() * ratio),
-                                qCeil(height() * ratio))};
-    }
+    const QSize shown = ShownSize();
+    if (shown.isEmpty())
+        return {1, 0, 0};
+    const qreal ratio = devicePixelRatioF();
+    const int scale = JpegScaleToFill(picture_->width(), picture_->height(),
+                                      qCeil(shown.width() * ratio), qCeil(shown.height() * ratio));
+    const QSize scaled = ScaledSize(scale);
     const QRect inWindow = rect() & QRect(mapFrom(window(), QPoint(0, 0)), window()->size());
-    const JpegHeader part =
-        JpegPartSize({picture_->width(), picture_->height()},
-                     {kJpegFullScale, inWindow.right() + 1, inWindow.bottom() + 1});
-    return {kJpegFullScale, part.width, part.height};
+    const auto needed = [](int visible, int decoded, int onScreen) {
+        return int(qCeil(qreal(visible) * decoded / onScreen));
+    };
+    const JpegHeader part = JpegPartSize(
+        {picture_->width(), picture_->height()},
+        {scale, needed(inWindow.right() + 1, scaled.width(), shown.width()),
+         needed(inWindow.bottom() + 1, scaled.height(), shown.height())});
+    return {scale, part.width, part.height};
 }
 
 // Pixels decoded smaller or shorter than the control now shows are decoded
@@ -124,7 +140,7 @@ void TImage::StartDecoding(const JpegPart& part)
             if (decoded.cancelled)
                 return Drawn{};
             const QString fault = QString::fromStdString(decoded.error);
-            return Drawn{ImageOf(std::move(decoded), fill), fault};
+            return Drawn{ImageOf(std::move(decoded), fill), fault, part.scale};
         }));
 }
 
@@ -140,6 +156,7 @@ void TImage::TakeDecoded()
     pixels_ = Pixels::Ready;
     decoding_.setFuture({});
     bitmap_ = std::move(drawn.image);
+    bitmapScale_ = drawn.scale;
     update();
     if (!drawn.fault.isEmpty() && !faultReported_) {
         faultReported_ = true;
@@ -167,12 +184,14 @@ void TImage::paintEvent(QPaintEvent*)
     }
     if (bitmap_.isNull())
         return;
-    if (!stretch_) {
-        painter.drawImage(0, 0, bitmap_);
-        return;
-    }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), bitmap_);
+    // The pixels held cover the top-left part of the picture at their scale.
+    const QSize shown = ShownSize();
+    const QSize scaled = ScaledSize(bitmapScale_);
+    const QRectF target(0, 0, qreal(bitmap_.width()) * shown.width() / scaled.width(),
+                        qreal(bitmap_.height()) * shown.height() / scaled.height());
+    if (target.size() != QSizeF(bitmap_.size()))
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, bitmap_);
 }
 
 void TImage::hideEvent(QHideEvent* event)

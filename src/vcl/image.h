@@ -1,11 +1,10 @@
 #pragma once
 // An image control showing a picture file. Loading reads only the header;
 // the picture is decoded when it is first drawn, on a helper thread, and its
-// place shows the window colour until the pixels are ready. A stretched
-// picture is decoded at the size it is shown (in device pixels, up to its
-// own), one at its own size only as far as the window shows it; either is
-// decoded again when more of it shows. A hidden control lets its pixels go
-// and decodes again when it is drawn next.
+// place shows the window colour until the pixels are ready. A picture is
+// decoded at the size it is shown (in device pixels, up to its own), and
+// only as far as the window shows it; again when more of it shows. A hidden
+// control lets its pixels go and decodes again when it is drawn next.
 #include <QFutureWatcher>
 #include <QImage>
 #include <QWidget>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "picture/jpegdecoder.h"
 #include "picture/jpegpicture.h"
 
 class TImage : public QWidget {
@@ -52,8 +52,11 @@ private:
     struct Drawn {
         QImage image;
         QString fault;
+        int scale = kJpegFullScale; // of 8
     };
 
+    QSize ShownSize() const;
+    QSize ScaledSize(int scale) const;
     JpegPart PartToShow() const;
     void DecodeIfNeeded();
     void StartDecoding(const JpegPart& part);
@@ -64,6 +67,7 @@ private:
     QImage bitmap_;
     Pixels pixels_ = Pixels::None;
     JpegPart decodedPart_; // of the pixels held or being decoded
+    int bitmapScale_ = kJpegFullScale; // of the pixels held
     std::shared_ptr<std::atomic<bool>> cancel_;
     QFutureWatcher<Drawn> decoding_;
     bool faultReported_ = false;

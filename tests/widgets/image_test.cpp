@@ -104,8 +104,8 @@ private slots:
         QCOMPARE(image->Bitmap().size(), QSize(100, 100));
     }
 
-    // A picture at its own size, larger than its window, is decoded only as
-    // far as the window shows it, and further when the window grows.
+    // A picture larger than its window is decoded only as far as the window
+    // shows it, and further when the window grows.
     void aPictureLargerThanItsWindowDecodesWhatShows()
     {
         Write(QStringLiteral("photo.jpg"), EncodeJpeg(Photo()));
@@ -120,6 +120,17 @@ private slots:
         QVERIFY(qAbs(window.grab().toImage().pixelColor(299, 199).red() - 200) <= 6);
         window.resize(500, 400);
         QCOMPARE(image->Bitmap().size(), QSize(490, 380));
+        // Stretched while its size follows the picture, as the question's
+        // picture is: the same part.
+        image->setStretch(true);
+        QCOMPARE(image->Bitmap().size(), QSize(490, 380));
+        QVERIFY(qAbs(window.grab().toImage().pixelColor(499, 399).red() - 200) <= 6);
+        // Stretched into 980 × 760 points, of which the window shows half on
+        // each side: 3/8 (1500 × 1125) covers them, 5/8 (2500 × 1875) at a
+        // device pixel ratio of 2, and half of that is decoded.
+        image->resize(980, 760);
+        const bool hidpi = image->devicePixelRatioF() > 1.5;
+        QCOMPARE(image->Bitmap().size(), hidpi ? QSize(1250, 938) : QSize(750, 563));
         image->setParent(nullptr);
     }
 
