@@ -96,10 +96,10 @@ JpegPart TImage::PartToShow() const
     const auto needed = [](int visible, int decoded, int onScreen) {
         return int(qCeil(qreal(visible) * decoded / onScreen));
     };
-    const JpegHeader part = JpegPartSize(
-        {picture_->width(), picture_->height()},
-        {scale, needed(inWindow.right() + 1, scaled.width(), shown.width()),
-         needed(inWindow.bottom() + 1, scaled.height(), shown.height())});
+    const JpegHeader part =
+        JpegPartSize({picture_->width(), picture_->height()},
+                     {scale, needed(inWindow.right() + 1, scaled.width(), shown.width()),
+                      needed(inWindow.bottom() + 1, scaled.height(), shown.height())});
     return {scale, part.width, part.height};
 }
 
