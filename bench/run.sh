@@ -132,6 +132,7 @@ startup_table() {
     startup_rows "$file" xcb cpu_ms "CPU time, xcb" " ms"
     startup_rows "$file" offscreen wall_ms "Wall time, offscreen" " ms"
     startup_rows "$file" offscreen cpu_ms "CPU time, offscreen" " ms"
+    startup_rows "$file" callgrind_xcb instructions "Instructions, xcb (callgrind)" ""
     startup_rows "$file" callgrind instructions "Instructions, offscreen (callgrind)" ""
     memory_rows "$file"
 }
@@ -153,23 +154,42 @@ other_table() {
         "$RUNS" "$present" "$(frame_share "$present")"
     printf '| Loading one picture header (median of %s) | %s ms | – | %s |\n' \
         "$RUNS" "$header" "$(frame_share "$header")"
-    local decode=$work/decode.txt picture
-    for picture in largest_progressive most_walks; do
-        printf '| Decoding the costliest allowed picture "%s" (%s bytes) on the helper thread, CPU | %s ms | – | peak memory %s |\n' \
-            "$picture" "$(field "$decode" "picture_decode case=worst picture=$picture " file_bytes)" \
-            "$(field "$decode" "picture_decode case=worst picture=$picture " cpu_ms)" \
-            "$(mib "$(field "$decode" "picture_decode case=worst picture=$picture " peak_rss_kib)")"
-    done
-    printf '| Peak memory, three largest allowed pictures shown on one window | %s | – | – |\n' \
-        "$(mib "$(field "$decode" "picture_decode case=three " peak_rss_kib)")"
-    local ratio="picture_decode case=ratio "
-    printf '| Decoding a 2048 × 1536 picture, CPU (median of %s interleaved pairs) | %s ms | djpeg %s ms | ×%s (%s to %s) |\n' \
-        "$(field "$decode" "$ratio" runs)" "$(field "$decode" "$ratio" ours_median_ms)" \
-        "$(field "$decode" "$ratio" djpeg_median_ms)" "$(field "$decode" "$ratio" ratio_median)" \
-        "$(field "$decode" "$ratio" ratio_min)" "$(field "$decode" "$ratio" ratio_max)"
+    picture_rows "$work/decode.txt"
     local results
     for results in "$work"/results-*.txt; do results_row "$results"; done
     classfolder_row "$work/classfolder.txt"
+}
+
+# The costliest allowed pictures, a refusal, and the phone photograph against
+# djpeg at the same scale.
+picture_rows() {
+    local decode=$1 picture line
+    for picture in largest_sequential largest_sequential_arithmetic largest_progressive \
+        largest_progressive_arithmetic most_walks; do
+        line="picture_decode case=worst picture=$picture "
+        printf '| Decoding the costliest allowed picture "%s" (%s × %s, %s bytes) at 1/8, to %s × %s, CPU | %s ms | – | peak memory %s, of it the decode %s |\n' \
+            "$picture" "$(field "$decode" "$line" picture_width)" "$(field "$decode" "$line" picture_height)" \
+            "$(field "$decode" "$line" file_bytes)" "$(field "$decode" "$line" width)" \
+            "$(field "$decode" "$line" height)" "$(field "$decode" "$line" cpu_ms)" \
+            "$(mib "$(field "$decode" "$line" peak_rss_kib)")" \
+            "$(mib $(( $(field "$decode" "$line" peak_rss_kib) - $(field "$decode" "$line" rss_before_kib) )))"
+    done
+    line="picture_decode case=worst picture=phone scale=8/8 "
+    printf '| Refusing the phone photograph (4000 × 3000, %s bytes) at full size, over the memory cap, CPU | %s ms | – | refused: %s |\n' \
+        "$(field "$decode" "$line" file_bytes)" "$(field "$decode" "$line" cpu_ms)" "$(field "$decode" "$line" refused)"
+    line="picture_decode case=worst picture=phone_window "
+    printf '| Showing the phone photograph at its own size in a 640 × 480 window (the part shown), CPU | %s ms | – | peak memory %s |\n' \
+        "$(field "$decode" "$line" cpu_ms)" "$(mib "$(field "$decode" "$line" peak_rss_kib)")"
+    printf '| Peak memory, three largest allowed progressive pictures shown on one window | %s | – | – |\n' \
+        "$(mib "$(field "$decode" "picture_decode case=three " peak_rss_kib)")"
+    local ratio
+    for ratio in 1/8 2/8; do
+        line="picture_decode case=ratio picture=phone scale=$ratio "
+        printf '| Decoding the phone photograph at %s, CPU (median of %s interleaved pairs) | %s ms | djpeg -scale %s: %s ms | ×%s (%s to %s) |\n' \
+            "$ratio" "$(field "$decode" "$line" runs)" "$(field "$decode" "$line" ours_median_ms)" "$ratio" \
+            "$(field "$decode" "$line" djpeg_median_ms)" "$(field "$decode" "$line" ratio_median)" \
+            "$(field "$decode" "$line" ratio_min)" "$(field "$decode" "$line" ratio_max)"
+    done
 }
 
 # zachet-results opening a log, against iconv converting what it shows.
@@ -260,13 +280,7 @@ for mode in quiz plain bare; do
         || { cat "$work/memory-$mode.log"; exit 1; }
 done
 echo "== decoding pictures"
-"$bin/picture_decode" make "$work"
-for picture in largest_progressive most_walks; do
-    "$bin/picture_decode" worst "$work/$picture.jpg" | tee -a "$work/decode.txt"
-done
-QT_QPA_PLATFORM=offscreen "$bin/picture_decode" three "$work/largest_progressive.jpg" 2>"$work/three.log" \
-    | tee -a "$work/decode.txt" || { cat "$work/three.log"; exit 1; }
-"$bin/picture_decode" ratio "$work/ordinary.jpg" "$RUNS" | tee -a "$work/decode.txt"
+bash "$root/bench/picture_decode.sh" "$bin/picture_decode" "$work" "$RUNS" | tee -a "$work/decode.txt"
 echo "== saves and class folder deliveries ($SAVES per measurement, $RUNS rounds)"
 "$bin/save_throughput" --runs "$RUNS" --saves "$SAVES" | tee "$work/saving.txt"
 echo "== opening a log in the results window, against iconv, under two locales"

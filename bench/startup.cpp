@@ -2,7 +2,7 @@
 // its first window shown and painted: wall time, CPU time (user and system,
 // all threads, up to the moment the program is killed right after its first
 // paint), peak memory at that moment, and instructions executed (counted by
-// callgrind, offscreen). The yardsticks: a plain Qt program with the quiz's
+// callgrind, offscreen and under X11). The yardsticks: a plain Qt program with the quiz's
 // three windows loaded from the same layouts (plain_forms), and for context a
 // bare window of the welcome window's size, empty and with one line of text.
 //
@@ -132,22 +132,56 @@ double TotalInstructions(const std::filesystem::path& profile)
     return summary;
 }
 
-// Instructions (all threads) until the first paint, offscreen. Callgrind
-// writes its counts when the program ends, so it is ended with SIGTERM.
+std::vector<std::string> UnderCallgrind(const std::string& valgrind, const std::string& profile,
+                                        const Program& program)
+{
+    return {valgrind, "--tool=callgrind", "--callgrind-out-file=" + profile + ".%p",
+            "--log-file=/dev/null", program.path};
+}
+
+// Callgrind writes its counts when the program ends, so it is ended with
+// SIGTERM; returns them.
+double EndAndCount(LaunchedProgram& launched, const std::filesystem::path& profile)
+{
+    const std::string ownProfile = profile.string() + "." + std::to_string(launched.pid());
+    launched.Kill(SIGTERM);
+    const double instructions = TotalInstructions(ownProfile);
+    std::filesystem::remove(ownProfile);
+    return instructions;
+}
+
+// Instructions (all threads) until the first paint, offscreen.
 Sample MeasureInstructions(const std::string& valgrind, const std::filesystem::path& profileDir,
                            const Program& program)
 {
     const std::filesystem::path profile = profileDir / ("callgrind." + program.name);
-    LaunchedProgram launched({valgrind, "--tool=callgrind", "--callgrind-out-file=" + profile.string() + ".%p",
-                              "--log-file=/dev/null", program.path},
-                             kOffscreenWithPaintLog, true);
-    const std::string ownProfile = profile.string() + "." + std::to_string(launched.pid());
+    LaunchedProgram launched(UnderCallgrind(valgrind, profile, program), kOffscreenWithPaintLog,
+                             true);
     if (!WaitForLine(launched.stderrFd(), kFirstFlush, launched.started() + kGiveUpUnderValgrind))
         throw std::runtime_error(program.name + " (callgrind): no first paint");
-    launched.Kill(SIGTERM);
     Sample sample;
-    sample.instructions = TotalInstructions(ownProfile);
-    std::filesystem::remove(ownProfile);
+    sample.instructions = EndAndCount(launched, profile);
+    return sample;
+}
+
+// Instructions (all threads) until the first paint reaches the X server: the
+// platform users run, where the window icon and the window manager's hints
+// are set up too.
+Sample MeasureInstructionsX11(X11Watch& watch, const std::string& valgrind,
+                              const std::filesystem::path& profileDir, const Program& program)
+{
+    watch.Forget();
+    const std::filesystem::path profile = profileDir / ("callgrind." + program.name);
+    LaunchedProgram launched(UnderCallgrind(valgrind, profile, program), {"QT_QPA_PLATFORM=xcb"},
+                             false);
+    const auto deadline = launched.started() + kGiveUpUnderValgrind;
+    const unsigned long window = watch.WaitForMap(deadline);
+    if (window == 0 || !watch.WaitForPaint(window, deadline))
+        throw std::runtime_error(program.name + " (callgrind, X11): no first paint");
+    Sample sample;
+    sample.instructions = EndAndCount(launched, profile);
+    if (!watch.WaitForDestroy(window, Clock::now() + kGiveUpAfter))
+        throw std::runtime_error(program.name + " (callgrind, X11): window outlived its program");
     return sample;
 }
 
@@ -317,7 +351,8 @@ void Run(const Options& options)
     const std::string valgrind = options.callgrindRuns > 0 ? FindValgrind() : std::string();
     const ProfileDir profiles;
     const auto empty = std::vector<std::vector<Sample>>(programs.size());
-    Series offscreen{"offscreen", empty}, xcb{"xcb", empty}, callgrind{"callgrind", empty};
+    Series offscreen{"offscreen", empty}, xcb{"xcb", empty}, callgrind{"callgrind", empty},
+        callgrindX11{"callgrind_xcb", empty};
     const int rounds = std::max(options.runs, options.callgrindRuns);
     for (int round = -1; round < rounds; ++round) {
         for (size_t turn = 0; turn < programs.size(); ++turn) {
@@ -330,8 +365,12 @@ void Run(const Options& options)
                 if (round >= 0 && x11)
                     xcb.samples[i].push_back(fromX11);
             }
-            if (round >= 0 && round < options.callgrindRuns)
+            if (round >= 0 && round < options.callgrindRuns) {
                 callgrind.samples[i].push_back(MeasureInstructions(valgrind, profiles.path, programs[i]));
+                if (x11)
+                    callgrindX11.samples[i].push_back(
+                        MeasureInstructionsX11(*x11, valgrind, profiles.path, programs[i]));
+            }
         }
     }
     PrintSeries(offscreen, programs);
@@ -339,6 +378,8 @@ void Run(const Options& options)
         PrintSeries(xcb, programs);
     if (options.callgrindRuns > 0)
         PrintSeries(callgrind, programs);
+    if (options.callgrindRuns > 0 && x11)
+        PrintSeries(callgrindX11, programs);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // Neither may crash, hang or take unbounded memory; refusing the bytes is an
 // EInvalidGraphic, and a decode must keep its own promises.
 #include "errors.h"
+#include "picture/jpegdecoder.h"
 #include "picture/jpegpicture.h"
 
 #include <cstddef>
@@ -11,12 +12,16 @@
 
 namespace {
 
-bool Consistent(const JpegPicture& picture, const JpegPicture::Decoded& decoded)
+// The decode of `part` has the part's size, whole or cut short by an error.
+bool Consistent(const JpegPicture& picture, const JpegPart& part,
+                const JpegPicture::Decoded& decoded)
 {
-    return decoded.width == picture.width() && decoded.height == picture.height()
-        && decoded.rowsDecoded >= 0 && decoded.rowsDecoded <= decoded.height
-        && decoded.rgb.size() == static_cast<std::size_t>(decoded.width) * decoded.rowsDecoded * 3
-        && (decoded.error.empty() == (decoded.rowsDecoded == decoded.height));
+    const JpegHeader size = JpegPartSize({picture.width(), picture.height()}, part);
+    return decoded.width == size.width && decoded.height == size.height &&
+           decoded.rowsDecoded >= 0 && decoded.rowsDecoded <= decoded.height &&
+           decoded.rgb.size() ==
+               static_cast<std::size_t>(decoded.width) * decoded.rowsDecoded * 3 &&
+           (decoded.error.empty() == (decoded.rowsDecoded == decoded.height));
 }
 
 } // namespace
@@ -25,7 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     try {
         const JpegPicture picture = JpegPicture::FromBytes("fuzz.jpg", std::vector<unsigned char>(data, data + size));
-        if (!Consistent(picture, picture.decode()))
+        if (!Consistent(picture, {}, picture.decode()))
+            std::abort();
+        // As an image control asks for it: scaled, and cut to what shows.
+        const JpegPart part{1 + static_cast<int>(size % 8), picture.width() / 2 + 1,
+                            picture.height() / 3 + 1};
+        if (!Consistent(picture, part, picture.decode(nullptr, part)))
             std::abort();
     } catch (const EInvalidGraphic&) {
         // Refused at load: the expected answer to most inputs.

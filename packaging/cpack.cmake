@@ -28,9 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZACHET_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beside the libraries it links: the fonts the windows were laid out for,
-# Qt's own Russian texts and the plug-in that draws the SVG window icon.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n, libqt6svg6")
+# Beside the libraries it links: the fonts the windows were laid out for and
+# Qt's own Russian texts. The window icons are compiled in as PNGs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/debian/conffiles.in
                ${CMAKE_CURRENT_BINARY_DIR}/debian/conffiles @ONLY)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/debian/conffiles)

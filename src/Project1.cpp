@@ -41,8 +41,7 @@ int main(int argc, char* argv[])
     // Also the class in the windows' WM_CLASS, which the desktop entry's
     // StartupWMClass names.
     QApplication::setApplicationName(QStringLiteral("Project1"));
-    SetDesktopIdentity(QStringLiteral("ru.zachet.Quiz"), QStringLiteral("zachet"),
-                       QStringLiteral(":/zachet.svg"));
+    SetDesktopIdentity(QStringLiteral("ru.zachet.Quiz"));
     LoadQtTranslations(qtApplication);
     UseClassFolderSetting(ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
                                                 QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));

@@ -42,8 +42,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Результаты тестов"));
     // The application name is also the windows' WM_CLASS, which the desktop
     // entry's StartupWMClass names.
-    SetDesktopIdentity(QStringLiteral("ru.zachet.Results"), QStringLiteral("zachet-results"),
-                       QStringLiteral(":/zachet-results.svg"));
+    SetDesktopIdentity(QStringLiteral("ru.zachet.Results"));
     // Qt's own dialogs (open, save, print) in the desktop's language.
     LoadQtTranslations(application);
     UseClassFolderSetting(ClassroomSettingsPath(QCoreApplication::applicationDirPath(),

@@ -2,15 +2,22 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QPixmap>
 #include <QTranslator>
 
 #include "startup.h"
 
-void SetDesktopIdentity(const QString& desktopId, const QString& iconName,
-                        const QString& fallbackIcon)
+// The icon comes from the program's own pixels: a theme lookup parses the
+// whole hicolor index, and an SVG would load the SVG plug-in, which together
+// cost more than the three windows. Pixmaps also keep QIcon from looking for
+// an icon engine plug-in.
+void SetDesktopIdentity(const QString& desktopId)
 {
     QGuiApplication::setDesktopFileName(desktopId);
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(iconName, QIcon(fallbackIcon)));
+    QIcon icon;
+    for (const int size : {16, 32, 64})
+        icon.addPixmap(QPixmap(QStringLiteral(":/window-icon/%1.png").arg(size)));
+    QGuiApplication::setWindowIcon(icon);
 }
 
 QTranslator* LoadQtTranslations(QCoreApplication& app, const QLocale& locale)

@@ -8,10 +8,10 @@ class QCoreApplication;
 class QTranslator;
 
 // Names the program's desktop entry (the Wayland app ID and the X11 hints a
-// panel matches with its menu entry) and sets the window icon: the installed
-// icon theme's `iconName`, else the picture at `fallbackIcon`.
-void SetDesktopIdentity(const QString& desktopId, const QString& iconName,
-                        const QString& fallbackIcon);
+// panel matches with its menu entry) and sets the window icon from the
+// program's resources ":/window-icon/16.png", "32.png" and "64.png" (see
+// cmake/WindowIcon.cmake).
+void SetDesktopIdentity(const QString& desktopId);
 
 // Installs Qt's own translations (standard menus, buttons, dialogs) for
 // `locale` from Qt's translations folder. Returns the installed translator,

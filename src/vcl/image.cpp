@@ -1,6 +1,7 @@
 #include "image.h"
 
 #include <QPainter>
+#include <QtMath>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -65,10 +66,57 @@ void TImage::LoadFromFile(const QString& fileName)
     update();
 }
 
+// The picture's size on the control: stretched to it, or its own.
+QSize TImage::ShownSize() const
+{
+    return stretch_ ? size() : QSize(picture_->width(), picture_->height());
+}
+
+// The picture at `scale`/8 of its size, before any cut.
+QSize TImage::ScaledSize(int scale) const
+{
+    return {ScaledJpegSide(picture_->width(), scale), ScaledJpegSide(picture_->height(), scale)};
+}
+
+// The picture is decoded at the smallest eighth of its size that still
+// covers its shown size in device pixels (Qt scales that down smoothly), and
+// only as far to the right and down as the window shows it.
+JpegPart TImage::PartToShow() const
+{
+    if (!picture_ || picture_->empty())
+        return {};
+    const QSize shown = ShownSize();
+    if (shown.isEmpty())
+        return {1, 0, 0};
+    const qreal ratio = devicePixelRatioF();
+    const int scale = JpegScaleToFill(picture_->width(), picture_->height(),
+                                      qCeil(shown.width() * ratio), qCeil(shown.height() * ratio));
+    const QSize scaled = ScaledSize(scale);
+    const QRect inWindow = rect() & QRect(mapFrom(window(), QPoint(0, 0)), window()->size());
+    const auto needed = [](int visible, int decoded, int onScreen) {
+        return int(qCeil(qreal(visible) * decoded / onScreen));
+    };
+    const JpegHeader part =
+        JpegPartSize({picture_->width(), picture_->height()},
+                     {scale, needed(inWindow.right() + 1, scaled.width(), shown.width()),
+                      needed(inWindow.bottom() + 1, scaled.height(), shown.height())});
+    return {scale, part.width, part.height};
+}
+
+// Pixels decoded smaller or shorter than the control now shows are decoded
+// again; the ones held stay on show until the new ones are ready.
+void TImage::DecodeIfNeeded()
+{
+    const JpegPart part = PartToShow();
+    const bool grown = part.scale > decodedPart_.scale || part.width > decodedPart_.width ||
+                       part.height > decodedPart_.height;
+    if (pixels_ == Pixels::None || (pixels_ == Pixels::Ready && grown))
+        StartDecoding(part);
+}
+
 const QImage& TImage::Bitmap()
 {
-    if (pixels_ == Pixels::None)
-        StartDecoding();
+    DecodeIfNeeded();
     if (pixels_ == Pixels::Decoding) {
         decoding_.waitForFinished();
         TakeDecoded();
@@ -76,8 +124,9 @@ const QImage& TImage::Bitmap()
     return bitmap_;
 }
 
-void TImage::StartDecoding()
+void TImage::StartDecoding(const JpegPart& part)
 {
+    decodedPart_ = part;
     if (!picture_ || picture_->empty()) {
         pixels_ = Pixels::Ready;
         return;
@@ -85,13 +134,14 @@ void TImage::StartDecoding()
     pixels_ = Pixels::Decoding;
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     const QColor fill = palette().color(QPalette::Window);
-    decoding_.setFuture(QtConcurrent::run(&DecodingThread(), [picture = *picture_, cancel = cancel_, fill] {
-        JpegPicture::Decoded decoded = picture.decode(cancel.get());
-        if (decoded.cancelled)
-            return Drawn{};
-        const QString fault = QString::fromStdString(decoded.error);
-        return Drawn{ImageOf(std::move(decoded), fill), fault};
-    }));
+    decoding_.setFuture(
+        QtConcurrent::run(&DecodingThread(), [picture = *picture_, cancel = cancel_, fill, part] {
+            JpegPicture::Decoded decoded = picture.decode(cancel.get(), part);
+            if (decoded.cancelled)
+                return Drawn{};
+            const QString fault = QString::fromStdString(decoded.error);
+            return Drawn{ImageOf(std::move(decoded), fill), fault, part.scale};
+        }));
 }
 
 // Faulty picture data shows as far as it decodes, the rest in the window
@@ -106,6 +156,7 @@ void TImage::TakeDecoded()
     pixels_ = Pixels::Ready;
     decoding_.setFuture({});
     bitmap_ = std::move(drawn.image);
+    bitmapScale_ = drawn.scale;
     update();
     if (!drawn.fault.isEmpty() && !faultReported_) {
         faultReported_ = true;
@@ -125,19 +176,22 @@ void TImage::ForgetPixels()
 
 void TImage::paintEvent(QPaintEvent*)
 {
-    if (pixels_ == Pixels::None)
-        StartDecoding();
+    DecodeIfNeeded();
     QPainter painter(this);
-    if (pixels_ == Pixels::Decoding) {
+    if (pixels_ == Pixels::Decoding && bitmap_.isNull()) {
         painter.fillRect(rect(), palette().color(QPalette::Window));
         return;
     }
     if (bitmap_.isNull())
         return;
-    if (stretch_)
-        painter.drawImage(rect(), bitmap_);
-    else
-        painter.drawImage(0, 0, bitmap_);
+    // The pixels held cover the top-left part of the picture at their scale.
+    const QSize shown = ShownSize();
+    const QSize scaled = ScaledSize(bitmapScale_);
+    const QRectF target(0, 0, qreal(bitmap_.width()) * shown.width() / scaled.width(),
+                        qreal(bitmap_.height()) * shown.height() / scaled.height());
+    if (target.size() != QSizeF(bitmap_.size()))
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, bitmap_);
 }
 
 void TImage::hideEvent(QHideEvent* event)

@@ -1,8 +1,10 @@
 #pragma once
 // An image control showing a picture file. Loading reads only the header;
 // the picture is decoded when it is first drawn, on a helper thread, and its
-// place shows the window colour until the pixels are ready. A hidden control
-// lets its pixels go and decodes again when it is drawn next.
+// place shows the window colour until the pixels are ready. A picture is
+// decoded at the size it is shown (in device pixels, up to its own), and
+// only as far as the window shows it; again when more of it shows. A hidden
+// control lets its pixels go and decodes again when it is drawn next.
 #include <QFutureWatcher>
 #include <QImage>
 #include <QWidget>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "picture/jpegdecoder.h"
 #include "picture/jpegpicture.h"
 
 class TImage : public QWidget {
@@ -31,8 +34,9 @@ public:
     bool stretch() const { return stretch_; }
     void setStretch(bool on);
 
-    // The decoded picture, decoding it now (and waiting for it) if it is not
-    // ready; null when the control holds no picture.
+    // The decoded picture at the size it is shown, decoding it now (and
+    // waiting for it) if it is not ready; null when the control holds no
+    // picture.
     const QImage& Bitmap();
     // Whether decoded pixels are held right now.
     bool HoldsPixels() const { return !bitmap_.isNull(); }
@@ -48,15 +52,22 @@ private:
     struct Drawn {
         QImage image;
         QString fault;
+        int scale = kJpegFullScale; // of 8
     };
 
-    void StartDecoding();
+    QSize ShownSize() const;
+    QSize ScaledSize(int scale) const;
+    JpegPart PartToShow() const;
+    void DecodeIfNeeded();
+    void StartDecoding(const JpegPart& part);
     void TakeDecoded();
     void ForgetPixels();
 
     std::optional<JpegPicture> picture_;
     QImage bitmap_;
     Pixels pixels_ = Pixels::None;
+    JpegPart decodedPart_; // of the pixels held or being decoded
+    int bitmapScale_ = kJpegFullScale; // of the pixels held
     std::shared_ptr<std::atomic<bool>> cancel_;
     QFutureWatcher<Drawn> decoding_;
     bool faultReported_ = false;

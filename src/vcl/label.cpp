@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 #include <QStyle>
 #include <algorithm>
 
@@ -83,6 +84,21 @@ int TLabel::Room() const
     return right - x();
 }
 
+namespace {
+
+// The windows were laid out in Arial; its metric twins take the same room,
+// so only another face (DejaVu Sans, wider) can run past it.
+bool HasLayoutMetrics(const QFont& font)
+{
+    static const QStringList arialMetric{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                                         QStringLiteral("Arimo")};
+    return arialMetric.contains(font.family(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// Measuring loads a font engine per stretch, so the stretch is worked out
+// from the unstretched width and only checked, not searched for.
 void TLabel::FitFontToRoom()
 {
     QFont candidate = font();
@@ -90,12 +106,16 @@ void TLabel::FitFontToRoom()
         candidate.setStretch(stretch);
         return QFontMetrics(candidate).size(TextFlags(), text()).width();
     };
-    const int room = Room();
     int stretch = QFont::AnyStretch;
-    if (widthAt(stretch) > room) {
-        stretch = QFont::Unstretched;
-        while (stretch > QFont::UltraCondensed && widthAt(stretch) > room)
-            --stretch;
+    if (!HasLayoutMetrics(candidate) && !text().isEmpty()) {
+        const int room = Room();
+        const int width = widthAt(QFont::AnyStretch);
+        if (width > room) {
+            stretch = std::max(int(QFont::UltraCondensed),
+                               QFont::Unstretched * std::max(room, 0) / width);
+            while (stretch > QFont::UltraCondensed && widthAt(stretch) > room)
+                --stretch;
+        }
     }
     if (font().stretch() == stretch)
         return;

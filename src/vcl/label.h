@@ -21,7 +21,8 @@ public:
 
     // Sizes the label to its text. Where the text would run past the window
     // or under a control to its right (a face wider than the layout's, when
-    // no Arial-metric one is installed), the font is narrowed until it fits.
+    // no Arial-metric one is installed), the font is narrowed until it fits;
+    // in an Arial-metric face the text is not measured for that.
     void AdjustBounds();
 
 protected:

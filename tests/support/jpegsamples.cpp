@@ -161,6 +161,7 @@ std::vector<unsigned char> EncodeJpeg(const JpegOptions& options)
         cinfo.write_Adobe_marker = options.adobeMarker ? TRUE : FALSE;
     }
     cinfo.restart_in_rows = options.restartRows;
+    cinfo.arith_code = options.arithmetic ? TRUE : FALSE;
     std::vector<jpeg_scan_info> script;
     if (options.progression == Progression::Simple)
         jpeg_simple_progression(&cinfo);

@@ -30,6 +30,7 @@ struct JpegOptions {
     bool ycck = false;         // store 4 components as YCCK instead of CMYK
     bool adobeMarker = true;   // for 4 components: write Adobe's APP14 marker
     Fill fill = Fill::Solid;
+    bool arithmetic = false;   // arithmetic coding instead of Huffman's
     int quality = 95;
 };
 

@@ -45,6 +45,14 @@ long long ResidentKiB()
     return -1;
 }
 
+JpegOptions Photo()
+{
+    JpegOptions options;
+    options.width = 4000;
+    options.height = 3000;
+    return options;
+}
+
 bool AllOneColour(const QImage& image, const QColor& colour)
 {
     for (int y = 0; y < image.height(); ++y)
@@ -76,6 +84,61 @@ private slots:
         const JpegPicture picture = JpegPicture::LoadFromFile("1151.jpg");
         QCOMPARE(image->geometry(), QRect(10, 20, picture.width(), picture.height()));
         QCOMPARE(image->Bitmap().size(), image->size());
+    }
+
+    // A 4000 × 3000 picture stretched into 300 × 200 points is decoded at
+    // the eighth that covers the control's device pixels: at a device pixel
+    // ratio of 1, 1/8 (500 × 375); of 2, 2/8. It is decoded again when the
+    // control grows to 1400 × 1000, not when it shrinks; unstretched, only
+    // what the control shows. (Also run with QT_SCALE_FACTOR=2.)
+    void aStretchedPictureDecodesAtItsShownSize()
+    {
+        const bool hidpi = image->devicePixelRatioF() > 1.5;
+        Write(QStringLiteral("photo.jpg"), EncodeJpeg(Photo()));
+        image->setAutoSize(false);
+        image->setStretch(true);
+        image->resize(300, 200);
+        image->LoadFromFile(QStringLiteral("photo.jpg"));
+        QCOMPARE(image->size(), QSize(300, 200));
+        QCOMPARE(image->Bitmap().size(), hidpi ? QSize(1000, 750) : QSize(500, 375));
+        QVERIFY(qAbs(image->grab().toImage().pixelColor(150, 100).red() - 200) <= 6);
+        image->resize(1400, 1000);
+        const QSize grown = hidpi ? QSize(3000, 2250) : QSize(1500, 1125);
+        QCOMPARE(image->Bitmap().size(), grown);
+        image->resize(100, 100);
+        QCOMPARE(image->Bitmap().size(), grown);
+        image->setStretch(false);
+        QCOMPARE(image->Bitmap().size(), QSize(100, 100));
+    }
+
+    // A picture larger than its window is decoded only as far as the window
+    // shows it, and further when the window grows.
+    void aPictureLargerThanItsWindowDecodesWhatShows()
+    {
+        Write(QStringLiteral("photo.jpg"), EncodeJpeg(Photo()));
+        QWidget window;
+        window.resize(300, 200);
+        image->setParent(&window);
+        image->LoadFromFile(QStringLiteral("photo.jpg"));
+        QCOMPARE(image->geometry(), QRect(10, 20, 4000, 3000));
+        QCOMPARE(image->Bitmap().size(), QSize(290, 180));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(qAbs(window.grab().toImage().pixelColor(299, 199).red() - 200) <= 6);
+        window.resize(500, 400);
+        QCOMPARE(image->Bitmap().size(), QSize(490, 380));
+        // Stretched while its size follows the picture, as the question's
+        // picture is: the same part.
+        image->setStretch(true);
+        QCOMPARE(image->Bitmap().size(), QSize(490, 380));
+        QVERIFY(qAbs(window.grab().toImage().pixelColor(499, 399).red() - 200) <= 6);
+        // Stretched into 980 × 760 points, of which the window shows half on
+        // each side: 3/8 (1500 × 1125) covers them, 5/8 (2500 × 1875) at a
+        // device pixel ratio of 2, and half of that is decoded.
+        image->resize(980, 760);
+        const bool hidpi = image->devicePixelRatioF() > 1.5;
+        QCOMPARE(image->Bitmap().size(), hidpi ? QSize(1250, 938) : QSize(750, 563));
+        image->setParent(nullptr);
     }
 
     void aFailedLoadKeepsThePictureAndSize_data()

@@ -1,5 +1,6 @@
 #include "picture/jpegdecoder.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -178,28 +179,42 @@ public:
         return true;
     }
 
-    // `out` comes with the expected width and height.
-    bool decode(JpegPicture::Decoded& out)
+    // `out` comes with the width and height of the part.
+    bool decode(const JpegHeader& expected, int scale, JpegPicture::Decoded& out)
     {
         if (setjmp(errors_.jump) != 0)
             return false;
         start();
-        if (static_cast<int>(cinfo_.image_width) != out.width || static_cast<int>(cinfo_.image_height) != out.height)
+        if (static_cast<int>(cinfo_.image_width) != expected.width ||
+            static_cast<int>(cinfo_.image_height) != expected.height)
             Stop(common(), DecodeStop::Fault, "файл изменился после загрузки");
         const bool cmyk = IsCmyk(cinfo_.jpeg_color_space);
         const bool inverted = cinfo_.saw_Adobe_marker;
         cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGB;
         cinfo_.do_block_smoothing = FALSE;
+        cinfo_.scale_num = static_cast<unsigned>(scale);
+        cinfo_.scale_denom = kJpegScaleDenominator;
+        jpeg_calc_output_dimensions(&cinfo_);
+        if (out.width > static_cast<int>(cinfo_.output_width) ||
+            out.height > static_cast<int>(cinfo_.output_height))
+            Stop(common(), DecodeStop::Fault, "неверный масштаб");
+        if (out.width == 0 || out.height == 0)
+            return true;
+        if (MemoryNeeded(out) > kMaxJpegDecodeBytes)
+            Stop(common(), DecodeStop::TooCostly, "нужно слишком много памяти");
+        if (reader_.bytes->size() > MaxFileBytes())
+            Stop(common(), DecodeStop::TooCostly, "слишком много данных для такого сжатия");
         // The last pass visits every block once; scans add their walks.
         progress_.visits = AllBlocks(cinfo_);
         progress_.countingScans = true;
         jpeg_start_decompress(&cinfo_);
         progress_.countingScans = false;
+        CropColumns(out.width);
         // Reserved, not filled: pages of rows that never come are never touched.
         const std::size_t rowBytes = static_cast<std::size_t>(out.width) * 3;
         out.rgb.reserve(rowBytes * out.height);
         row_.resize(static_cast<std::size_t>(cinfo_.output_width) * cinfo_.output_components);
-        while (cinfo_.output_scanline < cinfo_.output_height) {
+        while (out.rowsDecoded < out.height) {
             JSAMPROW row = row_.data();
             jpeg_read_scanlines(&cinfo_, &row, 1);
             out.rgb.resize(out.rgb.size() + rowBytes);
@@ -210,8 +225,8 @@ public:
                 std::memcpy(target, row_.data(), rowBytes);
             ++out.rowsDecoded;
         }
-        // No jpeg_finish_decompress: every row is out, and a file that only
-        // lacks its end marker is a whole picture.
+        // No jpeg_finish_decompress: every row wanted is out, and a file that
+        // only lacks its end marker is a whole picture.
         return true;
     }
 
@@ -219,6 +234,41 @@ public:
 
 private:
     j_common_ptr common() { return reinterpret_cast<j_common_ptr>(&cinfo_); }
+
+    // Known from the header: the rows handed out, libjpeg's row of samples,
+    // and, for a file of several scans (progressive ones), the coefficients
+    // of every block, which libjpeg keeps until the last scan is in.
+    long long MemoryNeeded(const JpegPicture::Decoded& out) const
+    {
+        const long long rows = static_cast<long long>(out.width) * out.height * 3;
+        const long long row = static_cast<long long>(cinfo_.output_width) * 4;
+        const bool everyBlockKept = jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo_));
+        const long long coefficients =
+            everyBlockKept ? AllBlocks(cinfo_) * DCTSIZE2 * sizeof(JCOEF) : 0;
+        return rows + row + coefficients;
+    }
+
+    // Decoding costs about the same for every byte of coded data, more for
+    // some codings than for others.
+    unsigned long long MaxFileBytes() const
+    {
+        if (cinfo_.arith_code)
+            return kMaxArithmeticJpegBytes;
+        if (jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo_)))
+            return kMaxMultiScanJpegBytes;
+        return kMaxPictureFileBytes;
+    }
+
+    // Only the columns up to `width` are turned into samples; libjpeg widens
+    // the cut to whole blocks.
+    void CropColumns(int width)
+    {
+        if (width >= static_cast<int>(cinfo_.output_width))
+            return;
+        JDIMENSION left = 0;
+        auto kept = static_cast<JDIMENSION>(width);
+        jpeg_crop_scanline(&cinfo_, &left, &kept);
+    }
 
     void start()
     {
@@ -252,12 +302,36 @@ std::string ReadJpegHeader(const ByteSource& source, JpegHeader& header)
     return session.readHeader(header) ? std::string() : session.outcome().message;
 }
 
-DecodeOutcome DecodeJpegToRgb(const ByteSource& source, const JpegHeader& expected, JpegPicture::Decoded& out,
+int ScaledJpegSide(int side, int scale)
+{
+    return static_cast<int>((static_cast<long long>(side) * scale + kJpegScaleDenominator - 1) /
+                            kJpegScaleDenominator);
+}
+
+int JpegScaleToFill(int width, int height, int boxWidth, int boxHeight)
+{
+    int scale = 1;
+    while (scale < kJpegFullScale &&
+           (ScaledJpegSide(width, scale) < boxWidth || ScaledJpegSide(height, scale) < boxHeight))
+        ++scale;
+    return scale;
+}
+
+JpegHeader JpegPartSize(const JpegHeader& header, const JpegPart& part)
+{
+    const int scale = std::clamp(part.scale, 1, kJpegFullScale);
+    return {std::clamp(part.width, 0, ScaledJpegSide(header.width, scale)),
+            std::clamp(part.height, 0, ScaledJpegSide(header.height, scale))};
+}
+
+DecodeOutcome DecodeJpegToRgb(const ByteSource& source, const JpegHeader& expected,
+                              const JpegPart& part, JpegPicture::Decoded& out,
                               const std::atomic<bool>* cancel)
 {
-    out.width = expected.width;
-    out.height = expected.height;
+    const JpegHeader size = JpegPartSize(expected, part);
+    out.width = size.width;
+    out.height = size.height;
     Session session(source, cancel);
-    const bool whole = session.decode(out);
+    const bool whole = session.decode(expected, std::clamp(part.scale, 1, kJpegFullScale), out);
     return whole ? DecodeOutcome{} : session.outcome();
 }

@@ -84,12 +84,13 @@ JpegPicture JpegPicture::FromSource(std::string name, std::shared_ptr<const Byte
     return JpegPicture(std::move(name), std::move(source), header.width, header.height);
 }
 
-JpegPicture::Decoded JpegPicture::decode(const std::atomic<bool>* cancel) const
+JpegPicture::Decoded JpegPicture::decode(const std::atomic<bool>* cancel, JpegPart part) const
 {
     Decoded decoded;
     if (empty())
         return decoded;
-    const DecodeOutcome outcome = DecodeJpegToRgb(*source_, {width_, height_}, decoded, cancel);
+    const DecodeOutcome outcome =
+        DecodeJpegToRgb(*source_, {width_, height_}, part, decoded, cancel);
     switch (outcome.stop) {
     case DecodeStop::None: break;
     case DecodeStop::Cancelled: decoded.cancelled = true; break;

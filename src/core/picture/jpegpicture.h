@@ -2,6 +2,7 @@
 // Picture files of questions and answers: the kind by file name, the JPEG
 // header check at load time and the full decode on first paint.
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,10 +28,21 @@ inline constexpr long long kMaxPicturePixels = 2'000'000;
 #else
 inline constexpr long long kMaxPicturePixels = 24'000'000;
 #endif
-// Larger files are refused unread: two bytes a point, where a photograph of
-// the largest allowed size at the highest quality in full colour takes
-// about one.
-inline constexpr unsigned long long kMaxPictureFileBytes = 2ULL * kMaxPicturePixels;
+// Larger files are refused unread: decoding is mostly reading the coded
+// data, so the file's size bounds the work. A phone's 12-million-point
+// photograph takes 3 to 8 MB. Files coded in several scans (progressive) or
+// with arithmetic coding cost more a byte and have lower caps, checked when
+// the header is read for the decode (see jpegdecoder.h).
+inline constexpr unsigned long long kMaxPictureFileBytes = 12ULL * 1024 * 1024;
+
+// What of a picture is decoded: the picture at scale/8 of its size (see
+// JpegScaleToFill), and of that only the top-left width × height points,
+// where the rest cannot show.
+struct JpegPart {
+    int scale = 8;
+    int width = INT_MAX;
+    int height = INT_MAX;
+};
 
 class JpegPicture {
 public:
@@ -59,13 +71,16 @@ public:
         std::string error;              // empty when the whole picture decoded or the decode was cancelled
         bool cancelled = false;
     };
-    // Decodes the whole picture to RGB, reading the file again piece by
-    // piece. Never throws for faulty data: the first error is returned in
-    // `error` (Russian, naming the file) and the rows decoded before it are
-    // kept. A picture that needs more work than kMaxJpegBlockVisits is
-    // refused the same way. Safe on any thread; when `cancel` is given and
-    // becomes set, the decode stops soon with `cancelled` set.
-    Decoded decode(const std::atomic<bool>* cancel = nullptr) const;
+    // Decodes `part` of the picture to RGB, reading the file again piece by
+    // piece; the result's width and height are those of the part. Never
+    // throws for faulty data: the first error is returned in `error`
+    // (Russian, naming the file) and the rows decoded before it are kept. A
+    // part needing more memory than kMaxJpegDecodeBytes is refused that way
+    // before anything is decoded, one needing more work than
+    // kMaxJpegBlockVisits as soon as the count goes over. Safe on any thread;
+    // when `cancel` is given and becomes set, the decode stops soon with
+    // `cancelled` set.
+    Decoded decode(const std::atomic<bool>* cancel = nullptr, JpegPart part = {}) const;
 
 private:
     JpegPicture(std::string name, std::shared_ptr<const ByteSource> source, int width, int height);
