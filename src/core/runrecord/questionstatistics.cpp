@@ -13,7 +13,7 @@ namespace {
 // The current texts of the bank, hashed as a record hashes them.
 struct BankHashes {
     QString question;
-    std::array<QString, 4> options;  // [1] to [3]
+    std::array<QString, 4> options; // [1] to [3]
 };
 
 std::vector<BankHashes> HashesOf(int testCode)
@@ -23,19 +23,22 @@ std::vector<BankHashes> HashesOf(int testCode)
     std::vector<BankHashes> hashes;
     for (int k = 1; k <= t.count; ++k) {
         const vopros& q = t.questions[k];
-        hashes.push_back({TextHash(q.text),
-                          {QString(), TextHash(q.answer1), TextHash(q.answer2), TextHash(q.answer3)}});
+        hashes.push_back(
+            {TextHash(q.text),
+             {QString(), TextHash(q.answer1), TextHash(q.answer2), TextHash(q.answer3)}});
     }
     return hashes;
 }
 
-std::vector<const RunRecord*> CountedRecords(int testCode, std::span<const RecordedAttempt> attempts,
+std::vector<const RunRecord*> CountedRecords(int testCode,
+                                             std::span<const RecordedAttempt> attempts,
                                              CountedAttempts counted, int& refused)
 {
     std::vector<const RecordedAttempt*> kept;
-    QHash<QString, std::size_t> lastOf;  // pupil -> place in `kept`
+    QHash<QString, std::size_t> lastOf; // pupil -> place in `kept`
     for (const RecordedAttempt& attempt : attempts) {
-        if (attempt.record.testCode != testCode) continue;
+        if (attempt.record.testCode != testCode)
+            continue;
         if (!BelongsTo(attempt.record, std::string_view(attempt.entry.constData(),
                                                         std::size_t(attempt.entry.size())))) {
             ++refused;
@@ -44,7 +47,8 @@ std::vector<const RunRecord*> CountedRecords(int testCode, std::span<const Recor
         if (counted == CountedAttempts::LastPerPupil) {
             const auto found = lastOf.constFind(attempt.pupil);
             if (found != lastOf.cend()) {
-                if (kept[*found]->order < attempt.order) kept[*found] = &attempt;
+                if (kept[*found]->order < attempt.order)
+                    kept[*found] = &attempt;
                 continue;
             }
             lastOf.insert(attempt.pupil, kept.size());
@@ -52,7 +56,8 @@ std::vector<const RunRecord*> CountedRecords(int testCode, std::span<const Recor
         kept.push_back(&attempt);
     }
     std::vector<const RunRecord*> records;
-    for (const RecordedAttempt* attempt : kept) records.push_back(&attempt->record);
+    for (const RecordedAttempt* attempt : kept)
+        records.push_back(&attempt->record);
     return records;
 }
 
@@ -64,7 +69,8 @@ const RecordedAnswer* CountedAnswer(const RunRecord& record, int number, const B
 {
     changed = false;
     for (const RecordedAnswer& answer : record.answers) {
-        if (answer.number != number) continue;
+        if (answer.number != number)
+            continue;
         if (answer.questionHash != bank.question ||
             (answer.option != 0 && answer.optionHash != bank.options[std::size_t(answer.option)])) {
             changed = true;
@@ -85,7 +91,8 @@ double Median(std::vector<int> values)
 {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
-    if (values.size() % 2 == 1) return values[middle];
+    if (values.size() % 2 == 1)
+        return values[middle];
     return (values[middle - 1] + values[middle]) / 2.0;
 }
 
@@ -96,7 +103,8 @@ int RightIn(std::span<const RunRecord* const> group, int number, const BankHashe
     bool changed = false;
     for (const RunRecord* record : group) {
         const RecordedAnswer* answer = CountedAnswer(*record, number, bank, changed);
-        if (answer && answer->right) ++right;
+        if (answer && answer->right)
+            ++right;
     }
     return right;
 }
@@ -112,7 +120,8 @@ QuestionFigures FiguresOf(int number, const BankHashes& bank,
         bool changed = false;
         const RecordedAnswer* answer = CountedAnswer(*record, number, bank, changed);
         figures.changed += changed ? 1 : 0;
-        if (!answer) continue;
+        if (!answer)
+            continue;
         ++figures.answered;
         figures.right += answer->right ? 1 : 0;
         ++figures.options[std::size_t(answer->option)];
@@ -132,7 +141,7 @@ QuestionFigures FiguresOf(int number, const BankHashes& bank,
     return figures;
 }
 
-}  // namespace
+} // namespace
 
 TestFigures QuestionStatistics(int testCode, std::span<const RecordedAttempt> attempts,
                                CountedAttempts counted)

@@ -21,9 +21,9 @@
 
 // One saved entry with its record, as the caller found them.
 struct RecordedAttempt {
-    QString pupil;     // the same for every attempt of one pupil
-    qint64 order = 0;  // a later attempt has a larger one (its delivery time, its place in the log)
-    QByteArray entry;  // the exact bytes of the entry
+    QString pupil; // the same for every attempt of one pupil
+    qint64 order = 0; // a later attempt has a larger one (its delivery time, its place in the log)
+    QByteArray entry; // the exact bytes of the entry
     RunRecord record;
 };
 
@@ -31,20 +31,20 @@ enum class CountedAttempts { LastPerPupil, All };
 
 struct QuestionFigures {
     int number = 0;
-    int answered = 0;                // answers counted
-    int right = 0;                   // of them, right
-    std::array<int, 4> options{};    // answers counted by option: [0] none ticked, [1] to [3]
-    int changed = 0;                 // answers to another text of this question or its answers, not counted
-    std::optional<double> shareRight;     // right / answered
+    int answered = 0; // answers counted
+    int right = 0; // of them, right
+    std::array<int, 4> options{}; // answers counted by option: [0] none ticked, [1] to [3]
+    int changed = 0; // answers to another text of this question or its answers, not counted
+    std::optional<double> shareRight; // right / answered
     std::optional<double> medianSeconds;
     std::optional<double> discrimination;
 };
 
 struct TestFigures {
     int testCode = 0;
-    int pupils = 0;   // attempts counted: one per pupil by default
-    int refused = 0;  // records whose entry hash does not match their entry
-    std::vector<QuestionFigures> questions;  // the test's questions, in order
+    int pupils = 0; // attempts counted: one per pupil by default
+    int refused = 0; // records whose entry hash does not match their entry
+    std::vector<QuestionFigures> questions; // the test's questions, in order
 };
 
 // The figures of test `testCode` (a test of the bank) over `attempts`; those

@@ -15,7 +15,7 @@ const std::string& OptionText(const vopros& q, int option)
     }
 }
 
-}  // namespace
+} // namespace
 
 void RunJournal::TestChosen() { *this = RunJournal(); }
 
@@ -33,7 +33,8 @@ void RunJournal::Answered(const test& t, int number, int option, bool right, int
     answer.number = number;
     answer.questionHash = TextHash(q.text);
     answer.option = option;
-    if (option != 0) answer.optionHash = TextHash(OptionText(q, option));
+    if (option != 0)
+        answer.optionHash = TextHash(OptionText(q, option));
     answer.right = right;
     answer.seconds = seconds - presentedAt_;
     current_.testCode = t.code;
@@ -53,7 +54,8 @@ std::optional<RunRecord> RunJournal::RecordOfSave(std::string_view entryBytes,
                                                   const std::string& deliveryName,
                                                   const QString& version)
 {
-    if (!finished_) return std::nullopt;
+    if (!finished_)
+        return std::nullopt;
     RunRecord record;
     record.testCode = finished_->testCode;
     record.testName = TestName(finished_->testCode);
@@ -73,7 +75,8 @@ QString TestName(int code)
                                                       "итоговый тест"};
     const int subject = code / 10;
     const int level = code % 10;
-    if (subject < 1 || subject > 3 || level < 1 || level > 3) return QString::number(code);
+    if (subject < 1 || subject > 3 || level < 1 || level > 3)
+        return QString::number(code);
     return QString::fromUtf8(subjects[subject - 1]) + QStringLiteral(", ") +
            QString::fromUtf8(levels[level - 1]);
 }

@@ -26,8 +26,7 @@ public:
     // The record of a save of the last finished run, counted as its next
     // save; nullopt when no run has finished since the test was chosen.
     std::optional<RunRecord> RecordOfSave(std::string_view entryBytes,
-                                          const std::string& deliveryName,
-                                          const QString& version);
+                                          const std::string& deliveryName, const QString& version);
 
 private:
     struct Run {

@@ -19,9 +19,11 @@ QString Sha256Hex(std::string_view bytes)
 
 bool IsLowerHex(const QString& text, qsizetype length)
 {
-    if (text.size() != length) return false;
+    if (text.size() != length)
+        return false;
     for (const QChar c : text) {
-        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
     }
     return true;
 }
@@ -29,9 +31,11 @@ bool IsLowerHex(const QString& text, qsizetype length)
 // A whole number from `low` to `high`, or nullopt.
 std::optional<int> IntIn(const QJsonValue& value, int low, int high)
 {
-    if (!value.isDouble()) return std::nullopt;
+    if (!value.isDouble())
+        return std::nullopt;
     const double number = value.toDouble();
-    if (number != double(qint64(number)) || number < low || number > high) return std::nullopt;
+    if (number != double(qint64(number)) || number < low || number > high)
+        return std::nullopt;
     return int(number);
 }
 
@@ -39,10 +43,13 @@ constexpr int kMaxSeconds = 2147483647;
 
 QJsonObject AnswerObject(const RecordedAnswer& answer)
 {
-    QJsonObject object{{"n", answer.number},          {"question", answer.questionHash},
-                       {"option", answer.option},     {"right", answer.right},
+    QJsonObject object{{"n", answer.number},
+                       {"question", answer.questionHash},
+                       {"option", answer.option},
+                       {"right", answer.right},
                        {"seconds", answer.seconds}};
-    if (answer.option != 0) object.insert("optionHash", answer.optionHash);
+    if (answer.option != 0)
+        object.insert("optionHash", answer.optionHash);
     return object;
 }
 
@@ -67,7 +74,7 @@ std::optional<RecordedAnswer> ReadAnswer(const QJsonValue& value)
     return answer;
 }
 
-}  // namespace
+} // namespace
 
 QString TextHash(std::string_view utf8) { return Sha256Hex(utf8).left(8); }
 
@@ -76,11 +83,14 @@ QString EntryHash(std::string_view bytes) { return Sha256Hex(bytes); }
 std::string ComposeRunRecord(const RunRecord& record)
 {
     QJsonArray answers;
-    for (const RecordedAnswer& answer : record.answers) answers.append(AnswerObject(answer));
+    for (const RecordedAnswer& answer : record.answers)
+        answers.append(AnswerObject(answer));
     QJsonArray starts;
-    for (const int start : record.starts) starts.append(start);
+    for (const int start : record.starts)
+        starts.append(start);
     QJsonObject entry{{"sha256", record.entrySha256}};
-    if (!record.deliveryName.isEmpty()) entry.insert("name", record.deliveryName);
+    if (!record.deliveryName.isEmpty())
+        entry.insert("name", record.deliveryName);
     const QJsonObject object{
         {"format", QString::fromLatin1(kRunRecordFormat)},
         {"version", record.version},
@@ -119,12 +129,14 @@ std::optional<RunRecord> ParseRunRecord(QByteArrayView line)
     record.saves = *saves;
     for (const QJsonValue& value : object.value("answers").toArray()) {
         const auto answer = ReadAnswer(value);
-        if (!answer) return std::nullopt;
+        if (!answer)
+            return std::nullopt;
         record.answers.push_back(*answer);
     }
     for (const QJsonValue& value : object.value("starts").toArray()) {
         const auto start = IntIn(value, 0, kMaxSeconds);
-        if (!start) return std::nullopt;
+        if (!start)
+            return std::nullopt;
         record.starts.push_back(*start);
     }
     return record;
@@ -139,7 +151,8 @@ RunRecordsReading ReadRunRecords(QByteArrayView fileBytes)
 {
     RunRecordsReading reading;
     for (const QByteArrayView line : QByteArray(fileBytes.toByteArray()).split('\n')) {
-        if (line.trimmed().isEmpty()) continue;
+        if (line.trimmed().isEmpty())
+            continue;
         if (auto record = ParseRunRecord(line)) {
             reading.records.push_back(std::move(*record));
         } else {

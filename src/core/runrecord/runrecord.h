@@ -26,12 +26,12 @@
 inline constexpr const char* kRunRecordFormat = "zachet-run/1";
 
 struct RecordedAnswer {
-    int number = 0;         // the question's place in its test, 1 to 7
-    QString questionHash;   // TextHash of the question's text
-    int option = 0;         // the answer ticked, 1 to 3; 0 when none was
-    QString optionHash;     // TextHash of that answer; empty for none
-    bool right = false;     // whether it scored
-    int seconds = 0;        // from the question's presentation to "следующий вопрос"
+    int number = 0; // the question's place in its test, 1 to 7
+    QString questionHash; // TextHash of the question's text
+    int option = 0; // the answer ticked, 1 to 3; 0 when none was
+    QString optionHash; // TextHash of that answer; empty for none
+    bool right = false; // whether it scored
+    int seconds = 0; // from the question's presentation to "следующий вопрос"
 
     bool operator==(const RecordedAnswer&) const = default;
 };
@@ -40,11 +40,11 @@ struct RunRecord {
     int testCode = 0;
     QString testName;
     std::vector<RecordedAnswer> answers;
-    std::vector<int> starts;  // the seconds counter at each "начали" since the test was chosen
-    int saves = 0;            // which save of this run this is, from 1
-    QString version;          // the program's
-    QString deliveryName;     // the entry's in a class folder; empty without one
-    QString entrySha256;      // EntryHash of the entry's bytes
+    std::vector<int> starts; // the seconds counter at each "начали" since the test was chosen
+    int saves = 0; // which save of this run this is, from 1
+    QString version; // the program's
+    QString deliveryName; // the entry's in a class folder; empty without one
+    QString entrySha256; // EntryHash of the entry's bytes
 
     bool operator==(const RunRecord&) const = default;
 };

@@ -28,7 +28,8 @@ RecordedAttempt Attempt(const QString& pupil, qint64 order, const std::vector<in
         answer.number = int(k) + 1;
         answer.questionHash = TextHash(q.text);
         answer.option = options[k];
-        if (answer.option != 0) answer.optionHash = TextHash(*texts[answer.option]);
+        if (answer.option != 0)
+            answer.optionHash = TextHash(*texts[answer.option]);
         answer.right = answer.option == q.right;
         answer.seconds = seconds.empty() ? 0 : seconds[k];
         attempt.record.answers.push_back(answer);
@@ -43,7 +44,7 @@ using Options = std::array<int, 4>;
 std::vector<RecordedAttempt> SmallClass()
 {
     std::vector<RecordedAttempt> attempts = {
-        Attempt("A", 1, {1, 2, 2, 1, 1}, {9, 9, 9, 9, 9}),  // earlier: not counted
+        Attempt("A", 1, {1, 2, 2, 1, 1}, {9, 9, 9, 9, 9}), // earlier: not counted
         Attempt("A", 5, {3, 1, 1, 3, 2}, {10, 20, 30, 40, 50}),
         Attempt("B", 2, {3, 1, 2, 3, 1}, {20, 20, 20, 20, 20}),
         Attempt("C", 3, {1, 1, 2, 1, 2}, {30, 10, 10, 10, 10}),
@@ -60,7 +61,7 @@ std::vector<RecordedAttempt> SmallClass()
     return attempts;
 }
 
-}  // namespace
+} // namespace
 
 // N = 4 pupils, groups of round(0.27 × 4) = 1: A above, D below.
 TEST(QuestionStatisticsTest, SmallClassAgainstFiguresWorkedByHand)
@@ -79,11 +80,11 @@ TEST(QuestionStatisticsTest, SmallClassAgainstFiguresWorkedByHand)
         int changed;
     };
     const Expected expected[] = {
-        {4, 2, {1, 1, 0, 2}, 0.5, 25, 1, 0},         // times 10 20 30 40
-        {4, 3, {0, 3, 1, 0}, 0.75, 20, 1, 0},        // 10 20 20 30
-        {3, 1, {0, 1, 2, 0}, 1.0 / 3, 10, 1, 1},     // B not counted: 5 10 30
-        {4, 2, {0, 2, 0, 2}, 0.5, 15, 1, 0},         // 5 10 20 40
-        {4, 3, {0, 1, 3, 0}, 0.75, 15, 0, 0},        // D right too: 5 10 20 50
+        {4, 2, {1, 1, 0, 2}, 0.5, 25, 1, 0}, // times 10 20 30 40
+        {4, 3, {0, 3, 1, 0}, 0.75, 20, 1, 0}, // 10 20 20 30
+        {3, 1, {0, 1, 2, 0}, 1.0 / 3, 10, 1, 1}, // B not counted: 5 10 30
+        {4, 2, {0, 2, 0, 2}, 0.5, 15, 1, 0}, // 5 10 20 40
+        {4, 3, {0, 1, 3, 0}, 0.75, 15, 0, 0}, // D right too: 5 10 20 50
     };
     for (std::size_t k = 0; k < 5; ++k) {
         const QuestionFigures& q = figures.questions[k];
@@ -123,7 +124,8 @@ TEST(QuestionStatisticsTest, DiscriminationWithGroupsOfTwo)
     int order = 0;
     for (const int score : {5, 4, 4, 3, 2, 2, 1, 0}) {
         std::vector<int> options;
-        for (int k = 0; k < 5; ++k) options.push_back(k < score ? right[k] : wrong[k]);
+        for (int k = 0; k < 5; ++k)
+            options.push_back(k < score ? right[k] : wrong[k]);
         attempts.push_back(Attempt(QStringLiteral("P%1").arg(order), order, options));
         ++order;
     }
@@ -144,7 +146,7 @@ TEST(QuestionStatisticsTest, NoFiguresWithoutPupils)
     const TestFigures alone = QuestionStatistics(13, one);
     EXPECT_EQ(alone.pupils, 1);
     EXPECT_DOUBLE_EQ(*alone.questions[0].shareRight, 1);
-    EXPECT_FALSE(alone.questions[0].discrimination);  // no groups of one pupil
+    EXPECT_FALSE(alone.questions[0].discrimination); // no groups of one pupil
 
     const TestFigures none = QuestionStatistics(23, one);
     EXPECT_EQ(none.pupils, 0);

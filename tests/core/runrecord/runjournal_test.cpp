@@ -23,7 +23,7 @@ void AnswerAll(RunJournal& journal, const test& t, int option, int from)
     journal.RunFinished(t);
 }
 
-}  // namespace
+} // namespace
 
 TEST(RunJournalTest, NothingToRecordBeforeARunFinishes)
 {
@@ -40,7 +40,7 @@ TEST(RunJournalTest, ASaveDuringANewRunRecordsTheFinishedOneWithEveryStart)
     const test t = Loaded(33);
     RunJournal journal;
     journal.RunStarted(5);
-    AnswerAll(journal, t, 3, 5);  // answered at 6 and 7
+    AnswerAll(journal, t, 3, 5); // answered at 6 and 7
     journal.RunStarted(9);
     journal.Answered(t, 1, 1, false, 15);
     const auto record = journal.RecordOfSave("entry", "name", "1.0");

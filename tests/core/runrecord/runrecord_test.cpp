@@ -34,7 +34,7 @@ RunRecord SampleRecord()
 
 std::string Line(const char* json) { return json; }
 
-}  // namespace
+} // namespace
 
 TEST(RunRecordTest, HashesAreSha256InLowercaseHex)
 {
@@ -47,7 +47,8 @@ TEST(RunRecordTest, IsOneLineReadBackWhole)
 {
     for (const bool inClassFolder : {true, false}) {
         RunRecord record = SampleRecord();
-        if (!inClassFolder) record.deliveryName.clear();
+        if (!inClassFolder)
+            record.deliveryName.clear();
         const std::string line = ComposeRunRecord(record);
         ASSERT_FALSE(line.empty());
         EXPECT_EQ(line.find('\n'), line.size() - 1);
@@ -82,7 +83,7 @@ TEST(RunRecordTest, RefusesLinesThatAreNotWholeRecordsOfItsFormat)
         "",
         "[]",
         "{}",
-        sound.substr(0, sound.size() / 2),  // cut off by a crash
+        sound.substr(0, sound.size() / 2), // cut off by a crash
         changed("zachet-run/1", "zachet-run/2"),
         changed("\"code\":13", "\"code\":14"),
         changed("\"code\":13", "\"code\":\"13\""),
