@@ -307,17 +307,10 @@ void ClassFolder::Save(const std::string& logPath, std::string_view entry, int t
 {
     const std::string name = NewDeliveryName(testCode);
     OutboxQueue queue(outbox_, name, entry);
-    if (record) {
-        // The record's steps first, so it reaches new/ before its entry.
-        RunRecordWriter recordWriter(record, RunRecordFileBeside(logPath), name, outbox_, &queue);
-        CompanionPair both(recordWriter, queue);
-        AppendToExistingFile(logPath, entry, &both);
-        if (!queue.queued()) {
-            DeliverRecordNow(name, recordWriter.record());
-        }
-    } else {
-        AppendToExistingFile(logPath, entry, &queue);
-    }
+    // The record's steps first, so it is in the outbox's new/ before its entry.
+    RunRecordWriter recordWriter(record, RunRecordFileBeside(logPath), name, outbox_, &queue);
+    CompanionPair both(recordWriter, queue);
+    AppendToExistingFile(logPath, entry, record ? static_cast<AppendCompanion*>(&both) : &queue);
     if (!queue.queued()) {
         // The outbox did not take it: straight to the folder, or nowhere.
         try {
@@ -325,6 +318,7 @@ void ClassFolder::Save(const std::string& logPath, std::string_view entry, int t
         } catch (const EInOutError& unreachable) {
             throw EInOutError(std::string(unreachable.what()) + kOnlyInTheLog + queue.problem());
         }
+        DeliverRecordNow(name, recordWriter.record());
         return;
     }
     try {
@@ -403,7 +397,7 @@ void ClassFolder::DeliverRecordNow(const std::string& name, const std::string& r
     try {
         DeliverFile(folder_, RunRecordName(name), record, DeliveryReaders::FolderGroup);
     } catch (const EInOutError&) {
-        // Left out: the entry's own delivery reports what is wrong.
+        // Left out: the entry is there, and the save reports as without it.
     }
 }
 
@@ -426,7 +420,7 @@ void ClassFolder::DeliverWaitingRecords() const
         try {
             DeliverFile(folder_, name, *record, DeliveryReaders::FolderGroup);
         } catch (const EInOutError&) {
-            return;  // out of reach: the entries' delivery says so
+            return;  // out of reach: they wait for the next delivery
         }
         fs::remove(file.path(), error);
     }
@@ -434,8 +428,6 @@ void ClassFolder::DeliverWaitingRecords() const
 
 int ClassFolder::DeliverWaitingOrThrow() const
 {
-    // Records first, so an entry the teacher sees has its record beside it.
-    DeliverWaitingRecords();
     std::error_code error;
     fs::directory_iterator waiting(PathOf(outbox_) / "new", error);
     if (error) {
@@ -457,6 +449,9 @@ int ClassFolder::DeliverWaitingOrThrow() const
         fs::remove(file.path(), error);
         ++delivered;
     }
+    // After the entries: a folder out of reach costs the wait for one entry,
+    // not for a record as well.
+    DeliverWaitingRecords();
     return delivered;
 }
 

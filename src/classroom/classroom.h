@@ -19,11 +19,11 @@
 //
 // Beside each entry goes its run record, when the caller gives one: a line
 // appended to kRunRecordFile next to the log, and in the class folder a
-// file of its own named <delivery name>.run, queued and delivered like the
-// entry (before it, so an entry the teacher sees has its record). Only an
-// entry that reached the log gets a record; a record that cannot be
-// written anywhere is left out without a word, and the save reports and
-// does exactly what it would without one.
+// file of its own named <delivery name>.run, queued like the entry and
+// delivered after it (so a folder out of reach costs one wait, not two).
+// Only an entry that reached the log gets a record; a record that cannot
+// be written somewhere is left out there without a word, and the save
+// reports and does exactly what it would without one.
 #include <functional>
 #include <optional>
 #include <string>
