@@ -66,6 +66,15 @@ void ExpectAllExitedWith(const std::vector<pid_t>& children, int code)
     }
 }
 
+// A composer that writes down the names it was given.
+RunRecordComposer RecordNaming(std::vector<std::string>& names)
+{
+    return [&names](const std::string& deliveryName) {
+        names.push_back(deliveryName);
+        return "record of " + deliveryName + "\n";
+    };
+}
+
 class ClassFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -301,10 +310,16 @@ TEST_F(ClassFolderTest, FifosPlantedInTheOutboxAreSkipped) {
     const std::string name = "1136073600.M000001P42R0123456789abcdef.pc.13.pupil";
     ASSERT_EQ(mkfifo((outbox / "new" / name).c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((outbox / "tmp" / (name + ",0,10")).c_str(), 0600), 0);
+    const std::string record = "1136073600.M000002P42R0123456789abcdef.pc.13.pupil.run";
+    ASSERT_EQ(mkfifo((outbox / "new" / record).c_str(), 0600), 0);
 
     EXPECT_EQ(folder.DeliverWaiting(log), 0);
     folder.Save(log, EntryOf("genuine"), 13);
     ExpectDelivered({EntryOf("genuine")});
+    std::vector<std::string> names;
+    folder.Save(log, EntryOf("recorded"), 13, RecordNaming(names));
+    EXPECT_TRUE(fs::exists(folder_ / "new" / (names.at(0) + ".run")));
+    EXPECT_TRUE(fs::exists(outbox / "new" / record));  // passed by, not waited on
 }
 
 // Exit codes of the pupil and teacher children below.
@@ -370,15 +385,6 @@ TEST_F(ClassFolderTest, PupilCannotListReadChangeOrRemoveAnothersEntry) {
 
 // Run records: composed once the entry is in the log, kept beside the log
 // and delivered beside the entry.
-
-// A composer that writes down the names it was given.
-RunRecordComposer RecordNaming(std::vector<std::string>& names)
-{
-    return [&names](const std::string& deliveryName) {
-        names.push_back(deliveryName);
-        return "record of " + deliveryName + "\n";
-    };
-}
 
 TEST_F(ClassFolderTest, TheRunRecordGoesBesideItsEntryHereAndInTheClassFolder) {
     std::vector<std::string> names;
