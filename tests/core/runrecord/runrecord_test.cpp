@@ -10,6 +10,7 @@
 
 #include "resultlog/logentry.h"
 #include "resultlog/logreader.h"
+#include "bank/questionbank.h"
 #include "results/classfolderreader.h"
 #include "runrecord/runrecord.h"
 
@@ -138,4 +139,40 @@ TEST(RunRecordTest, TheClassFolderReaderPassesRecordsBy)
     const LogReading reading = ReadClassFolder(folder.path(), DateReading{});
     EXPECT_EQ(reading.entries.size(), 1u);
     EXPECT_TRUE(reading.damaged.empty());
+}
+
+// The example in the README, composed from test 13 of the bank and its entry.
+TEST(RunRecordTest, TheDocumentedExampleIsWhatIsWritten)
+{
+    test t;
+    LoadTest(t, 13);
+    RunRecord record;
+    record.testCode = 13;
+    record.testName = QStringLiteral("excel, итоговый тест");
+    const int options[] = {3, 1, 2, 3, 3};
+    const int seconds[] = {2, 1, 0, 4, 0};
+    for (int k = 1; k <= 5; ++k) {
+        const vopros& q = t.questions[k];
+        const std::string* texts[] = {&q.answer1, &q.answer2, &q.answer3};
+        const int option = options[k - 1];
+        record.answers.push_back({k, TextHash(q.text), option, TextHash(*texts[option - 1]),
+                                  option == q.right, seconds[k - 1]});
+    }
+    record.starts = {0, 3};
+    record.saves = 1;
+    record.version = QStringLiteral("1.0");
+    record.deliveryName = QStringLiteral("1765815000.M123456P4242R0123456789abcdef.pc07.13.ivanov");
+    record.entrySha256 = EntryHash(ComposeLogEntry("15.01.2006", "ученик", 22, 10, 60));
+    EXPECT_EQ(
+        ComposeRunRecord(record),
+        R"({"answers":[{"n":1,"option":3,"optionHash":"fa0f931e","question":"fb1d8ada","right":true,"seconds":2},)"
+        R"({"n":2,"option":1,"optionHash":"69a9d38d","question":"5fc22ed7","right":true,"seconds":1},)"
+        R"({"n":3,"option":2,"optionHash":"7b2ca3c7","question":"13c3f6ec","right":false,"seconds":0},)"
+        R"({"n":4,"option":3,"optionHash":"9f32c3eb","question":"07e44487","right":true,"seconds":4},)"
+        R"({"n":5,"option":3,"optionHash":"e3b0c442","question":"ddbd7554","right":false,"seconds":0}],)"
+        R"("entry":{"name":"1765815000.M123456P4242R0123456789abcdef.pc07.13.ivanov",)"
+        R"("sha256":"68649efc01bca0422f14575e4c60e2c204d8e48d92aaa87e06c35451bca18384"},)"
+        R"("format":"zachet-run/1","saves":1,"starts":[0,3],)"
+        R"("test":{"code":13,"name":"excel, итоговый тест"},"version":"1.0"})"
+        "\n");
 }
