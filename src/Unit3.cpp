@@ -156,18 +156,15 @@ void TForm3::Button1Click()
 {
     // A hidden radio button that is still ticked counts; with none ticked the
     // last answer stands.
-    if (RadioButton1->isChecked())
-        reply = 1;
-    else if (RadioButton2->isChecked())
-        reply = 2;
-    else if (RadioButton3->isChecked())
-        reply = 3;
+    const int ticked = TickedAnswer();
+    if (ticked != 0)
+        reply = ticked;
     const bool scored = reply == activetest.questions[qnum].right;
     if (scored)
         ++rightcount;
     else
         ++wrongcount;
-    journal_.Answered(activetest, qnum, TickedAnswer(), scored, seconds);
+    journal_.Answered(activetest, qnum, ticked, scored, seconds);
     Label7->setText(Decimal(rightcount));
     Label8->setText(Decimal(wrongcount));
     ++qnum;
@@ -179,6 +176,7 @@ void TForm3::Button1Click()
     PresentQuestion(qnum);
 }
 
+// The number of the ticked answer button, shown or hidden; 0 for none.
 int TForm3::TickedAnswer() const
 {
     if (RadioButton1->isChecked())
