@@ -46,6 +46,7 @@ TForm3::TForm3(QWidget* parent) : TForm(parent), Timer1(new TTimer(this))
 
 void TForm3::FormShow()
 {
+    journal_.TestChosen();
     qnum = 1;
     Label6->setText(Decimal(seconds));
     Label1->setText(QString());
@@ -138,6 +139,7 @@ void TForm3::SetAnswerImagesVisible(bool visible)
 
 void TForm3::Button2Click()
 {
+    journal_.RunStarted(seconds);
     qnum = 1;
     Button1->show();
     Timer1->SetEnabled(true);
@@ -154,16 +156,15 @@ void TForm3::Button1Click()
 {
     // A hidden radio button that is still ticked counts; with none ticked the
     // last answer stands.
-    if (RadioButton1->isChecked())
-        reply = 1;
-    else if (RadioButton2->isChecked())
-        reply = 2;
-    else if (RadioButton3->isChecked())
-        reply = 3;
-    if (reply == activetest.questions[qnum].right)
+    const int ticked = TickedAnswer();
+    if (ticked != 0)
+        reply = ticked;
+    const bool scored = reply == activetest.questions[qnum].right;
+    if (scored)
         ++rightcount;
     else
         ++wrongcount;
+    journal_.Answered(activetest, qnum, ticked, scored, seconds);
     Label7->setText(Decimal(rightcount));
     Label8->setText(Decimal(wrongcount));
     ++qnum;
@@ -175,8 +176,19 @@ void TForm3::Button1Click()
     PresentQuestion(qnum);
 }
 
+// The number of the ticked answer button, shown or hidden; 0 for none.
+int TForm3::TickedAnswer() const
+{
+    if (RadioButton1->isChecked())
+        return 1;
+    if (RadioButton2->isChecked())
+        return 2;
+    return RadioButton3->isChecked() ? 3 : 0;
+}
+
 void TForm3::FinishRun()
 {
+    journal_.RunFinished(activetest);
     Label2->setText(QStringLiteral("Все!!!"));
     Timer1->SetEnabled(false);
     if (IsFinalLevel(activetest.code))
@@ -194,7 +206,15 @@ void TForm3::Button3Click()
                         person.name, person.age, seconds, percent);
     // With a class folder the entry goes there too, in step with the log:
     // only a result saved here is delivered, and every one that is.
-    SaveResult(kResultLogFile, entry, activetest.code);
+    // Its run record goes beside it, once the entry is saved.
+    SaveResult(kResultLogFile, entry, activetest.code,
+               [&](const std::string& deliveryName) { return RunRecordOfSave(entry, deliveryName); });
+}
+
+std::string TForm3::RunRecordOfSave(const std::string& entry, const std::string& deliveryName)
+{
+    const auto record = journal_.RecordOfSave(entry, deliveryName, QStringLiteral(ZACHET_VERSION));
+    return record ? ComposeRunRecord(*record) : std::string();
 }
 
 void TForm3::Button4Click()

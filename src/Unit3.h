@@ -4,6 +4,7 @@
 
 #include "form.h"
 #include "records.h"
+#include "runrecord/runjournal.h"
 #include "timer.h"
 #include "ui_Unit3.h"
 
@@ -40,6 +41,11 @@ private:
     void ClearAnswerDescriptions();
     void SetAnswerImagesVisible(bool visible);
     void FinishRun();
+    int TickedAnswer() const;
+    std::string RunRecordOfSave(const std::string& entry, const std::string& deliveryName);
+
+    // What happens in the runs, for the record saved beside each result.
+    RunJournal journal_;
 };
 
 extern TForm3* Form3;

@@ -174,6 +174,107 @@ private:
     std::string problem_;
 };
 
+std::string RunRecordName(const std::string& deliveryName)
+{
+    return deliveryName + kRunRecordSuffix;
+}
+
+std::string RunRecordFileBeside(const std::string& logPath)
+{
+    return Utf8(PathOf(logPath).parent_path() / kRunRecordFile);
+}
+
+// Writes the run record once the entry is in the log: appended to the
+// local record file and, when the outbox took the entry, queued in the
+// outbox's new/ before the entry moves there. Each failure only leaves the
+// record out of that place.
+class RunRecordWriter final : public AppendCompanion {
+public:
+    RunRecordWriter(const RunRecordComposer& compose, std::string recordFile,
+                    std::string deliveryName, std::string outbox, const OutboxQueue* entryQueue)
+        : compose_(compose), recordFile_(std::move(recordFile)),
+          deliveryName_(std::move(deliveryName)), outbox_(std::move(outbox)),
+          entryQueue_(entryQueue) {}
+
+    void BeforeWrite(std::uint64_t) noexcept override {}
+
+    void AfterWrite() noexcept override
+    {
+        try {
+            record_ = compose_(deliveryName_);
+        } catch (...) {
+            return;  // no record: the save goes on without one
+        }
+        if (record_.empty()) {
+            return;
+        }
+        try {
+            AppendLineBesideLog(recordFile_, record_);
+        } catch (const std::exception&) {
+            // The local copy is left out; the class folder may still get it.
+        }
+        if (entryQueue_ && entryQueue_->queued()) {
+            Queue();
+        }
+    }
+
+    void Withdraw() noexcept override {}
+
+    // The record composed; empty when there is none.
+    const std::string& record() const { return record_; }
+
+private:
+    void Queue() noexcept
+    {
+        const std::string name = RunRecordName(deliveryName_);
+        const std::string tmpPath = outbox_ + "/tmp/" + name;
+        std::error_code error;
+        try {
+            WriteNewFile(outbox_, tmpPath, record_);
+        } catch (const std::exception&) {
+            return;
+        }
+        fs::rename(PathOf(tmpPath), PathOf(outbox_) / "new" / PathOf(name), error);
+        if (error) {
+            fs::remove(PathOf(tmpPath), error);
+        }
+    }
+
+    const RunRecordComposer& compose_;
+    std::string recordFile_;
+    std::string deliveryName_;
+    std::string outbox_;
+    const OutboxQueue* entryQueue_;
+    std::string record_;
+};
+
+// Two companions taking their steps in turn, `first` first.
+class CompanionPair final : public AppendCompanion {
+public:
+    CompanionPair(AppendCompanion& first, AppendCompanion& second)
+        : first_(first), second_(second) {}
+
+    void BeforeWrite(std::uint64_t offset) noexcept override
+    {
+        first_.BeforeWrite(offset);
+        second_.BeforeWrite(offset);
+    }
+    void AfterWrite() noexcept override
+    {
+        first_.AfterWrite();
+        second_.AfterWrite();
+    }
+    void Withdraw() noexcept override
+    {
+        first_.Withdraw();
+        second_.Withdraw();
+    }
+
+private:
+    AppendCompanion& first_;
+    AppendCompanion& second_;
+};
+
 const char* const kOnlyInTheLog =
     ". Результат записан только в журнал на этом компьютере, в папку класса он не попадёт: ";
 const char* const kKeptForLater =
@@ -181,6 +282,13 @@ const char* const kKeptForLater =
     "или запуске программы";
 
 }  // namespace
+
+bool IsRunRecordName(std::string_view fileName)
+{
+    const std::string_view suffix = kRunRecordSuffix;
+    return fileName.size() > suffix.size() && fileName.ends_with(suffix) &&
+           ParseDeliveryName(fileName.substr(0, fileName.size() - suffix.size()));
+}
 
 ClassFolder::ClassFolder(std::string folder, std::string outbox)
     : folder_(std::move(folder)), outbox_(std::move(outbox)) {}
@@ -194,11 +302,15 @@ std::optional<ClassFolder> ClassFolder::FromEnvironment()
     return ClassFolder(std::move(folder), kOutboxFolder);
 }
 
-void ClassFolder::Save(const std::string& logPath, std::string_view entry, int testCode) const
+void ClassFolder::Save(const std::string& logPath, std::string_view entry, int testCode,
+                       const RunRecordComposer& record) const
 {
     const std::string name = NewDeliveryName(testCode);
     OutboxQueue queue(outbox_, name, entry);
-    AppendToExistingFile(logPath, entry, &queue);
+    // The record's steps first, so it is in the outbox's new/ before its entry.
+    RunRecordWriter recordWriter(record, RunRecordFileBeside(logPath), name, outbox_, &queue);
+    CompanionPair both(recordWriter, queue);
+    AppendToExistingFile(logPath, entry, record ? static_cast<AppendCompanion*>(&both) : &queue);
     if (!queue.queued()) {
         // The outbox did not take it: straight to the folder, or nowhere.
         try {
@@ -206,6 +318,7 @@ void ClassFolder::Save(const std::string& logPath, std::string_view entry, int t
         } catch (const EInOutError& unreachable) {
             throw EInOutError(std::string(unreachable.what()) + kOnlyInTheLog + queue.problem());
         }
+        DeliverRecordNow(name, recordWriter.record());
         return;
     }
     try {
@@ -249,6 +362,12 @@ void ClassFolder::SettleInterruptedSaves(const std::string& logPath) const
         // Held while deciding: no save of ours is between its steps then.
         const LockedLogReader log(logPath);
         for (const fs::directory_entry& file : fs::directory_iterator(tmp, error)) {
+            if (IsRunRecordName(Utf8(file.path().filename()))) {
+                // A record whose save died before it was queued: perhaps
+                // not whole, so never sent.
+                fs::remove(file.path(), error);
+                continue;
+            }
             const auto queued = ParseQueuedName(Utf8(file.path().filename()));
             const std::optional<std::string> entry = ReadWhole(file.path());
             if (!queued || !entry) {
@@ -267,6 +386,43 @@ void ClassFolder::SettleInterruptedSaves(const std::string& logPath) const
     } catch (const std::exception&) {
         // No log to check against now (missing, locked, unreadable): the
         // entries wait in tmp/ for the next start.
+    }
+}
+
+void ClassFolder::DeliverRecordNow(const std::string& name, const std::string& record) const
+{
+    if (record.empty()) {
+        return;
+    }
+    try {
+        DeliverFile(folder_, RunRecordName(name), record, DeliveryReaders::FolderGroup);
+    } catch (const EInOutError&) {
+        // Left out: the entry is there, and the save reports as without it.
+    }
+}
+
+void ClassFolder::DeliverWaitingRecords() const
+{
+    std::error_code error;
+    fs::directory_iterator waiting(PathOf(outbox_) / "new", error);
+    if (error) {
+        return;
+    }
+    for (const fs::directory_entry& file : waiting) {
+        const std::string name = Utf8(file.path().filename());
+        if (!IsRunRecordName(name)) {
+            continue;
+        }
+        const std::optional<std::string> record = ReadWhole(file.path());
+        if (!record) {
+            continue;
+        }
+        try {
+            DeliverFile(folder_, name, *record, DeliveryReaders::FolderGroup);
+        } catch (const EInOutError&) {
+            return;  // out of reach: they wait for the next delivery
+        }
+        fs::remove(file.path(), error);
     }
 }
 
@@ -293,13 +449,20 @@ int ClassFolder::DeliverWaitingOrThrow() const
         fs::remove(file.path(), error);
         ++delivered;
     }
+    // After the entries: a folder out of reach costs the wait for one entry,
+    // not for a record as well.
+    DeliverWaitingRecords();
     return delivered;
 }
 
-void SaveResult(const std::string& logPath, std::string_view entry, int testCode)
+void SaveResult(const std::string& logPath, std::string_view entry, int testCode,
+                const RunRecordComposer& record)
 {
     if (const auto classFolder = ClassFolder::FromEnvironment()) {
-        classFolder->Save(logPath, entry, testCode);
+        classFolder->Save(logPath, entry, testCode, record);
+    } else if (record) {
+        RunRecordWriter recordWriter(record, RunRecordFileBeside(logPath), "", "", nullptr);
+        AppendToExistingFile(logPath, entry, &recordWriter);
     } else {
         AppendToExistingFile(logPath, entry);
     }

@@ -17,6 +17,15 @@
 // misjudges is another save of the very same bytes landing at the very
 // same offset after the program died, which then reaches the class folder
 // twice, as the identical entry it is.
+//
+// Beside each entry goes its run record, when the caller gives one: a line
+// appended to kRunRecordFile next to the log, and in the class folder a
+// file of its own named <delivery name>.run, queued like the entry and
+// delivered after it (so a folder out of reach costs one wait, not two).
+// Only an entry that reached the log gets a record; a record that cannot
+// be written somewhere is left out there without a word, and the save
+// reports and does exactly what it would without one.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +33,18 @@
 #include "classfolder/classfoldersetting.h"
 
 inline constexpr const char* kOutboxFolder = "outbox";
+// The local run records: one line each, in the log's folder.
+inline constexpr const char* kRunRecordFile = "rezultat-hod.jsonl";
+// A run record's name in a class folder: the entry's name and this.
+inline constexpr const char* kRunRecordSuffix = ".run";
+
+// Composes the run record of an entry that is in the log now, given its
+// delivery name ("" without a class folder): one line ending in "\n", or
+// "" for none. Called once, while the log is still locked.
+using RunRecordComposer = std::function<std::string(const std::string& deliveryName)>;
+
+// True for "<delivery name>.run".
+bool IsRunRecordName(std::string_view fileName);
 
 class ClassFolder {
 public:
@@ -42,7 +63,9 @@ public:
     // log's own errors when the local save fails (nothing is queued then);
     // after a local save that succeeded, EInOutError says in Russian that
     // the entry waits in the outbox or could not be queued at all.
-    void Save(const std::string& logPath, std::string_view entry, int testCode) const;
+    // `record`, when given, composes the entry's run record (see above).
+    void Save(const std::string& logPath, std::string_view entry, int testCode,
+              const RunRecordComposer& record = {}) const;
 
     // Settles what an interrupted save left in the outbox's tmp/ against the
     // log at `logPath`, then delivers the entries waiting in new/; stops
@@ -57,6 +80,9 @@ public:
 private:
     // Throws EInOutError at the first entry that cannot be delivered.
     int DeliverWaitingOrThrow() const;
+    // Never throws: a record that cannot go waits for the next delivery.
+    void DeliverWaitingRecords() const;
+    void DeliverRecordNow(const std::string& name, const std::string& record) const;
     void SettleInterruptedSaves(const std::string& logPath) const;
 
     std::string folder_;
@@ -64,5 +90,7 @@ private:
 };
 
 // The save button's work: the append alone, or ClassFolder::Save when the
-// environment names a class folder.
-void SaveResult(const std::string& logPath, std::string_view entry, int testCode);
+// environment names a class folder; with the run record when `record` is
+// given.
+void SaveResult(const std::string& logPath, std::string_view entry, int testCode,
+                const RunRecordComposer& record = {});

@@ -336,6 +336,40 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes,
     }
 }
 
+namespace {
+
+// True when the file's last byte is not a line break.
+bool EndsInTornLine(int fd, off_t size)
+{
+    char last = '\n';
+    return size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n';
+}
+
+}  // namespace
+
+void AppendLineBesideLog(const std::string& path, std::string_view line)
+{
+    const int fd = ::open(path.c_str(),
+                          O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        ThrowOpenError(path, errno);
+    }
+    FileDescriptor file(fd);
+    const off_t sizeBefore = RegularFileSize(fd, path);
+    const std::string bytes = (EndsInTornLine(fd, sizeBefore) ? "\n" : "") + std::string(line);
+    std::string why = WriteWhole(fd, bytes);
+    if (why.empty() && ::fsync(fd) != 0) {
+        why = SystemReason(errno);
+    }
+    if (!why.empty()) {
+        throw EInOutError(AppendErrorText(AppendFailure::WriteFailed, path,
+                                          CutBack(fd, sizeBefore, why)));
+    }
+    if (const int err = file.Close(); err != 0) {
+        throw EInOutError(AppendErrorText(AppendFailure::CloseFailed, path, SystemReason(err)));
+    }
+}
+
 LockedLogReader::LockedLogReader(const std::string& path)
     : handle_(OpenAndLockFileAtPath(path, O_RDONLY, F_RDLCK)) {}
 

@@ -250,6 +250,52 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes,
     }
 }
 
+namespace {
+
+// True when the file's last byte is not a line break.
+bool EndsInTornLine(HANDLE handle, LARGE_INTEGER size)
+{
+    if (size.QuadPart == 0) {
+        return false;
+    }
+    OVERLAPPED at{};
+    const std::uint64_t lastAt = static_cast<std::uint64_t>(size.QuadPart - 1);
+    at.Offset = static_cast<DWORD>(lastAt);
+    at.OffsetHigh = static_cast<DWORD>(lastAt >> 32);
+    char last = '\n';
+    DWORD got = 0;
+    return ReadFile(handle, &last, 1, &got, &at) && got == 1 && last != '\n';
+}
+
+}  // namespace
+
+void AppendLineBesideLog(const std::string& path, std::string_view line)
+{
+    const std::wstring wide = Widen(path);
+    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        ThrowOpenError(path, wide, GetLastError());
+    }
+    FileHandle file(handle);
+    RefuseDevice(handle, path);
+    const LARGE_INTEGER sizeBefore = FileSize(handle, path);
+    const std::string bytes = (EndsInTornLine(handle, sizeBefore) ? "\n" : "") + std::string(line);
+    std::string why = WriteWholeAtEnd(handle, bytes);
+    if (why.empty() && !FlushFileBuffers(handle)) {
+        why = SystemReason(GetLastError());
+    }
+    if (!why.empty()) {
+        throw EInOutError(AppendErrorText(AppendFailure::WriteFailed, path,
+                                          CutBack(handle, sizeBefore, why)));
+    }
+    if (!file.Close()) {
+        throw EInOutError(AppendErrorText(AppendFailure::CloseFailed, path,
+                                          SystemReason(GetLastError())));
+    }
+}
+
 LockedLogReader::LockedLogReader(const std::string& path)
     : handle_(reinterpret_cast<std::intptr_t>(OpenAndLock(path, GENERIC_READ, 0))) {}
 

@@ -2,7 +2,9 @@
 #include <QFile>
 #include <QTest>
 
+#include "classroom.h"
 #include "fixture.h"
+#include "runrecord/runrecord.h"
 
 namespace {
 TRadioButton* RadioButton(int n)
@@ -25,6 +27,19 @@ void AnswerAll(const QList<int>& answers)
 {
     for (int n : answers)
         Answer(n);
+}
+
+// Lets the timer tick `count` times.
+void Tick(int count)
+{
+    for (int tick = 0; tick < count; ++tick)
+        Form3->Timer1Timer();
+}
+
+QByteArray ReadFile(const char* name)
+{
+    QFile file(QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QSize JpegSize(const char* name)
@@ -242,6 +257,81 @@ private slots:
         Answer(1);
         QCOMPARE(rightcount, 2);
         QCOMPARE(qnum, 3);
+    }
+
+    // Test 13 with a restart after one answer, then five answers, the last
+    // one untouched (the hidden third button still ticked): the window
+    // behaves as it does without a record, and each save writes one.
+    void aRunWithARestartIsRecordedBesideItsEntry()
+    {
+        QFile(QString::fromLatin1(kResultLogFile)).open(QIODevice::WriteOnly);
+        QFile::remove(QString::fromLatin1(kRunRecordFile));
+        ChooseTest(13);
+        StartRun();
+        Tick(2);
+        Answer(1);
+        Tick(1);
+        StartRun();
+        QCOMPARE(rightcount, 0);
+        QCOMPARE(wrongcount, 0);
+        const int steps[][2] = {{2, 3}, {1, 1}, {0, 2}, {4, 3}, {0, 0}};  // ticks, answer
+        for (const auto& [ticks, answer] : steps) {
+            Tick(ticks);
+            Answer(answer);
+        }
+        QCOMPARE(Form3->Label12->text(), QStringLiteral("Ваш результат 60%"));
+        QCOMPARE(seconds, 10);
+        QVERIFY(!QFile::exists(QString::fromLatin1(kRunRecordFile)));
+
+        QTest::mouseClick(Form3->Button3, Qt::LeftButton);
+        QTest::mouseClick(Form3->Button3, Qt::LeftButton);
+        QVERIFY(program.errors.isEmpty());
+        const QByteArray log = ReadFile(kResultLogFile);
+        QCOMPARE(log.size() % 2, 0);
+        const QByteArray entry = log.left(log.size() / 2);
+        QCOMPARE(log, entry + entry);
+        const QList<QByteArray> lines = ReadFile(kRunRecordFile).split('\n');
+        QCOMPARE(lines.size(), 3);  // two records, each ending in a line break
+        QVERIFY(lines[2].isEmpty());
+        for (int save = 1; save <= 2; ++save) {
+            const auto record = ParseRunRecord(lines[save - 1]);
+            QVERIFY(record);
+            QCOMPARE(record->saves, save);
+            QCOMPARE(record->testCode, 13);
+            QCOMPARE(record->testName, QStringLiteral("excel, итоговый тест"));
+            QCOMPARE(record->starts, (std::vector<int>{0, 3}));
+            QVERIFY(record->deliveryName.isEmpty());
+            QVERIFY(BelongsTo(*record, entry.toStdString()));
+            QVERIFY(!record->version.isEmpty());
+            QCOMPARE(int(record->answers.size()), 5);
+            const int options[] = {3, 1, 2, 3, 3};
+            const bool right[] = {true, true, false, true, false};
+            const int times[] = {2, 1, 0, 4, 0};
+            for (int k = 0; k < 5; ++k) {
+                const RecordedAnswer& answer = record->answers[std::size_t(k)];
+                QCOMPARE(answer.number, k + 1);
+                QCOMPARE(answer.option, options[k]);
+                QCOMPARE(answer.right, right[k]);
+                QCOMPARE(answer.seconds, times[k]);
+                QCOMPARE(answer.questionHash,
+                         TextHash(activetest.questions[k + 1].text));
+            }
+            QCOMPARE(record->answers[0].optionHash, TextHash("3. Всё"));
+            QCOMPARE(record->answers[4].optionHash, TextHash(""));  // hidden, no third answer
+        }
+    }
+
+    // A save the log refuses records nothing.
+    void aSaveThatFailsRecordsNothing()
+    {
+        QFile::remove(QString::fromLatin1(kResultLogFile));
+        QFile::remove(QString::fromLatin1(kRunRecordFile));
+        ChooseTest(33);
+        StartRun();
+        AnswerAll({3, 3});
+        QTest::mouseClick(Form3->Button3, Qt::LeftButton);
+        QCOMPARE(program.errors.size(), 1);
+        QVERIFY(!QFile::exists(QString::fromLatin1(kRunRecordFile)));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "qtfolder.h"
 #include "resultlog/logentry.h"
+#include "runrecord/runrecord.h"
 
 namespace {
 QByteArray ReadLog()
@@ -16,16 +17,24 @@ QByteArray ReadLog()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
 
-// The entries in <folder>/new, by file name.
-QMap<QString, QByteArray> Delivered(const QString& folder)
+// The files in <folder>/new, by file name: the entries, or their run records.
+enum class Kind { Entries, RunRecords };
+QMap<QString, QByteArray> Delivered(const QString& folder, Kind kind = Kind::Entries)
 {
-    QMap<QString, QByteArray> entries;
+    QMap<QString, QByteArray> files;
     const QDir dir(folder + QStringLiteral("/new"));
     for (const QString& name : dir.entryList(QDir::Files)) {
+        if (name.endsWith(QLatin1String(kRunRecordSuffix)) != (kind == Kind::RunRecords))
+            continue;
         QFile file(dir.filePath(name));
-        entries[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+        files[name] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
     }
-    return entries;
+    return files;
+}
+
+QMap<QString, QByteArray> DeliveredRecords(const QString& folder)
+{
+    return Delivered(folder, Kind::RunRecords);
 }
 
 void WriteEmptyLog()
@@ -55,6 +64,7 @@ private slots:
     {
         program.Start();
         QFile::remove(QString::fromLatin1(kResultLogFile));
+        QFile::remove(QString::fromLatin1(kRunRecordFile));
         QDir(QString::fromLatin1(kOutboxFolder)).removeRecursively();
     }
 
@@ -113,6 +123,17 @@ private slots:
         const auto name = ParseDeliveryName(delivered.firstKey().toStdString());
         QVERIFY(name);
         QCOMPARE(name->testCode, 13);
+        // Its run record beside it, naming it, and the same line kept here.
+        const auto records = DeliveredRecords(folder.path());
+        QCOMPARE(records.keys(), QStringList{delivered.firstKey() + QStringLiteral(".run")});
+        const auto record = ParseRunRecord(records.first());
+        QVERIFY(record);
+        QCOMPARE(record->deliveryName, delivered.firstKey());
+        QVERIFY(BelongsTo(*record, entry.toStdString()));
+        QCOMPARE(int(record->answers.size()), 5);
+        QFile local(QString::fromLatin1(kRunRecordFile));
+        QVERIFY(local.open(QIODevice::ReadOnly));
+        QCOMPARE(local.readAll(), records.first());
     }
 
     // The folder is out of reach: the log gets the entry, the user hears
@@ -132,6 +153,7 @@ private slots:
             QByteArray::fromStdString(ComposeLogEntry("15.01.2006", "ученик", 22, 5, 80));
         QCOMPARE(ReadLog(), entry);
         QCOMPARE(Delivered(QString::fromLatin1(kOutboxFolder)).values(), QList<QByteArray>{entry});
+        QCOMPARE(DeliveredRecords(QString::fromLatin1(kOutboxFolder)).size(), 1);
 
         QVERIFY(QDir(folder).mkpath(QStringLiteral("tmp")));
         QVERIFY(QDir(folder).mkpath(QStringLiteral("new")));
@@ -139,7 +161,9 @@ private slots:
         QCOMPARE(program.errors.size(), 1);
         QCOMPARE(ReadLog(), entry + entry);
         QCOMPARE(Delivered(folder).values(), (QList<QByteArray>{entry, entry}));
+        QCOMPARE(DeliveredRecords(folder).size(), 2);
         QVERIFY(Delivered(QString::fromLatin1(kOutboxFolder)).isEmpty());
+        QVERIFY(DeliveredRecords(QString::fromLatin1(kOutboxFolder)).isEmpty());
     }
 
     void aFailedLocalSaveDeliversNothing()
@@ -153,6 +177,9 @@ private slots:
         QCOMPARE(program.errors.size(), 1);
         QVERIFY(Delivered(folder.path()).isEmpty());
         QVERIFY(Delivered(QString::fromLatin1(kOutboxFolder)).isEmpty());
+        QVERIFY(DeliveredRecords(folder.path()).isEmpty());
+        QVERIFY(DeliveredRecords(QString::fromLatin1(kOutboxFolder)).isEmpty());
+        QVERIFY(!QFile::exists(QString::fromLatin1(kRunRecordFile)));
     }
 };
 

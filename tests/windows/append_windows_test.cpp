@@ -291,4 +291,32 @@ TEST_F(WindowsSaveTest, ClassFolderGetsEachEntryAndTheOutboxKeepsItWhileTheFolde
     EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("kept") + EntryBytes("sent"));
 }
 
+// The run record: a line beside the log (after a torn one, on a line of its
+// own) and "<name>.run" beside the entry in the class folder; a record file
+// that is a directory leaves the save as it was.
+TEST_F(WindowsSaveTest, RunRecordGoesBesideTheLogAndTheDeliveredEntry) {
+    const fs::path folder = dir_ / L"class";
+    fs::create_directories(folder / L"tmp");
+    fs::create_directories(folder / L"new");
+    const fs::path records = dir_ / L"rezultat-hod.jsonl";
+    WriteAll(records, "torn");
+    const ClassFolder classFolder(Utf8(folder), Utf8(dir_ / L"outbox"));
+    std::string name;
+    classFolder.Save(Utf8(log_), EntryBytes("recorded"), 13, [&name](const std::string& given) {
+        name = given;
+        return "record " + given + "\n";
+    });
+    ASSERT_TRUE(ParseDeliveryName(name));
+    EXPECT_EQ(ReadAll(records), "torn\nrecord " + name + "\n");
+    EXPECT_EQ(ReadAll(folder / L"new" / fs::u8path(name)), EntryBytes("recorded"));
+    EXPECT_EQ(ReadAll(folder / L"new" / fs::u8path(name + ".run")), "record " + name + "\n");
+    EXPECT_TRUE(fs::is_empty(dir_ / L"outbox" / L"new"));
+
+    fs::remove(records);
+    fs::create_directories(records);
+    EXPECT_NO_THROW(classFolder.Save(Utf8(log_), EntryBytes("unrecorded"), 13,
+                                     [](const std::string& given) { return given + "\n"; }));
+    EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("recorded") + EntryBytes("unrecorded"));
+}
+
 }  // namespace

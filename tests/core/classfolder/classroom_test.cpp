@@ -3,6 +3,7 @@
 // keep pupils out of each other's entries.
 #include <dirent.h>
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +64,15 @@ void ExpectAllExitedWith(const std::vector<pid_t>& children, int code)
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == code) << "status " << status;
     }
+}
+
+// A composer that writes down the names it was given.
+RunRecordComposer RecordNaming(std::vector<std::string>& names)
+{
+    return [&names](const std::string& deliveryName) {
+        names.push_back(deliveryName);
+        return "record of " + deliveryName + "\n";
+    };
 }
 
 class ClassFolderTest : public ::testing::Test {
@@ -298,10 +308,16 @@ TEST_F(ClassFolderTest, FifosPlantedInTheOutboxAreSkipped) {
     const std::string name = "1136073600.M000001P42R0123456789abcdef.pc.13.pupil";
     ASSERT_EQ(mkfifo((outbox / "new" / name).c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((outbox / "tmp" / (name + ",0,10")).c_str(), 0600), 0);
+    const std::string record = "1136073600.M000002P42R0123456789abcdef.pc.13.pupil.run";
+    ASSERT_EQ(mkfifo((outbox / "new" / record).c_str(), 0600), 0);
 
     EXPECT_EQ(folder.DeliverWaiting(log), 0);
     folder.Save(log, EntryOf("genuine"), 13);
     ExpectDelivered({EntryOf("genuine")});
+    std::vector<std::string> names;
+    folder.Save(log, EntryOf("recorded"), 13, RecordNaming(names));
+    EXPECT_TRUE(fs::exists(folder_ / "new" / (names.at(0) + ".run")));
+    EXPECT_TRUE(fs::exists(outbox / "new" / record));  // passed by, not waited on
 }
 
 // Exit codes of the pupil and teacher children below.
@@ -363,6 +379,187 @@ TEST_F(ClassFolderTest, PupilCannotListReadChangeOrRemoveAnothersEntry) {
         return listed && ReadAll(entry) == EntryOf("pupil-a") ? int{kOk} : int{kDenied};
     });
     EXPECT_EQ(teacher, kOk);
+}
+
+// Run records: composed once the entry is in the log, kept beside the log
+// and delivered beside the entry.
+
+TEST_F(ClassFolderTest, TheRunRecordGoesBesideItsEntryHereAndInTheClassFolder) {
+    std::vector<std::string> names;
+    const std::string log = LogFor("one");
+    FolderFor("one").Save(log, EntryOf("recorded"), 13, RecordNaming(names));
+    ASSERT_EQ(names.size(), 1u);
+    const std::string name = names[0];
+    EXPECT_TRUE(ParseDeliveryName(name));
+    EXPECT_EQ(ReadAll(folder_ / "new" / name), EntryOf("recorded"));
+    EXPECT_EQ(ReadAll(folder_ / "new" / (name + ".run")), "record of " + name + "\n");
+    EXPECT_EQ(FilesIn(folder_ / "new").size(), 2u);
+    EXPECT_EQ(ReadAll(log), EntryOf("recorded"));
+    EXPECT_EQ(ReadAll(root_ / kRunRecordFile), "record of " + name + "\n");
+    EXPECT_TRUE(FilesIn(root_ / "outbox-one" / "new").empty());
+    EXPECT_TRUE(FilesIn(root_ / "outbox-one" / "tmp").empty());
+    EXPECT_TRUE(FilesIn(folder_ / "tmp").empty());
+}
+
+// Out of reach, the record waits in the outbox with its entry and goes out
+// with it; the record file here has each save's line.
+TEST_F(ClassFolderTest, ARecordWaitsWithItsEntryAndArrivesWithIt) {
+    std::vector<std::string> names;
+    const ClassFolder folder = FolderFor("one");
+    const std::string log = LogFor("one");
+    fs::rename(folder_, root_ / "away");
+    EXPECT_THROW(folder.Save(log, EntryOf("waiting"), 13, RecordNaming(names)), EInOutError);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(FilesIn(root_ / "outbox-one" / "new").size(), 2u);
+    fs::rename(root_ / "away", folder_);
+    EXPECT_EQ(folder.DeliverWaiting(log), 1);
+    EXPECT_EQ(ReadAll(folder_ / "new" / names[0]), EntryOf("waiting"));
+    EXPECT_EQ(ReadAll(folder_ / "new" / (names[0] + ".run")), "record of " + names[0] + "\n");
+    EXPECT_TRUE(FilesIn(root_ / "outbox-one" / "new").empty());
+}
+
+// The log refuses the save: no record is composed or written anywhere.
+TEST_F(ClassFolderTest, ASaveThatFailsLocallyWritesNoRecordAnywhere) {
+    const fs::path directory = root_ / "log-is-a-directory";
+    fs::create_directories(directory);
+    const fs::path full = root_ / "log-too-big";
+    WriteAll(full, "earlier\r\n");
+    struct Case {
+        const char* label;
+        fs::path log;
+        bool fileSizeLimit;
+    };
+    const Case cases[] = {{"missing", root_ / "missing.txt", false},
+                          {"directory", directory, false},
+                          {"write fails", full, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int code = RunInChild([&] {
+            PlatformInit();
+            if (c.fileSizeLimit) {
+                rlimit limit{};
+                getrlimit(RLIMIT_FSIZE, &limit);
+                limit.rlim_cur = fs::file_size(c.log);
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+            }
+            std::vector<std::string> names;
+            try {
+                FolderFor("one").Save(c.log.string(), EntryOf("refused"), 13, RecordNaming(names));
+            } catch (const Exception&) {
+                return names.empty() ? 0 : 11;
+            }
+            return 12;
+        });
+        EXPECT_EQ(code, 0) << "10: setup, 11: a record was composed, 12: the save did not fail";
+        EXPECT_FALSE(fs::exists(root_ / kRunRecordFile));
+        EXPECT_TRUE(FilesIn(folder_ / "new").empty());
+        EXPECT_TRUE(FilesIn(root_ / "outbox-one" / "new").empty());
+    }
+    EXPECT_EQ(ReadAll(full), "earlier\r\n");
+}
+
+// Whatever stops the record, the save does and reports exactly what it does
+// without one: the log's bytes, the entry delivered, no error.
+TEST_F(ClassFolderTest, ARecordThatCannotBeWrittenLeavesTheSaveAsItWas) {
+    const fs::path recordFile = root_ / kRunRecordFile;
+    struct Case {
+        const char* label;
+        std::function<void()> plant;
+        RunRecordComposer composer;
+        bool delivered;  // the record still reaches the class folder
+    };
+    const auto composer = [](const std::string& name) { return "record " + name + "\n"; };
+    const std::vector<Case> cases = {
+        {"record file is a directory", [&] { fs::create_directories(recordFile); }, composer, true},
+        {"record file is a FIFO", [&] { mkfifo(recordFile.c_str(), 0600); }, composer, true},
+        {"composer throws", [] {},
+         [](const std::string&) -> std::string { throw std::runtime_error("no memory"); }, false},
+        {"no record", [] {}, [](const std::string&) { return std::string(); }, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(recordFile);
+        c.plant();
+        const std::string pupil = "p" + std::to_string(n++);
+        const std::string log = LogFor(pupil);
+        WriteAll(log, "earlier\r\n");
+        EXPECT_NO_THROW(FolderFor(pupil).Save(log, EntryOf(pupil), 13, c.composer));
+        EXPECT_EQ(ReadAll(log), "earlier\r\n" + EntryOf(pupil));
+        std::size_t entries = 0;
+        std::size_t records = 0;
+        for (const fs::path& file : FilesIn(folder_ / "new")) {
+            const std::string name = file.filename().string();
+            if (!name.ends_with(".run")) {
+                entries += ReadAll(file) == EntryOf(pupil) ? 1 : 0;
+            } else if (ReadAll(file) == "record " + name.substr(0, name.size() - 4) + "\n") {
+                ++records;
+            }
+        }
+        EXPECT_EQ(entries, 1u);
+        EXPECT_EQ(records, c.delivered ? 1u : 0u);
+        for (const fs::path& file : FilesIn(folder_ / "new")) fs::remove(file);
+    }
+    fs::remove_all(recordFile);
+}
+
+// A read-only record file, as an ordinary user (root writes anyway).
+TEST_F(ClassFolderTest, AReadOnlyRecordFileLeavesTheSaveAsItWas) {
+    fs::permissions(root_, fs::perms::all);
+    for (const char* sub : {"tmp", "new"}) fs::permissions(folder_ / sub, fs::perms::all);
+    const UserCheck check = RunAsOrdinaryUser([this] {
+        const fs::path mine = root_ / "ordinary";
+        fs::create_directories(mine);
+        const std::string log = (mine / "rezultat.txt").string();
+        WriteAll(log, "");
+        WriteAll(mine / kRunRecordFile, "");
+        fs::permissions(mine / kRunRecordFile, fs::perms::owner_read);
+        const ClassFolder folder(folder_.string(), (mine / "outbox").string());
+        try {
+            folder.Save(log, EntryOf("read-only"), 13,
+                        [](const std::string& name) { return "record " + name + "\n"; });
+        } catch (const Exception&) {
+            return false;
+        }
+        return ReadAll(log) == EntryOf("read-only") && ReadAll(mine / kRunRecordFile).empty() &&
+               FilesIn(folder_ / "new").size() == 2;
+    });
+    EXPECT_EQ(check, UserCheck::Passed);
+}
+
+// The local record file after a program died half-way through a line: the
+// next record starts on a line of its own.
+TEST_F(ClassFolderTest, ATornRecordLineStaysALineOfItsOwn) {
+    unsetenv(kClassFolderVariable);
+    WriteAll(root_ / kRunRecordFile, "{\"format\":\"zach");
+    const std::string log = LogFor("one");
+    SaveResult(log, EntryOf("after a crash"), 13, [](const std::string& name) {
+        return "record [" + name + "]\n";
+    });
+    EXPECT_EQ(ReadAll(root_ / kRunRecordFile), "{\"format\":\"zach\nrecord []\n");
+    EXPECT_EQ(ReadAll(log), EntryOf("after a crash"));
+}
+
+// A record left in the outbox's tmp/ by a save that died may be cut off:
+// the start-up removes it and sends nothing of it.
+TEST_F(ClassFolderTest, StartUpRemovesARecordLeftInTheOutboxTmp) {
+    const fs::path tmp = root_ / "outbox-one" / "tmp";
+    fs::create_directories(tmp);
+    fs::create_directories(root_ / "outbox-one" / "new");
+    const fs::path left = tmp / "1136073600.M000001P42R0123456789abcdef.pc.13.pupil.run";
+    WriteAll(left, "{\"form");
+    EXPECT_EQ(FolderFor("one").DeliverWaiting(LogFor("one")), 0);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(FilesIn(folder_ / "new").empty());
+}
+
+TEST(RunRecordNameTest, IsAnEntrysNameAndRun) {
+    const std::string entry = "1136073600.M000001P42R0123456789abcdef.pc.13.pupil";
+    EXPECT_TRUE(IsRunRecordName(entry + ".run"));
+    EXPECT_FALSE(IsRunRecordName(entry));
+    EXPECT_FALSE(IsRunRecordName(".run"));
+    EXPECT_FALSE(IsRunRecordName("notes.run"));
+    EXPECT_FALSE(IsRunRecordName(entry + ".run.run"));
 }
 
 }  // namespace

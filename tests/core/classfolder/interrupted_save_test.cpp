@@ -79,11 +79,15 @@ std::vector<fs::path> FilesIn(const fs::path& dir)
     return files;
 }
 
+bool IsRecord(const fs::path& file) { return file.filename().string().ends_with(".run"); }
+
 // How many times each entry's bytes stand in the class folder's new/.
 std::map<std::string, int> Delivered(const fs::path& folder)
 {
     std::map<std::string, int> count;
-    for (const fs::path& file : FilesIn(folder / "new")) ++count[ReadAll(file)];
+    for (const fs::path& file : FilesIn(folder / "new")) {
+        if (!IsRecord(file)) ++count[ReadAll(file)];
+    }
     return count;
 }
 
@@ -242,6 +246,62 @@ TEST_F(InterruptedSaveTest, StartUpKilledAtEachStepAfterAnInterruptedSave)
         }
     }
     ExpectClean("start-up killed", tally);
+}
+
+// The run record of an entry that save_helper saved with RUN_RECORD: in the
+// class folder only beside its entry and whole, in the local record file
+// only when the entry is in the log; returns whether the class folder has
+// it (a save killed after its append may lose the record, never the entry).
+bool CheckRecord(const fs::path& root, const std::string& tag, bool inLog)
+{
+    std::string entryName;
+    int records = 0;
+    for (const fs::path& file : FilesIn(root / "class" / "new")) {
+        if (!IsRecord(file)) {
+            entryName = file.filename().string();
+            continue;
+        }
+        ++records;
+        const std::string stem = file.stem().string();
+        EXPECT_TRUE(fs::exists(root / "class" / "new" / stem)) << "a record without its entry";
+        EXPECT_EQ(ReadAll(file), "record " + tag + " " + stem + "\n");
+    }
+    EXPECT_LE(records, inLog ? 1 : 0);
+    const std::string local = ReadAll(root / "work" / "rezultat-hod.jsonl");
+    if (!inLog) {
+        EXPECT_EQ(local, "") << "a record of a save that is not in the log";
+    } else if (!local.empty()) {
+        const std::string whole = "record " + tag + " " + entryName + "\n";
+        EXPECT_TRUE(whole.starts_with(local)) << local;
+    }
+    return records == 1;
+}
+
+// The quiz's own saves, with a run record: killed before each step, then
+// started again. The entries fare as without records, and no record ever
+// stands anywhere without its entry.
+TEST_F(InterruptedSaveTest, RecordsKilledAtEachStepOfASaveGoOnlyWithTheirEntries)
+{
+    Tally tally;
+    int recordsDelivered = 0;
+    for (int step = 1;; ++step) {
+        Prepare();
+        const std::string tag = "e" + std::to_string(step);
+        const HelperRun save = RunHelper(Arguments("save", tag), KillAt(step, {{"RUN_RECORD", "1"}}));
+        if (!save.killed) {
+            EXPECT_TRUE(save.report.starts_with("saved " + tag)) << save.report;
+            EXPECT_TRUE(CheckRecord(root_, tag, true));
+            break;
+        }
+        ++tally.killPoints;
+        RunHelper(Arguments("start"), {});
+        CheckOutcome(root_, Log(), SavedEntry(tag), tally);
+        const bool inLog = !EntriesOfLog(ReadAll(Log())).empty();
+        recordsDelivered += CheckRecord(root_, tag, inLog);
+    }
+    std::printf("records: %d delivered after %d kill points\n", recordsDelivered,
+                tally.killPoints);
+    ExpectClean("save with a record killed", tally);
 }
 
 // The append fails (the log may not grow past its size) while the outbox

@@ -7,7 +7,8 @@
 //                                                until it is killed
 // It prints "saved <tag>" or "failed <tag>: <message>" for each save, and
 // "delivered <count>" after the start-up delivery. With FSIZE set in the
-// environment, it first limits the files it writes to that many bytes.
+// environment, it first limits the files it writes to that many bytes; with
+// RUN_RECORD set, each save has the run record "record <tag> <name>".
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -25,7 +26,11 @@ namespace {
 void SaveOne(const ClassFolder& folder, const char* log, const std::string& tag)
 {
     try {
-        folder.Save(log, SavedEntry(tag), 13);
+        RunRecordComposer record;
+        if (std::getenv("RUN_RECORD")) {
+            record = [&tag](const std::string& name) { return "record " + tag + " " + name + "\n"; };
+        }
+        folder.Save(log, SavedEntry(tag), 13, record);
         std::printf("saved %s\n", tag.c_str());
     } catch (const Exception& e) {
         std::printf("failed %s: %s\n", tag.c_str(), e.what());

@@ -1,0 +1,73 @@
+#pragma once
+// The run record: what happened in the run behind one saved entry, written
+// beside it (see classroom.h for where). Format "zachet-run/1": one JSON
+// object on one line (JSON Lines), UTF-8:
+//
+//   {"answers":[{"n":1,"option":3,"optionHash":"…","question":"…","right":true,
+//     "seconds":12},…],"entry":{"name":"<delivery name>","sha256":"<64 hex>"},
+//    "format":"zachet-run/1","saves":1,"starts":[0,40],
+//    "test":{"code":13,"name":"excel, итоговый тест"},"version":"1.0"}
+//
+// A question is its place in its test ("n", with the test's code) and the
+// first 8 hex digits of the SHA-256 of its text ("question"); an option is
+// its number and the same short hash of its text or picture name, so a
+// question whose text changed later is noticed instead of miscounted. The
+// entry's hash is over its exact bytes, so a record never goes with another
+// entry. A reader refuses anything else, and a line of a later format.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr const char* kRunRecordFormat = "zachet-run/1";
+
+struct RecordedAnswer {
+    int number = 0; // the question's place in its test, 1 to 7
+    QString questionHash; // TextHash of the question's text
+    int option = 0; // the answer ticked, 1 to 3; 0 when none was
+    QString optionHash; // TextHash of that answer; empty for none
+    bool right = false; // whether it scored
+    int seconds = 0; // from the question's presentation to "следующий вопрос"
+
+    bool operator==(const RecordedAnswer&) const = default;
+};
+
+struct RunRecord {
+    int testCode = 0;
+    QString testName;
+    std::vector<RecordedAnswer> answers;
+    std::vector<int> starts; // the seconds counter at each "начали" since the test was chosen
+    int saves = 0; // which save of this run this is, from 1
+    QString version; // the program's
+    QString deliveryName; // the entry's in a class folder; empty without one
+    QString entrySha256; // EntryHash of the entry's bytes
+
+    bool operator==(const RunRecord&) const = default;
+};
+
+// The first 8 lowercase hex digits of the SHA-256 of `utf8`.
+QString TextHash(std::string_view utf8);
+
+// All 64 lowercase hex digits of the SHA-256 of `bytes`.
+QString EntryHash(std::string_view bytes);
+
+// One line, ending in "\n".
+std::string ComposeRunRecord(const RunRecord& record);
+
+// nullopt for a line that is not a whole record of this format.
+std::optional<RunRecord> ParseRunRecord(QByteArrayView line);
+
+// True when `record` was written for exactly these entry bytes.
+bool BelongsTo(const RunRecord& record, std::string_view entryBytes);
+
+// A file of records, one a line; lines that are not records (one cut off
+// when a program died) are counted and skipped.
+struct RunRecordsReading {
+    std::vector<RunRecord> records;
+    int damagedLines = 0;
+};
+RunRecordsReading ReadRunRecords(QByteArrayView fileBytes);
