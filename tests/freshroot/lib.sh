@@ -66,23 +66,25 @@ remove_tree() {
     rm -rf --one-file-system "$dir"
 }
 
-# The Debian archive this machine's apt uses for Debian 12, from its sources
-# (one-line and deb822 form).
+# The Debian archive this machine's apt uses, from its sources (one-line and
+# deb822 form): the first that serves Debian 12's main suite under its name
+# or as (old)stable. The security archive serves other suites.
+ARCHIVE_SUITES="^($SUITE|stable|oldstable)\$"
 debian_mirror() {
     local file
     for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
         [[ -r $file ]] || continue
-        sed -E 's/\[[^]]*\]//' "$file" | awk -v suite="$SUITE" '$1 == "deb" && $3 == suite {print $2; exit}'
+        sed -E 's/\[[^]]*\]//' "$file" | awk -v suites="$ARCHIVE_SUITES" '$1 == "deb" && $3 ~ suites {print $2; exit}'
     done
     for file in /etc/apt/sources.list.d/*.sources; do
         [[ -r $file ]] || continue
-        awk -v suite="$SUITE" 'BEGIN {RS = ""; FS = "\n"}
+        awk -v suites="$ARCHIVE_SUITES" 'BEGIN {RS = ""; FS = "\n"}
             {
                 uri = ""; hit = 0; on = 1
                 for (i = 1; i <= NF; i++) {
                     value = $i; sub(/^[A-Za-z-]+:[ \t]*/, "", value)
                     if ($i ~ /^URIs:/) {split(value, u, " "); uri = u[1]}
-                    if ($i ~ /^Suites:/) {n = split(value, s, " "); for (j = 1; j <= n; j++) if (s[j] == suite) hit = 1}
+                    if ($i ~ /^Suites:/) {n = split(value, s, " "); for (j = 1; j <= n; j++) if (s[j] ~ suites) hit = 1}
                     if ($i ~ /^Enabled:/ && value ~ /^no/) on = 0
                 }
                 if (hit && on && uri != "") {print uri; exit}

@@ -7,6 +7,10 @@ source "$(dirname "$0")/lib.sh"
 mirror=$(debian_mirror | head -n1)
 [[ -n $mirror ]] || fail "no Debian $SUITE archive among this machine's apt sources"
 log "debootstrap $SUITE from $mirror"
+# A check killed outright (a timeout) cannot undo its mounts: undo them here,
+# innermost first, before the old roots go.
+awk -v dir="$FRESHROOT_DIR/" 'index($2, dir) == 1 {print $2}' /proc/self/mounts | sort -r |
+    while read -r stale; do umount "$stale" || umount -l "$stale"; done
 for copy in base run package install; do remove_tree "$FRESHROOT_DIR/$copy"; done
 mkdir -p "$FRESHROOT_DIR/debootstrap-cache"
 debootstrap --variant=minbase --cache-dir="$FRESHROOT_DIR/debootstrap-cache" \
