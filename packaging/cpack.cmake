@@ -1,6 +1,7 @@
-# The Debian package (cpack -G DEB) and the source tarball
-# (cpack --config CPackSourceConfig.cmake). Build the package from a tree
-# configured with the /usr prefix: scripts/build-package.sh does it.
+# The Debian package (cpack -G DEB). Build it from a tree configured with
+# the /usr prefix and Debian's build flags: scripts/package.sh does it.
+# The source tarball comes from git (scripts/source-tarball.sh), not from
+# cpack's source generator, which would also take untracked files.
 
 set(CPACK_PACKAGE_NAME zachet)
 set(CPACK_PACKAGE_VENDOR "The Zachet developers")
@@ -28,16 +29,14 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ZACHET_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beside the libraries it links: the fonts the windows were laid out for and
-# Qt's own Russian texts. The window icons are compiled in as PNGs.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
+# Beside the libraries it links: the fonts the windows were laid out for,
+# a proportional face that fontconfig picks for sans-serif (Qt's default
+# font; with Liberation alone it picks Liberation Mono), Qt's own Russian
+# texts. The window icons are compiled in as PNGs.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core, qt6-translations-l10n")
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/debian/conffiles.in
                ${CMAKE_CURRENT_BINARY_DIR}/debian/conffiles @ONLY)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-
-set(CPACK_SOURCE_GENERATOR TXZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME zachet-${PROJECT_VERSION})
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git$" "/\\\\.git/" "^${PROJECT_SOURCE_DIR}/build/" "^${PROJECT_SOURCE_DIR}/run/")
 
 include(CPack)

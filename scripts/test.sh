@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: logic, widgets, end to end, the
-# install, the Debian package (its first test builds it with
-# scripts/package.sh), short runs of the picture loader's and the log
-# reader's fuzz targets, the Windows saving code cross-compiled and run
-# under wine, and the logic and widget tests under the sanitizers.
+# install, the README's run and package commands on a fresh Debian 12 root
+# made by debootstrap and the .deb installed there with apt (label
+# freshroot), the checks of that .deb, short runs of the picture loader's
+# and the log reader's fuzz targets, the Windows saving code cross-compiled
+# and run under wine, and the logic and widget tests under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

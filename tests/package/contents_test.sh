@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 depends=$(dpkg-deb -f "$DEB" Depends)
-for needed in fonts-liberation qt6-translations-l10n libqt6widgets6 libjpeg62-turbo; do
+for needed in fonts-liberation fonts-dejavu-core qt6-translations-l10n libqt6widgets6 libjpeg62-turbo; do
   [[ ", $depends," == *", $needed"[\ ,]* ]] || fail "Depends lacks $needed: $depends"
 done
 [[ $(dpkg-deb -f "$DEB" Package) == zachet ]] || fail "package name"

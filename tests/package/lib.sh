@@ -1,13 +1,13 @@
 # shellcheck shell=bash
-# Shared steps of the package checks: finds the .deb that package.build
-# made in the given build folder and unpacks it into a fresh folder, $ROOT,
-# as dpkg would install it. Sourced by each check with the build folder as
+# Shared steps of the package checks: finds the .deb in the given folder
+# (freshroot.package copies it there) and unpacks it into a fresh folder,
+# $ROOT, as dpkg would install it. Sourced by each check with that folder as
 # its argument.
 set -euo pipefail
 
-build_dir=$1
-debs=("$build_dir"/zachet_*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "no single package in $build_dir"; exit 1; }
+deb_dir=$1
+debs=("$deb_dir"/zachet_*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "no single package in $deb_dir"; exit 1; }
 DEB=${debs[0]}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# The source tarball: made by cpack from the package's build folder, it holds
-# the licence and everything a build needs (it configures on its own), and
-# nothing of the checkout's build folders or git data.
+# The source tarball made by scripts/source-tarball.sh holds exactly the
+# files git tracks in this checkout, among them the licence, and configures
+# on its own.
 set -euo pipefail
-build_dir=$1
+source_dir=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-(cd "$build_dir" && cpack --config CPackSourceConfig.cmake -B "$work/out" >/dev/null)
+bash "$source_dir/scripts/source-tarball.sh" "$work/out" >/dev/null
 tarballs=("$work"/out/zachet-*.tar.xz)
-[[ -f ${tarballs[0]} ]] || fail "no source tarball"
+[[ ${#tarballs[@]} -eq 1 && -f ${tarballs[0]} ]] || fail "no single source tarball"
+prefix=$(basename "${tarballs[0]}" .tar.xz)/
+
+diff <(tar -tJf "${tarballs[0]}" | grep -v '/$' | sed "s|^$prefix||" | LC_ALL=C sort) \
+     <(git -C "$source_dir" -c core.quotepath=off ls-files | LC_ALL=C sort) ||
+  fail "the tarball's files are not the tracked files (< tarball only, > git only)"
+
 tar -xJf "${tarballs[0]}" -C "$work"
-source_dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'zachet-*')
-[[ -f $source_dir/LICENSE && -f $source_dir/packaging/debian/copyright ]] || fail "licence files missing"
-tar -tJf "${tarballs[0]}" | grep -E '/(build|run)/|/\.git(/|$)' && fail "build output or git data in the tarball"
-cmake -S "$source_dir" -B "$work/build" -DQUIZ_BUILD_TESTS=OFF >/dev/null ||
+[[ -f $work/$prefix/LICENSE && -f $work/$prefix/packaging/debian/copyright ]] || fail "licence files missing"
+cmake -S "$work/$prefix" -B "$work/build" -DQUIZ_BUILD_TESTS=OFF >/dev/null ||
   fail "the unpacked tarball does not configure"
 echo "source tarball ok"
