@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QFile>
 
 #include "classfolder/classfoldersetting.h"
+#include "qtfolder.h"
 
 namespace {
 
@@ -100,8 +100,7 @@ TEST(CommandLine, TheSettingsFileLiesWhereTheInstallPutsItBesideTheProgram)
 
 TEST(CommandLine, TheVariableOverridesTheSettingsFile)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    const QtTemporaryFolder folder;
     const QString settings = folder.filePath(QStringLiteral("classroom.conf"));
     QFile file(settings);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

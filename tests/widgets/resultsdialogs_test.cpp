@@ -12,10 +12,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "qtfolder.h"
 #include "resultlog/logentry.h"
 #include "resultswindow.h"
 
@@ -58,7 +58,7 @@ QString ExportWithShortcut(QWidget* field, const QString& saveAs)
 
 class ResultsDialogsTest : public QObject {
     Q_OBJECT
-    QTemporaryDir home;
+    QtTemporaryFolder home{"home"};
 
     void open(ResultsWindow& window, const QByteArray& log)
     {
@@ -72,7 +72,6 @@ class ResultsDialogsTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
         // Qt's own dialogs, so the test can answer them.
         QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         qputenv("HOME", QFile::encodeName(home.path()));

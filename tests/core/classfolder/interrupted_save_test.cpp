@@ -111,13 +111,7 @@ std::vector<std::string> EntriesOfLog(const std::string& log)
 
 class InterruptedSaveTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "interrupted-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = fs::canonical(pattern);
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { root_ = fs::canonical(folder_.path()); }
 
     // A pupil's working folder with its log, and the class folder.
     void Prepare()
@@ -146,6 +140,7 @@ protected:
         return environment;
     }
 
+    TemporaryFolder folder_{"interrupted"};
     fs::path root_;
 };
 

@@ -4,10 +4,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <string>
 
+#include "qtfolder.h"
 #include "resultlog/logentry.h"
 #include "resultlog/logreader.h"
 #include "bank/questionbank.h"
@@ -126,7 +126,7 @@ TEST(RunRecordTest, AFileOfRecordsSkipsATornLine)
 // damaged one.
 TEST(RunRecordTest, TheClassFolderReaderPassesRecordsBy)
 {
-    QTemporaryDir folder;
+    const QtTemporaryFolder folder;
     ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("new")));
     const QString name = SampleRecord().deliveryName;
     const auto write = [&](const QString& file, const std::string& bytes) {

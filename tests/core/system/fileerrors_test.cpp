@@ -3,15 +3,15 @@
 #include "fileerrors.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
+#include "qtfolder.h"
+
 TEST(FileErrors, AFailedOpenGivesTheSystemsReason)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    const QtTemporaryFolder folder;
     const struct {
         QString path;
         QIODevice::OpenMode mode;
