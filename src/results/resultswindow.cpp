@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
@@ -577,8 +578,13 @@ void ResultsWindow::askPrint()
 {
     QPrinter printer(QPrinter::HighResolution);
     if (model_->classFolder()) printer.setPageOrientation(QPageLayout::Landscape);
+    // Without an installed printer the dialog can only print into a file,
+    // which then starts where the exports go.
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        printer.setOutputFileName(QDir(ExportFolder()).filePath(QStringLiteral("результаты.pdf")));
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
+    if (!printer.outputFileName().isEmpty()) RememberExportFolder(printer.outputFileName());
     QTextDocument document;
     document.setHtml(reportHtml());
     document.print(&printer);

@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -126,6 +128,29 @@ private slots:
         filter->setFocus();
         QCOMPARE(ExportWithShortcut(filter, QString()), elsewhere);
         QCOMPARE(filter->text(), QString());
+    }
+
+    // Here, as on a school computer without a printer set up, printing can
+    // only go into a file: the print dialog offers one in the export folder.
+    void printingWithoutAPrinterOffersAFileInTheExportFolder()
+    {
+        QSettings().clear();
+        const QString documents = home.filePath(QStringLiteral("Documents"));
+        QVERIFY(QDir().mkpath(documents));
+        ResultsWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        open(window, Entry("Иван", 80));
+        QString offered = QStringLiteral("<no dialog>");
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            offered = dialog->printer()->outputFileName();
+            dialog->reject();
+        });
+        QTest::keyClick(window.findChild<QTableView*>(), Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(offered, QDir(documents).filePath(QStringLiteral("результаты.pdf")));
     }
 
     void withoutADocumentsFolderExportStartsAtHome()
