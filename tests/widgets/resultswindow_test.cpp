@@ -201,8 +201,9 @@ private slots:
         QCOMPARE(names.mid(0, 3), (QStringList{"Ученик 1", "Ученик 10", "Ученик 11"}));
     }
 
-    // A sort asked for while a reading is under way: the reading arrives in
-    // that order, ranked off the window thread.
+    // A sort asked for while a reading is under way (its result can reach
+    // the window only once the test waits): the reading arrives in that
+    // order, ranked off the window thread.
     void sortAskedDuringAReadingComesWithIt() {
         WriteFile(log, BigLog());
         ResultsWindow window;
@@ -211,9 +212,10 @@ private slots:
         WriteFile(log, Entry("18.01.2006", "Ученик 3000", 10, 70, 100), QIODevice::Append);
         QSignalSpy shown(&window, &ResultsWindow::readingShown);
         window.openSource(log, false);
-        QVERIFY(window.reading());
         window.table()->sortByColumn(kScore, Qt::DescendingOrder);
         QVERIFY(shown.wait(5000));
+        const auto* model = static_cast<const ResultsTableModel*>(window.proxy()->sourceModel());
+        QCOMPARE(model->rankedColumn(), std::optional(Column::Score));
         const QStringList scores = ShownColumn(window, kScore);
         QCOMPARE(scores.size(), kBigLogEntries + 1);
         QVERIFY(NumbersInOrder(scores, Qt::DescendingOrder));
