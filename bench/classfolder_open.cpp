@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -189,9 +190,12 @@ int main(int argc, char* argv[])
         if (std::strcmp(argv[i], "--entries") == 0) entries = std::atoi(argv[i + 1]);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    // The window's record of entries seen goes there too: one kept from an
+    // earlier run would grow with every run and weigh on the figures.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");  // the figures are read by scripts
-    QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("class"));
     QDir().mkpath(folder + QStringLiteral("/tmp"));
     QDir().mkpath(folder + QStringLiteral("/new"));
