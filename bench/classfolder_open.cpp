@@ -4,8 +4,10 @@
 // and find as children). Then one more delivery at a time into the open
 // folder, timed until its row is in the table, while a timer on the window
 // thread records the longest time it was kept busy at once. Peak memory is
-// the process's after the first showing. Last, the table is sorted by name
-// once, as a click on the header sorts it (on the window thread).
+// the process's after the first showing. Last, the table is sorted as header
+// clicks sort it, by name, by name the other way, by score and by the marks,
+// each timed until the rows are in that order, while the timer records the
+// longest time the window thread was busy at once.
 //
 //   classfolder_open [--runs N] [--entries N]
 #include <QAbstractItemModel>
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,6 +40,7 @@
 #include "procstatus.h"
 #include "readonlyfile.h"
 #include "resultlog/logentry.h"
+#include "resultsproxy.h"
 #include "resultswindow.h"
 #include "stats.h"
 
@@ -150,6 +155,23 @@ bool CatAll(const QString& folder, Times& times)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Sorts as a header click does; the time until the rows are in that order.
+std::optional<double> SortAndWait(ResultsWindow& window, int column, Qt::SortOrder order)
+{
+    const auto start = Clock::now();
+    window.table()->sortByColumn(column, order);
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (window.proxy()->sortColumn() == column && window.proxy()->sortOrder() == order) loop.exit(0);
+    });
+    QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
+    check.start();
+    if (loop.exec() != 0) return std::nullopt;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
 void Report(const char* program, const Times& times, const char* extra = "")
 {
     std::printf("classfolder_open program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f%s\n", program,
@@ -168,9 +190,12 @@ int main(int argc, char* argv[])
         if (std::strcmp(argv[i], "--entries") == 0) entries = std::atoi(argv[i + 1]);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    // The window's record of entries seen goes there too: one kept from an
+    // earlier run would grow with every run and weigh on the figures.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");  // the figures are read by scripts
-    QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("class"));
     QDir().mkpath(folder + QStringLiteral("/tmp"));
     QDir().mkpath(folder + QStringLiteral("/new"));
@@ -210,9 +235,30 @@ int main(int argc, char* argv[])
         deliveryMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
 
-    const auto sortStart = Clock::now();
-    open.table()->sortByColumn(1, Qt::AscendingOrder);
-    const double sortMs = std::chrono::duration<double, std::milli>(Clock::now() - sortStart).count();
+    const qint64 deliveryBusyMs = busy.longestMs();
+
+    struct SortCase {
+        const char* name;
+        int column;
+        Qt::SortOrder order;
+        std::vector<double> ms;
+    };
+    std::vector<SortCase> sorts = {{"by_name", 1, Qt::AscendingOrder, {}},
+                                   {"by_name_reversed", 1, Qt::DescendingOrder, {}},
+                                   {"by_score", 4, Qt::AscendingOrder, {}},
+                                   {"by_marks", 8, Qt::AscendingOrder, {}}};
+    busy.start();
+    for (int round = 0; round < runs; ++round) {
+        for (SortCase& sort : sorts) {
+            const std::optional<double> ms = SortAndWait(open, sort.column, sort.order);
+            if (!ms) {
+                std::fprintf(stderr, "classfolder_open: sorting %s never ended\n", sort.name);
+                return 1;
+            }
+            sort.ms.push_back(*ms);
+        }
+        open.table()->sortByColumn(-1, Qt::AscendingOrder);
+    }
 
     std::printf("classfolder_open entries=%d runs=%d\n", entries, runs);
     char extra[64];
@@ -226,7 +272,13 @@ int main(int argc, char* argv[])
                 *std::max_element(wall.begin(), wall.end()), Median(Ratios(window.cpuMs, cat.cpuMs)));
     std::printf("classfolder_open delivery runs=%d median_ms=%.1f max_ms=%.1f longest_busy_ms=%lld\n", runs,
                 Median(deliveryMs), *std::max_element(deliveryMs.begin(), deliveryMs.end()),
+                static_cast<long long>(deliveryBusyMs));
+    for (const SortCase& sort : sorts) {
+        std::printf("classfolder_open sort %s median_ms=%.1f min_ms=%.1f max_ms=%.1f\n", sort.name,
+                    Median(sort.ms), *std::min_element(sort.ms.begin(), sort.ms.end()),
+                    *std::max_element(sort.ms.begin(), sort.ms.end()));
+    }
+    std::printf("classfolder_open sort runs=%d longest_busy_ms=%lld\n", runs,
                 static_cast<long long>(busy.longestMs()));
-    std::printf("classfolder_open sort by_name_ms=%.1f\n", sortMs);
     return 0;
 }

@@ -221,8 +221,11 @@ classfolder_row() {
     printf '| Results window: one more delivery into that folder until its row shows, median of %s (longest) | %s ms (%s ms) | – | the longest the window thread was busy at once: %s ms |\n' \
         "$(field "$file" "$delivery" runs)" "$(field "$file" "$delivery" median_ms)" "$(field "$file" "$delivery" max_ms)" \
         "$(field "$file" "$delivery" longest_busy_ms)"
-    printf '| Results window: sorting those 100,000 rows by name (window thread) | %s ms | – | – |\n' \
-        "$(field "$file" "classfolder_open sort " by_name_ms)"
+    local sort="classfolder_open sort "
+    printf '| Results window: sorting those rows at a header click until they show so, by name (by score; by name the other way), median of %s | %s ms (%s ms; %s ms) | – | the longest the window thread was busy at once: %s ms |\n' \
+        "$(field "$file" "${sort}runs=" runs)" "$(field "$file" "${sort}by_name " median_ms)" \
+        "$(field "$file" "${sort}by_score " median_ms)" "$(field "$file" "${sort}by_name_reversed " median_ms)" \
+        "$(field "$file" "${sort}runs=" longest_busy_ms)"
 }
 
 # Saves per second with the lock against the appends without it, and

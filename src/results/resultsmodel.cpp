@@ -36,11 +36,31 @@ std::vector<std::pair<int, int>> Runs(const std::vector<int>& rows)
 
 }  // namespace
 
-void ResultsTableModel::setEntries(std::vector<ResultEntry> entries, bool classFolder)
+bool ResultsTableModel::setEntries(std::vector<ResultEntry> entries, bool classFolder,
+                                   std::optional<Column> rankedColumn, std::vector<int> ranks)
 {
-    if (classFolder != classFolder_ || entries_.empty() || entries.empty() || !applyChanges(entries)) {
+    ++generation_;
+    if (!rankedColumn || ranks.size() != entries.size()) {
+        rankedColumn.reset();
+        ranks.assign(entries.size(), 0);
+    }
+    // The new ranks hold from the first change on, so a sorted view places
+    // each added row among the others by them.
+    rankedColumn_ = rankedColumn;
+    bool valuesChanged = false;
+    if (classFolder != classFolder_ || entries_.empty() || entries.empty() ||
+        !applyChanges(entries, ranks, valuesChanged)) {
+        ranks_ = std::move(ranks);
         reset(std::move(entries), classFolder);
     }
+    return valuesChanged;
+}
+
+void ResultsTableModel::setRanks(Column column, std::vector<int> ranks)
+{
+    if (ranks.size() != entries_.size()) return;
+    rankedColumn_ = column;
+    ranks_ = std::move(ranks);
 }
 
 void ResultsTableModel::reset(std::vector<ResultEntry> entries, bool classFolder)
@@ -52,13 +72,14 @@ void ResultsTableModel::reset(std::vector<ResultEntry> entries, bool classFolder
     endResetModel();
 }
 
-bool ResultsTableModel::applyChanges(std::vector<ResultEntry>& entries)
+bool ResultsTableModel::applyChanges(std::vector<ResultEntry>& entries, std::vector<int>& ranks, bool& valuesChanged)
 {
     // One walk through both orders: what only the old has is removed, what
     // only the new has is added, the rest may have changed.
     std::vector<int> removed;  // rows of the old
     std::vector<int> added;    // rows of the new
     std::vector<int> changed;  // rows of the new
+    std::vector<int> keptRanks;  // the new ranks of the rows kept, in order
     std::size_t i = 0, j = 0;
     while (i < entries_.size() || j < entries.size()) {
         if (j == entries.size() || (i < entries_.size() && KeyOf(entries_[i]) < KeyOf(entries[j]))) {
@@ -67,6 +88,7 @@ bool ResultsTableModel::applyChanges(std::vector<ResultEntry>& entries)
             added.push_back(int(j++));
         } else {
             if (!SameEntry(entries_[i], entries[j])) changed.push_back(int(j));
+            keptRanks.push_back(ranks[j]);
             ++i, ++j;
         }
     }
@@ -76,18 +98,26 @@ bool ResultsTableModel::applyChanges(std::vector<ResultEntry>& entries)
         return false;
     }
     // Removed from the last, so the rows before keep their numbers; then
-    // added from the first, each at its place in the new order.
+    // added from the first, each at its place in the new order. The rows
+    // kept take their new ranks first; those removed need none.
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < entries_.size(); ++row) {
+        if (!std::binary_search(removed.begin(), removed.end(), int(row))) ranks_[row] = keptRanks[kept++];
+    }
     for (auto run = removedRuns.rbegin(); run != removedRuns.rend(); ++run) {
         beginRemoveRows({}, run->first, run->second);
         entries_.erase(entries_.begin() + run->first, entries_.begin() + run->second + 1);
+        ranks_.erase(ranks_.begin() + run->first, ranks_.begin() + run->second + 1);
         endRemoveRows();
     }
     for (const auto& [first, last] : addedRuns) {
         beginInsertRows({}, first, last);
         entries_.insert(entries_.begin() + first, std::make_move_iterator(entries.begin() + first),
                         std::make_move_iterator(entries.begin() + last + 1));
+        ranks_.insert(ranks_.begin() + first, ranks.begin() + first, ranks.begin() + last + 1);
         endInsertRows();
     }
+    valuesChanged = !changed.empty();
     for (int row : changed) {
         entries_[std::size_t(row)] = std::move(entries[std::size_t(row)]);
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));

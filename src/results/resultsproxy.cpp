@@ -2,10 +2,9 @@
 
 #include "resultsmodel.h"
 
-ResultsProxyModel::ResultsProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
+ResultsProxyModel::ResultsProxyModel(QObject* parent)
+    : QSortFilterProxyModel(parent), collator_(EntryCollator(QLocale()))
 {
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
-    collator_.setNumericMode(true);
 }
 
 const ResultsTableModel* ResultsProxyModel::table() const
@@ -39,8 +38,36 @@ std::vector<const ResultEntry*> ResultsProxyModel::acceptedEntries(bool lastAtte
     return entries;
 }
 
+void ResultsProxyModel::sort(int column, Qt::SortOrder order)
+{
+    wantedColumn_ = column;
+    wantedOrder_ = order;
+    if (column < 0 || column >= table()->columnCount() || table()->rankedColumn() == table()->columnAt(column)) {
+        QSortFilterProxyModel::sort(column, order);
+    } else {
+        emit ranksWanted(table()->columnAt(column));
+    }
+}
+
+void ResultsProxyModel::sortWhenRanked(bool again)
+{
+    if (wantedColumn_ < 0 || wantedColumn_ >= table()->columnCount() ||
+        table()->rankedColumn() != table()->columnAt(wantedColumn_)) {
+        return;
+    }
+    const bool sorted = sortColumn() == wantedColumn_ && sortOrder() == wantedOrder_;
+    if (sorted && !again) return;
+    // Sorting again by the same column and direction is a no-op in the
+    // base class, so the order is first undone.
+    if (sorted) QSortFilterProxyModel::sort(-1, wantedOrder_);
+    QSortFilterProxyModel::sort(wantedColumn_, wantedOrder_);
+}
+
 bool ResultsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
+    if (table()->rankedColumn() == table()->columnAt(left.column())) {
+        return table()->rank(left.row()) < table()->rank(right.row());
+    }
     const ResultEntry& a = table()->entry(left.row());
     const ResultEntry& b = table()->entry(right.row());
     const int order = CompareEntries(a, b, table()->columnAt(left.column()), collator_);

@@ -1,5 +1,8 @@
 #pragma once
 // Sorting by value and the filter by name and date range, over the table.
+// A large table is sorted by the rows' ranks, worked out on a helper thread
+// (ranksWanted): the order changes when they arrive, and the window thread
+// only compares numbers.
 #include <QCollator>
 #include <QSortFilterProxyModel>
 
@@ -22,6 +25,20 @@ public:
     // With `lastAttemptsOnly`, a pupil's earlier attempts at a test are left out.
     std::vector<const ResultEntry*> acceptedEntries(bool lastAttemptsOnly) const;
 
+    // Sorts at once when the table's ranks are of the column asked for;
+    // else asks for them and sorts when sortWhenRanked() finds them.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The column the view asked to sort by (-1: the log's own order) and
+    // its direction, whether or not the rows are in that order yet.
+    int wantedColumn() const { return wantedColumn_; }
+    // Sorts as asked once the table holds ranks for it; with `again`, also
+    // when already sorted so (rows whose values changed may have moved).
+    void sortWhenRanked(bool again = false);
+
+signals:
+    // Sorting by `column` waits for the table's ranks of it.
+    void ranksWanted(Column column);
+
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -31,4 +48,6 @@ private:
 
     EntryFilter filter_;
     QCollator collator_;
+    int wantedColumn_ = -1;
+    Qt::SortOrder wantedOrder_ = Qt::AscendingOrder;
 };

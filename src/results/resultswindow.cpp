@@ -51,6 +51,9 @@
 namespace {
 
 constexpr int kRecentCount = 8;
+// A table of up to this many rows is ranked on the window thread: it takes
+// a few milliseconds, and the order changes with the click.
+constexpr int kRankedAtOnce = 2000;
 // Columns are sized to the texts of this many rows, not of all.
 constexpr int kSizingSample = 200;
 const QString kRecentKey = QStringLiteral("recent");
@@ -110,6 +113,18 @@ DateReading CurrentDateReading()
             QDate::currentDate().year()};
 }
 
+// The ranks of the reading's rows in the order of the view's `column`.
+void RankRows(RankedReading& ranked, int viewColumn, const QLocale& locale)
+{
+    ranked.viewColumn = viewColumn;
+    ranked.rankedColumn.reset();
+    ranked.ranks.clear();
+    const std::vector<Column> columns = ColumnsFor(ranked.reading.classFolder);
+    if (viewColumn < 0 || viewColumn >= int(columns.size()) || !ranked.reading.error.isEmpty()) return;
+    ranked.rankedColumn = columns[std::size_t(viewColumn)];
+    ranked.ranks = SortRanks(ranked.reading.log.entries, *ranked.rankedColumn, locale);
+}
+
 QString DamageText(const DamagedBlock& block)
 {
     QString where = block.file.isEmpty() ? QString() : QStringLiteral("Файл %1").arg(block.file);
@@ -132,6 +147,8 @@ ResultsWindow::ResultsWindow(QWidget* parent)
       proxy_(new ResultsProxyModel(this)),
       watcher_(new SourceWatcher(this)) {
     proxy_->setSourceModel(model_);
+    connect(proxy_, &ResultsProxyModel::ranksWanted, this, &ResultsWindow::rankRows);
+    connect(&ranker_, &QFutureWatcher<RowRanks>::finished, this, &ResultsWindow::showRanks);
     pool_.setMaxThreadCount(1);
     buildMenus();
     buildLayout();
@@ -144,7 +161,7 @@ ResultsWindow::ResultsWindow(QWidget* parent)
     }
     refreshTitle();
 
-    connect(&reader_, &QFutureWatcher<std::shared_ptr<ResultsReading>>::finished, this, &ResultsWindow::showReading);
+    connect(&reader_, &QFutureWatcher<std::shared_ptr<RankedReading>>::finished, this, &ResultsWindow::showReading);
     connect(watcher_, &SourceWatcher::changed, this, &ResultsWindow::startReading);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ResultsWindow::rememberSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &ResultsWindow::restoreSelection);
@@ -331,8 +348,12 @@ void ResultsWindow::startReading()
     showStatus(QStringLiteral("Чтение %1…").arg(QuotedPath(source_)));
     runningReader_ = sourceReader_;
     // Handed over through a pointer: a future's result is a copy.
-    reader_.setFuture(QtConcurrent::run(&pool_, [reader = sourceReader_, stop = stop_, dates = CurrentDateReading()] {
-        return std::make_shared<ResultsReading>(reader->read(dates, stop.get()));
+    reader_.setFuture(QtConcurrent::run(&pool_, [reader = sourceReader_, stop = stop_, dates = CurrentDateReading(),
+                                                 column = proxy_->wantedColumn(), locale = QLocale()] {
+        auto ranked = std::make_shared<RankedReading>();
+        ranked->reading = reader->read(dates, stop.get());
+        RankRows(*ranked, column, locale);
+        return ranked;
     }));
 }
 
@@ -344,7 +365,18 @@ void ResultsWindow::showReading()
         startReading();
         return;
     }
-    ResultsReading reading = std::move(*reader_.result());
+    const std::shared_ptr<RankedReading> ranked = reader_.result();
+    const int column = proxy_->wantedColumn();
+    if (ranked->viewColumn != column && ranked->reading.error.isEmpty()) {
+        // Sorted by another column while it was read: ranked again first.
+        runningReader_ = sourceReader_;
+        reader_.setFuture(QtConcurrent::run(&pool_, [ranked, column, locale = QLocale()] {
+            RankRows(*ranked, column, locale);
+            return ranked;
+        }));
+        return;
+    }
+    ResultsReading& reading = ranked->reading;
     const bool asked = std::exchange(askedForSource_, false);
     if (!reading.error.isEmpty()) {
         // What was read before stays on view.
@@ -354,7 +386,9 @@ void ResultsWindow::showReading()
         watcher_->watch(source_, false);
     } else {
         const bool firstReading = model_->rowCount() == 0;
-        model_->setEntries(std::move(reading.log.entries), reading.classFolder);
+        const bool moved = model_->setEntries(std::move(reading.log.entries), reading.classFolder,
+                                              ranked->rankedColumn, std::move(ranked->ranks));
+        proxy_->sortWhenRanked(moved);
         if (firstReading) fitColumns();
         lastAttemptsOnly_->setEnabled(reading.classFolder);
         showDamaged(reading.log.damaged);
@@ -366,6 +400,49 @@ void ResultsWindow::showReading()
     refreshSummary();
     emit readingShown();
     if (std::exchange(readAgain_, false)) startReading();
+    // A sort asked for while a reading that failed was under way.
+    rankWantedColumn();
+}
+
+void ResultsWindow::rankRows(Column column)
+{
+    if (model_->rowCount() <= kRankedAtOnce) {
+        model_->setRanks(column, SortRanks(model_->entries(), column, QLocale()));
+        proxy_->sortWhenRanked();
+        return;
+    }
+    // A reading under way brings the ranks the view asks for when it ends;
+    // a ranking under way is followed by the one asked for last.
+    if (reader_.isRunning() || ranker_.isRunning()) return;
+    ranker_.setFuture(QtConcurrent::run([entries = model_->entries(), column, generation = model_->generation(),
+                                         locale = QLocale()] {
+        return RowRanks{column, generation, SortRanks(entries, column, locale)};
+    }));
+}
+
+void ResultsWindow::showRanks()
+{
+    RowRanks ranks = ranker_.result();
+    // Ranks of rows that have changed since, or of a column no longer
+    // asked for, are dropped: the table keeps the ranks it is sorted by.
+    if (ranks.generation == model_->generation() && wantedColumn() == ranks.column) {
+        model_->setRanks(ranks.column, std::move(ranks.ranks));
+        proxy_->sortWhenRanked();
+    }
+    rankWantedColumn();
+}
+
+std::optional<Column> ResultsWindow::wantedColumn() const
+{
+    const int column = proxy_->wantedColumn();
+    if (column < 0 || column >= model_->columnCount()) return std::nullopt;
+    return model_->columnAt(column);
+}
+
+void ResultsWindow::rankWantedColumn()
+{
+    const std::optional<Column> wanted = wantedColumn();
+    if (wanted && model_->rankedColumn() != wanted) rankRows(*wanted);
 }
 
 void ResultsWindow::fitColumns()

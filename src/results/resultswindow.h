@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "results/columns.h"
 #include "results/resultsource.h"
 
 class QCheckBox;
@@ -26,6 +29,23 @@ class ResultsProxyModel;
 class ResultsTableModel;
 class ScoreChart;
 class SourceWatcher;
+
+// A reading and its rows' ranks in the order the view asked for when it
+// was made (see SortRanks), both worked out off the window thread.
+struct RankedReading {
+    ResultsReading reading;
+    int viewColumn = -1;  // the view's column the ranks are for; -1: none asked
+    std::optional<Column> rankedColumn;
+    std::vector<int> ranks;
+};
+
+// The rows' ranks in the order of one column, for the rows of one
+// generation of the table.
+struct RowRanks {
+    Column column = Column::Date;
+    quint64 generation = 0;
+    std::vector<int> ranks;
+};
 
 class ResultsWindow : public QMainWindow {
     Q_OBJECT
@@ -78,6 +98,14 @@ private:
 
     void startReading();
     void showReading();
+    // Works out the rows' ranks by `column` for the proxy to sort by: at
+    // once for a small table, else on a helper thread (showRanks).
+    void rankRows(Column column);
+    void showRanks();
+    // The column the view asks to sort by, if any.
+    std::optional<Column> wantedColumn() const;
+    // Ranks the rows by that column unless the table holds its ranks.
+    void rankWantedColumn();
     void showDamaged(const std::vector<DamagedBlock>& damaged);
     void showStatus(const QString& text);
     void rememberSelection();
@@ -125,6 +153,7 @@ private:
     // Readings run here, one at a time, so that closing can wait for them
     // with a limit.
     QThreadPool pool_;
-    QFutureWatcher<std::shared_ptr<ResultsReading>> reader_;
+    QFutureWatcher<std::shared_ptr<RankedReading>> reader_;
+    QFutureWatcher<RowRanks> ranker_;
     QSet<QPair<QString, int>> selectedKeys_;  // file and line of the selected entries
 };

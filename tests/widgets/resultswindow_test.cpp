@@ -25,6 +25,7 @@
 #include "qtfolder.h"
 #include "readonlyfile.h"
 #include "resultlog/logentry.h"
+#include "resultsmodel.h"
 #include "resultsproxy.h"
 #include "resultswindow.h"
 #include "scorechart.h"
@@ -85,6 +86,40 @@ QString SelectedName(const ResultsWindow& window)
 
 enum { kDate, kName, kAge, kTime, kScore, kTest, kComputer, kUser, kMarks };
 
+// More entries than the window ranks on its own thread, so sorting them is
+// worked out on a helper thread. Names "Ученик <n>" and scores in orders of
+// their own.
+constexpr int kBigLogEntries = 3000;
+
+QByteArray BigLog()
+{
+    QByteArray bytes;
+    for (int i = 0; i < kBigLogEntries; ++i) {
+        const QByteArray name = QStringLiteral("Ученик %1").arg(i * 7919 % kBigLogEntries).toUtf8();
+        bytes += Entry("15.01.2006", name.constData(), 10, i, i * 37 % 101);
+    }
+    return bytes;
+}
+
+// The column's numbers in order (descending: the other way round).
+bool NumbersInOrder(const QStringList& texts, Qt::SortOrder order)
+{
+    for (qsizetype row = 1; row < texts.size(); ++row) {
+        const int before = texts[row - 1].toInt(), after = texts[row].toInt();
+        if (order == Qt::AscendingOrder ? before > after : before < after) return false;
+    }
+    return !texts.isEmpty();
+}
+
+// "Ученик 0", "Ученик 1", ...: names with numbers sort by them.
+bool NamesInNumberOrder(const QStringList& names)
+{
+    for (qsizetype row = 0; row < names.size(); ++row) {
+        if (names[row] != QStringLiteral("Ученик %1").arg(row)) return false;
+    }
+    return names.size() == kBigLogEntries;
+}
+
 }  // namespace
 
 class ResultsWindowTest : public QObject {
@@ -137,6 +172,71 @@ private slots:
         QCOMPARE(ShownColumn(window, kScore), (QStringList{"100", "80", "9"}));
         window.table()->sortByColumn(kTime, Qt::AscendingOrder);
         QCOMPARE(ShownColumn(window, kName), (QStringList{"Петя", "Иван", "Мария"}));
+    }
+
+    // A big table is sorted as a small one, only when its ranks arrive: by
+    // number, the other way at a second click, by name with numbers in names
+    // by value; the selected entry stays selected.
+    void bigTableSortsByEachColumnKind() {
+        WriteFile(log, BigLog());
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        window.table()->selectRow(5);
+        const QString selected = SelectedName(window);
+        QHeaderView* header = window.table()->horizontalHeader();
+        const QPoint score(header->sectionViewportPosition(kScore) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, score);
+        QTRY_VERIFY_WITH_TIMEOUT(NumbersInOrder(ShownColumn(window, kScore), Qt::AscendingOrder), 5000);
+        QCOMPARE(SelectedName(window), selected);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, score);
+        QTRY_VERIFY_WITH_TIMEOUT(NumbersInOrder(ShownColumn(window, kScore), Qt::DescendingOrder), 5000);
+        window.table()->sortByColumn(kName, Qt::AscendingOrder);
+        QTRY_VERIFY_WITH_TIMEOUT(NamesInNumberOrder(ShownColumn(window, kName)), 5000);
+        QCOMPARE(SelectedName(window), selected);
+        QCOMPARE(window.table()->horizontalHeader()->sortIndicatorSection(), kName);
+        // The filter keeps the order.
+        window.nameFilter()->setText(QStringLiteral("ученик 1"));
+        const QStringList names = ShownColumn(window, kName);
+        QCOMPARE(names.mid(0, 3), (QStringList{"Ученик 1", "Ученик 10", "Ученик 11"}));
+    }
+
+    // A sort asked for while a reading is under way (its result can reach
+    // the window only once the test waits): the reading arrives in that
+    // order, ranked off the window thread.
+    void sortAskedDuringAReadingComesWithIt() {
+        WriteFile(log, BigLog());
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        WriteFile(log, Entry("18.01.2006", "Ученик 3000", 10, 70, 100), QIODevice::Append);
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(log, false);
+        window.table()->sortByColumn(kScore, Qt::DescendingOrder);
+        QVERIFY(shown.wait(5000));
+        const auto* model = static_cast<const ResultsTableModel*>(window.proxy()->sourceModel());
+        QCOMPARE(model->rankedColumn(), std::optional(Column::Score));
+        const QStringList scores = ShownColumn(window, kScore);
+        QCOMPARE(scores.size(), kBigLogEntries + 1);
+        QVERIFY(NumbersInOrder(scores, Qt::DescendingOrder));
+    }
+
+    // Ranks worked out for rows that changed before they arrived are
+    // dropped, and the rows as they are ranked again.
+    void staleRanksAreDropped() {
+        WriteFile(log, BigLog());
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        auto* model = static_cast<ResultsTableModel*>(window.proxy()->sourceModel());
+        window.table()->sortByColumn(kScore, Qt::AscendingOrder);
+        // Before the ranks can arrive: every score turned round, so the old
+        // ranks would give the opposite order.
+        std::vector<ResultEntry> turned = model->entries();
+        for (ResultEntry& entry : turned) entry.percent = 100 - entry.percent;
+        model->setEntries(std::move(turned), false);
+        QTRY_VERIFY_WITH_TIMEOUT(model->rankedColumn() == Column::Score, 5000);
+        QVERIFY(NumbersInOrder(ShownColumn(window, kScore), Qt::AscendingOrder));
     }
 
     void filtersByNameAndDate() {

@@ -222,13 +222,13 @@ struct NameAndAge {
 };
 
 // "<name> возраст <age>"; the last mark counts, as a name may hold the word.
-std::optional<NameAndAge> SplitAge(const QString& text)
+std::optional<NameAndAge> SplitAge(QStringView text)
 {
     const qsizetype mark = text.lastIndexOf(kAgeMark);
     if (mark < 0) return std::nullopt;
-    const auto age = NumberBetween(QStringView(text).mid(mark), kAgeMark, {});
+    const auto age = NumberBetween(text.mid(mark), kAgeMark, {});
     if (!age || *age > std::numeric_limits<int>::max()) return std::nullopt;
-    return NameAndAge{text.left(mark), int(*age)};
+    return NameAndAge{text.left(mark).toString(), int(*age)};
 }
 
 std::optional<TDateTime> ReadDate(const QString& text, const DateReading& dates)
@@ -258,16 +258,17 @@ std::optional<std::pair<NameAndAge, std::size_t>> MatchName(LineCursor& lines, s
 {
     const Line* first = lines.at(i);
     if (first == nullptr || first->kind != Kind::Name) return std::nullopt;
-    QString text = first->text.mid(kNamePrefix.size());
-    std::size_t next = i + 1;
-    for (int count = 1;; ++count) {
-        if (auto split = SplitAge(text)) return std::pair{std::move(*split), next};
+    // The name is copied once, out of the decoded line.
+    const QStringView firstText = QStringView(first->text).mid(kNamePrefix.size());
+    if (auto split = SplitAge(firstText)) return std::pair{std::move(*split), i + 1};
+    QString text = firstText.toString();
+    for (std::size_t next = i + 1, count = 1;; ++next, ++count) {
         const Line* more = lines.at(next);
-        if (count == kMaxNameLines || more == nullptr || more->kind != Kind::Other) {
+        if (count == std::size_t(kMaxNameLines) || more == nullptr || more->kind != Kind::Other) {
             return std::nullopt;
         }
         text += QLatin1Char('\n') + more->text;
-        ++next;
+        if (auto split = SplitAge(text)) return std::pair{std::move(*split), next + 1};
     }
 }
 

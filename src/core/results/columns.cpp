@@ -1,6 +1,8 @@
 #include "results/columns.h"
 
+#include <algorithm>
 #include <array>
+#include <numeric>
 
 #include "convert/conversions.h"
 
@@ -18,6 +20,38 @@ int CompareDates(const ResultEntry& a, const ResultEntry& b, const QCollator& co
     if (a.date || b.date) return a.date ? -1 : 1;
     return collator.compare(a.dateText, b.dateText);
 }
+
+// Each entry's place in the order of its key, equal keys in the entries'
+// own order.
+template <typename KeyOf>
+std::vector<int> RanksBy(const std::vector<ResultEntry>& entries, KeyOf keyOf)
+{
+    using Key = decltype(keyOf(entries.front()));
+    std::vector<Key> keys;
+    keys.reserve(entries.size());
+    for (const ResultEntry& entry : entries) keys.push_back(keyOf(entry));
+    std::vector<int> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+    std::vector<int> ranks(entries.size());
+    for (std::size_t place = 0; place < order.size(); ++place) ranks[std::size_t(order[place])] = int(place);
+    return ranks;
+}
+
+// A date sorts by its value; one that could not be read after every real
+// date, by its text.
+struct DateKey {
+    std::optional<TDateTime> date;
+    std::optional<QCollatorSortKey> text;
+
+    bool operator<(const DateKey& other) const
+    {
+        if (date && other.date) return *date < *other.date;
+        if (date || other.date) return bool(date);
+        return text->compare(*other.text) < 0;
+    }
+};
 
 }  // namespace
 
@@ -110,6 +144,36 @@ int CompareEntries(const ResultEntry& a, const ResultEntry& b, Column column,
     case Column::Marks: return collator.compare(MarksText(a), MarksText(b));
     }
     return 0;
+}
+
+QCollator EntryCollator(const QLocale& locale)
+{
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
+std::vector<int> SortRanks(const std::vector<ResultEntry>& entries, Column column, const QLocale& locale)
+{
+    if (entries.empty()) return {};
+    const QCollator collator = EntryCollator(locale);
+    const auto textKey = [&collator](const QString& text) { return collator.sortKey(text); };
+    switch (column) {
+    case Column::Date:
+        return RanksBy(entries, [&](const ResultEntry& e) {
+            return e.date ? DateKey{e.date, std::nullopt} : DateKey{std::nullopt, textKey(e.dateText)};
+        });
+    case Column::Name: return RanksBy(entries, [&](const ResultEntry& e) { return textKey(e.name); });
+    case Column::Age: return RanksBy(entries, [](const ResultEntry& e) { return e.age; });
+    case Column::Time: return RanksBy(entries, [](const ResultEntry& e) { return e.seconds; });
+    case Column::Score: return RanksBy(entries, [](const ResultEntry& e) { return e.percent; });
+    case Column::Test: return RanksBy(entries, [](const ResultEntry& e) { return e.testCode; });
+    case Column::Computer: return RanksBy(entries, [&](const ResultEntry& e) { return textKey(e.computer); });
+    case Column::User: return RanksBy(entries, [&](const ResultEntry& e) { return textKey(UserText(e)); });
+    case Column::Marks: return RanksBy(entries, [&](const ResultEntry& e) { return textKey(MarksText(e)); });
+    }
+    return {};
 }
 
 QDate DateOf(TDateTime date)

@@ -38,6 +38,17 @@ QString UserText(const ResultEntry& entry);
 int CompareEntries(const ResultEntry& a, const ResultEntry& b, Column column,
                    const QCollator& collator);
 
+// The collator the table's texts are compared with: any case, numbers
+// within a text by value.
+QCollator EntryCollator(const QLocale& locale);
+
+// Each entry's place (from 0) in the order CompareEntries gives for
+// `column` with EntryCollator(locale); equal values keep the entries' own
+// order. Texts compare through collation keys made once per entry, so a
+// large table is ordered in a fraction of the time comparing texts takes.
+// Runs on any thread: the collator is its own.
+std::vector<int> SortRanks(const std::vector<ResultEntry>& entries, Column column, const QLocale& locale);
+
 struct EntryFilter {
     QString name;                 // part of the name, any case; empty = all
     std::optional<QDate> from;    // inclusive

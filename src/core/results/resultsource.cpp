@@ -12,7 +12,25 @@
 
 namespace {
 
-constexpr std::size_t kCountChunk = 1 << 20;
+// Read in pieces that stay in the processor's cache while they are counted.
+constexpr std::size_t kCountChunk = 256 * 1024;
+
+// Line ends in `bytes`. Each block's count fits in a byte, so the compiler
+// compares many bytes at once: several times as fast as std::count, which
+// widens every comparison to a full counter.
+std::uint64_t CountNewlines(const unsigned char* bytes, std::size_t size)
+{
+    constexpr std::size_t kBlock = 255;
+    std::uint64_t total = 0;
+    std::size_t at = 0;
+    for (; at + kBlock <= size; at += kBlock) {
+        unsigned char inBlock = 0;
+        for (std::size_t k = 0; k < kBlock; ++k) inBlock += static_cast<unsigned char>(bytes[at + k] == '\n');
+        total += inBlock;
+    }
+    for (; at < size; ++at) total += bytes[at] == '\n';
+    return total;
+}
 
 // Lines in the first `length` bytes of the file; nullopt when stopped or
 // unreadable.
@@ -24,7 +42,7 @@ std::optional<int> CountLines(const ReadOnlyFile& file, std::uint64_t length, co
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) return std::nullopt;
         const auto got = file.ReadAt(offset, chunk.data(), std::size_t(std::min<std::uint64_t>(length - offset, kCountChunk)));
         if (!got || *got == 0) return std::nullopt;
-        lines += int(std::count(chunk.begin(), chunk.begin() + std::ptrdiff_t(*got), '\n'));
+        lines += int(CountNewlines(chunk.data(), *got));
         offset += *got;
     }
     return lines;

@@ -32,6 +32,68 @@ TEST(CompareEntries, SortsEachColumnByValue) {
     EXPECT_EQ(NamesSortedBy(Column::Name), (Names{"Алексей", "Иван", "мария", "Мария Ивановна"}));
 }
 
+// The entries in the order of their ranks.
+std::vector<std::string> NamesRankedBy(const std::vector<ResultEntry>& entries, Column column)
+{
+    const std::vector<int> ranks = SortRanks(entries, column, QLocale(QLocale::Russian, QLocale::Russia));
+    std::vector<std::string> names(entries.size());
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        names.at(std::size_t(ranks.at(row))) = entries[row].name.toStdString();
+    }
+    return names;
+}
+
+// Ranks order the rows as the comparison does, for every kind of column:
+// numbers and dates by value, texts by the collator (any case, numbers in
+// them by value), a computed text (the marks), and the owner in place of
+// the user.
+TEST(SortRanks, OrderAsTheComparisonDoesInEveryColumn) {
+    std::vector<ResultEntry> entries = SmallFixture();
+    const char* computers[] = {"pc-10", "PC-9", "pc-2", "Pc-1"};
+    const int tests[] = {33, 13, 21, 12};
+    const char* users[] = {"vova", "Anna", "boris", "anna"};
+    const int attempts[][2] = {{0, 0}, {2, 2}, {1, 2}, {0, 0}};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i].computer = QString::fromUtf8(computers[i]);
+        entries[i].testCode = tests[i];
+        entries[i].user = QString::fromUtf8(users[i]);
+        entries[i].attempt = attempts[i][0];
+        entries[i].attempts = attempts[i][1];
+    }
+    entries[0].owner = QStringLiteral("zoe");
+    entries[3].marks = kChangedAfterDelivery;
+    const QCollator collator = EntryCollator(QLocale(QLocale::Russian, QLocale::Russia));
+    for (Column column : ColumnsFor(true)) {
+        std::vector<ResultEntry> sorted = entries;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const ResultEntry& a, const ResultEntry& b) {
+            return CompareEntries(a, b, column, collator) < 0;
+        });
+        std::vector<std::string> expected;
+        for (const ResultEntry& entry : sorted) expected.push_back(entry.name.toStdString());
+        EXPECT_EQ(NamesRankedBy(entries, column), expected) << ColumnTitle(column).toStdString();
+    }
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(NamesRankedBy(entries, Column::Computer),
+              (Names{"Мария Ивановна", "Алексей", "мария", "Иван"}));
+    EXPECT_EQ(NamesRankedBy(entries, Column::Date),
+              (Names{"Алексей", "мария", "Иван", "Мария Ивановна"}));
+}
+
+// Equal values keep the entries' own order; unreadable dates sort by text
+// after every real date.
+TEST(SortRanks, EqualValuesKeepTheirOrder) {
+    std::vector<ResultEntry> entries = {
+        MakeEntry("позавчера", "a", 10, 1, 50, std::nullopt),
+        MakeEntry("01.01.2006", "b", 10, 1, 50, EncodeDate(2006, 1, 1)),
+        MakeEntry("вчера", "c", 10, 1, 50, std::nullopt),
+        MakeEntry("01.01.2006", "d", 10, 1, 50, EncodeDate(2006, 1, 1)),
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(NamesRankedBy(entries, Column::Score), (Names{"a", "b", "c", "d"}));
+    EXPECT_EQ(NamesRankedBy(entries, Column::Date), (Names{"b", "d", "c", "a"}));
+    EXPECT_TRUE(SortRanks({}, Column::Name, QLocale()).empty());
+}
+
 std::vector<std::string> Accepted(const EntryFilter& filter)
 {
     std::vector<std::string> names;

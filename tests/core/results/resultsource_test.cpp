@@ -74,6 +74,25 @@ TEST_F(LogFile, BigFileIsReadFromItsEndWithTheFilesLineNumbers) {
     }
 }
 
+// The lines before the part shown are counted through pieces of the file
+// read one after another: a megabyte and a half of them, of every length
+// from 1 to 600 bytes, LF and CR LF.
+TEST_F(LogFile, LinesBeforeThePartShownAreCountedThroughLongFiles) {
+    std::string bytes;
+    int lines = 0;
+    for (std::size_t length = 1; bytes.size() < 1'500'000; length = length % 600 + 1, ++lines) {
+        bytes += std::string(length, 'x') + (lines % 3 ? "\r\n" : "\n");
+    }
+    bytes += Entry(42);
+    // The part shown begins after the first line end in it: the one before the entry.
+    const ResultsReading reading = ReadResults(Write(QStringLiteral("long.txt"), bytes), kRussianDates,
+                                               qint64(Entry(42).size()) + 1);
+    ASSERT_EQ(reading.log.entries.size(), 1u);
+    EXPECT_EQ(reading.log.entries[0].line, lines + 1);
+    EXPECT_TRUE(reading.notice.contains(QStringLiteral("начиная со строки %1").arg(lines + 1)))
+        << reading.notice.toStdString();
+}
+
 // A log that is no regular file is refused at once, without waiting for a
 // writer and without reading a device that never ends.
 TEST_F(LogFile, WhatIsNoRegularFileIsRefused) {
