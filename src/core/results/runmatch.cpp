@@ -1,0 +1,102 @@
+#include "results/runmatch.h"
+
+#include <QDir>
+
+#include <optional>
+
+#include "readonlyfile.h"
+#include "results/classfolderreader.h"
+
+namespace {
+
+struct FileRead {
+    std::optional<QByteArray> bytes; // nullopt when absent or refused
+    QString problem;                 // why it was refused; empty when absent
+};
+
+QString OpenProblem(OpenFailure failure)
+{
+    switch (failure) {
+    case OpenFailure::None:
+    case OpenFailure::NotFound: return {};
+    case OpenFailure::AccessDenied: return QStringLiteral("нет прав на чтение файла");
+    case OpenFailure::Directory: return QStringLiteral("папка, а не файл: пропущена");
+    case OpenFailure::SymbolicLink: return QStringLiteral("символическая ссылка: не открывается");
+    case OpenFailure::NotRegularFile: return QStringLiteral("не обычный файл (канал или устройство): не открывается");
+    case OpenFailure::Other: break;
+    }
+    return QStringLiteral("файл не читается");
+}
+
+// The whole file at `path` when it is a regular file of at most `limit`
+// bytes; a link or a FIFO planted there is refused before any read waits.
+FileRead ReadSmallFile(const QString& path, qint64 limit)
+{
+    const ReadOnlyFile file(path.toStdString(), Links::Refuse);
+    if (file.failure() != OpenFailure::None) return {std::nullopt, OpenProblem(file.failure())};
+    if (file.size() > quint64(limit)) {
+        return {std::nullopt, QStringLiteral("файл слишком велик (%1 байт): не читается").arg(file.size())};
+    }
+    QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
+    const auto got = file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
+    if (!got) return {std::nullopt, OpenProblem(OpenFailure::Other)};
+    bytes.truncate(qsizetype(*got));
+    return {std::move(bytes), {}};
+}
+
+DamagedBlock RecordProblem(const QString& file, const QString& reason)
+{
+    DamagedBlock block;
+    block.file = file;
+    block.reason = QStringLiteral("запись хода: ") + reason;
+    return block;
+}
+
+// The subfolder that holds the entry's file; empty when none does any more.
+QString EntryFolder(const QString& folder, const QString& file)
+{
+    for (const QString& sub : DeliveredSubfolders()) {
+        const QString path = QDir(folder).filePath(sub + QLatin1Char('/') + file);
+        if (StampOf(path.toStdString())) return QDir(folder).filePath(sub);
+    }
+    return {};
+}
+
+} // namespace
+
+QString PupilOf(const ResultEntry& entry)
+{
+    return entry.owner.isEmpty() ? entry.user : entry.owner;
+}
+
+MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* const> entries)
+{
+    MatchedRuns matched;
+    for (const ResultEntry* entry : entries) {
+        if (entry->file.isEmpty()) continue;
+        const QString dir = EntryFolder(folder, entry->file);
+        if (dir.isEmpty()) continue;
+        const QString runFile = entry->file + QStringLiteral(".run");
+        const FileRead run = ReadSmallFile(QDir(dir).filePath(runFile), kMaxRunRecordFile);
+        if (!run.bytes) {
+            if (!run.problem.isEmpty()) matched.damaged.push_back(RecordProblem(runFile, run.problem));
+            continue;
+        }
+        const RunRecordsReading reading = ReadRunRecords(*run.bytes);
+        if (reading.records.size() != 1 || reading.damagedLines > 0) {
+            matched.damaged.push_back(RecordProblem(runFile, QStringLiteral("не запись хода формата %1").arg(QLatin1String(kRunRecordFormat))));
+            continue;
+        }
+        const FileRead entryBytes = ReadSmallFile(QDir(dir).filePath(entry->file), kMaxEntryFile);
+        if (!entryBytes.bytes) continue; // the entry itself is listed by the reader
+        const RunRecord& record = reading.records.front();
+        const std::string_view bytes(entryBytes.bytes->constData(), std::size_t(entryBytes.bytes->size()));
+        if (record.deliveryName != entry->file || !BelongsTo(record, bytes)) {
+            matched.damaged.push_back(RecordProblem(runFile, QStringLiteral("относится к другой записи результата: не учтена")));
+            continue;
+        }
+        matched.attempts.push_back({PupilOf(*entry), entry->deliveredAt, *entryBytes.bytes, record});
+        matched.entryOf.push_back(entry);
+    }
+    return matched;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The run records delivered into a class folder beside the entries, each as
+// "<delivery name>.run" next to its entry. They are read by the class folder
+// reader's rules: never following a link, opened without waiting, only
+// regular files of bounded size. A record file that cannot be read, is not
+// a record or belongs to other entry bytes is listed among the damaged
+// entries with the reason; an entry without a record file has no record.
+#include <span>
+#include <vector>
+
+#include "resultlog/logreader.h"
+#include "runrecord/questionstatistics.h"
+
+// A record is one line of well under a kilobyte; anything far bigger is
+// not one and is not read.
+inline constexpr qint64 kMaxRunRecordFile = 64 * 1024;
+
+struct MatchedRuns {
+    // One per entry with a record that belongs to it, in the entries' order.
+    std::vector<RecordedAttempt> attempts;
+    std::vector<const ResultEntry*> entryOf; // the entry of attempts[k]
+    std::vector<DamagedBlock> damaged;
+};
+
+// The records of `entries` (entries of the class folder `folder`).
+MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* const> entries);
+
+// The pupil whose attempts are counted together: the file's owner where
+// known, else the account the delivery name claims.
+QString PupilOf(const ResultEntry& entry);

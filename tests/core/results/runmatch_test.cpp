@@ -1,0 +1,136 @@
+// Run records found beside the entries of a class folder and matched to
+// them by delivery name and the hash of the entry's bytes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "classfolder/deliveryname.h"
+#include "qtfolder.h"
+#include "resultlog/logentry.h"
+#include "results/classfolderreader.h"
+#include "results/runmatch.h"
+
+namespace {
+
+const DateReading kRussianDates{DateOrder::DMY, U'.', 2026};
+
+class RunMatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* sub : {"tmp", "new", "cur"}) ASSERT_TRUE(QDir(root_.path()).mkdir(sub));
+    }
+
+    // Delivers an entry of `percent` into `sub` and returns its file name.
+    QString Deliver(const char* sub, std::int64_t seconds, const std::string& user, int percent) {
+        DeliveryName name;
+        name.seconds = seconds;
+        name.microseconds = 1;
+        name.process = 7;
+        name.random = "0123456789abcdef";
+        name.computer = "pc";
+        name.testCode = 13;
+        name.user = user;
+        const QString file = QString::fromStdString(ComposeDeliveryName(name));
+        Write(QStringLiteral("%1/%2").arg(QLatin1String(sub), file), ComposeLogEntry("15.01.2006", user, 12, 95, percent));
+        return file;
+    }
+
+    // A record of test 13 for `entryBytes` under the delivery name `file`.
+    static std::string RecordFor(const QString& file, const std::string& entryBytes) {
+        RunRecord record;
+        record.testCode = 13;
+        record.testName = QStringLiteral("excel, итоговый тест");
+        record.answers.push_back({1, QStringLiteral("0badc0de"), 2, QStringLiteral("12345678"), true, 9});
+        record.starts = {0};
+        record.saves = 1;
+        record.version = QStringLiteral("1.0");
+        record.deliveryName = file;
+        record.entrySha256 = EntryHash(entryBytes);
+        return ComposeRunRecord(record);
+    }
+
+    std::string Bytes(const QString& relative) const {
+        QFile file(QDir(root_.path()).filePath(relative));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll().toStdString();
+    }
+
+    void Write(const QString& relative, const std::string& bytes) {
+        QFile file(QDir(root_.path()).filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+
+    MatchedRuns Match() {
+        reading_ = ReadClassFolder(root_.path(), kRussianDates);
+        std::vector<const ResultEntry*> entries;
+        for (const ResultEntry& entry : reading_.entries) entries.push_back(&entry);
+        return MatchRunRecords(root_.path(), entries);
+    }
+
+    std::string In(const QString& relative) const { return QDir(root_.path()).filePath(relative).toStdString(); }
+
+    LogReading reading_;
+
+private:
+    QtTemporaryFolder root_{"runmatch"};
+};
+
+TEST_F(RunMatch, RecordsGoWithTheirEntriesInNewAndCur) {
+    const QString ivan = Deliver("new", 1700000100, "ivan", 80);
+    const QString maria = Deliver("cur", 1700000200, "maria", 100);
+    Deliver("new", 1700000300, "petya", 60);  // an older quiz's entry: no record
+    Write("new/" + ivan + ".run", RecordFor(ivan, Bytes("new/" + ivan)));
+    Write("cur/" + maria + ".run", RecordFor(maria, Bytes("cur/" + maria)));
+
+    const MatchedRuns matched = Match();
+    EXPECT_TRUE(matched.damaged.empty());
+    ASSERT_EQ(matched.attempts.size(), 2u);
+    EXPECT_EQ(matched.entryOf[0]->file, ivan);
+    EXPECT_EQ(matched.attempts[0].pupil, matched.entryOf[0]->owner);
+    EXPECT_EQ(matched.attempts[0].order, 1700000100);
+    EXPECT_EQ(matched.attempts[0].entry.toStdString(), Bytes("new/" + ivan));
+    EXPECT_EQ(matched.attempts[0].record.deliveryName, ivan);
+    EXPECT_EQ(matched.entryOf[1]->file, maria);
+}
+
+// Whatever a pupil plants under a record's name is refused with its reason
+// (and a FIFO never makes the reading wait); the entries stay as they are.
+TEST_F(RunMatch, BadRecordFilesAreListedWithTheirReason) {
+    std::vector<QString> files;
+    for (int k = 0; k < 7; ++k) files.push_back(Deliver("new", 1700000100 + k, "pupil" + std::to_string(k), 10 * k));
+    // Another entry's record, copied beside this one.
+    Write("new/" + files[0] + ".run", RecordFor(files[1], Bytes("new/" + files[1])));
+    // The right name but other bytes: the entry was changed after the save.
+    Write("new/" + files[1] + ".run", RecordFor(files[1], Bytes("new/" + files[2])));
+    Write("new/" + files[2] + ".run", "{\"format\":\"zachet-run/1\"");
+    ASSERT_EQ(mkfifo(In("new/" + files[3] + ".run").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", In("new/" + files[4] + ".run").c_str()), 0);
+    Write("new/" + files[5] + ".run", std::string(kMaxRunRecordFile + 1, 'x'));
+    Write("new/" + files[6] + ".run", RecordFor(files[6], Bytes("new/" + files[6])));
+
+    const MatchedRuns matched = Match();
+    EXPECT_EQ(reading_.entries.size(), 7u);
+    ASSERT_EQ(matched.attempts.size(), 1u);
+    EXPECT_EQ(matched.entryOf[0]->file, files[6]);
+    const QString other = QStringLiteral("запись хода: относится к другой записи результата: не учтена");
+    const std::vector<std::pair<QString, QString>> expected = {
+        {files[0], other},
+        {files[1], other},
+        {files[2], QStringLiteral("запись хода: не запись хода формата zachet-run/1")},
+        {files[3], QStringLiteral("запись хода: не обычный файл (канал или устройство): не открывается")},
+        {files[4], QStringLiteral("запись хода: символическая ссылка: не открывается")},
+        {files[5], QStringLiteral("запись хода: файл слишком велик (65537 байт): не читается")},
+    };
+    ASSERT_EQ(matched.damaged.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(matched.damaged[k].file, expected[k].first + ".run") << k;
+        EXPECT_EQ(matched.damaged[k].reason, expected[k].second) << k;
+    }
+}
+
+} // namespace
