@@ -9,6 +9,7 @@
 
 #include "readonlyfile.h"
 #include "results/classfolderreader.h"
+#include "results/runmatch.h"
 
 namespace {
 
@@ -102,6 +103,20 @@ ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64
     return result;
 }
 
+// The entries' run records, their marks, and the record files that could not
+// be used among the damaged entries.
+void AddRunRecords(const QString& folder, ResultsReading& result, const std::atomic<bool>* stop)
+{
+    std::vector<const ResultEntry*> entries;
+    entries.reserve(result.log.entries.size());
+    for (const ResultEntry& entry : result.log.entries) entries.push_back(&entry);
+    MatchedRuns runs = MatchRunRecords(folder, entries, stop);
+    MarkRuns(result.log.entries, runs.attempts);
+    result.runs = std::move(runs.attempts);
+    auto& damaged = result.log.damaged;
+    damaged.insert(damaged.end(), runs.damaged.begin(), runs.damaged.end());
+}
+
 }  // namespace
 
 QString QuotedPath(const QString& path)
@@ -131,6 +146,7 @@ ResultsReading ResultsSource::read(const DateReading& dates, const std::atomic<b
     ResultsReading result;
     result.classFolder = true;
     result.log = folder_->read(dates, stop);
+    AddRunRecords(path_, result, stop);
     if (result.log.entries.empty() && result.log.damaged.empty()) {
         result.notice = QStringLiteral("В папке класса %1 пока нет результатов").arg(QuotedPath(path_));
     }

@@ -12,11 +12,15 @@
 #include <memory>
 
 #include "resultlog/logreader.h"
+#include "runrecord/questionstatistics.h"
 
 class ClassFolderReader;
 
 struct ResultsReading {
     LogReading log;
+    // A class folder's run records that belong to its entries; their
+    // damaged files are in log.damaged.
+    std::vector<RecordedAttempt> runs;
     bool classFolder = false;
     QString error;   // nothing could be read; the rest is empty
     QString notice;  // read, but worth knowing: empty, no entries, only part shown

@@ -1,6 +1,7 @@
 #include "results/runmatch.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <optional>
 
@@ -69,10 +70,12 @@ QString PupilOf(const ResultEntry& entry)
     return entry.owner.isEmpty() ? entry.user : entry.owner;
 }
 
-MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* const> entries)
+MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* const> entries,
+                            const std::atomic<bool>* stop)
 {
     MatchedRuns matched;
     for (const ResultEntry* entry : entries) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
         if (entry->file.isEmpty()) continue;
         const QString dir = EntryFolder(folder, entry->file);
         if (dir.isEmpty()) continue;
@@ -96,7 +99,18 @@ MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* 
             continue;
         }
         matched.attempts.push_back({PupilOf(*entry), entry->deliveredAt, *entryBytes.bytes, record});
-        matched.entryOf.push_back(entry);
     }
     return matched;
+}
+
+void MarkRuns(std::vector<ResultEntry>& entries, const std::vector<RecordedAttempt>& attempts)
+{
+    QHash<QString, const RunRecord*> byFile;
+    for (const RecordedAttempt& attempt : attempts) byFile.insert(attempt.record.deliveryName, &attempt.record);
+    for (ResultEntry& entry : entries) {
+        const RunRecord* record = byFile.value(entry.file);
+        if (record == nullptr) continue;
+        if (record->starts.size() > 1) entry.marks |= kRunRestarted;
+        if (record->saves > 1) entry.marks |= kSavedAgain;
+    }
 }

@@ -5,6 +5,7 @@
 // regular files of bounded size. A record file that cannot be read, is not
 // a record or belongs to other entry bytes is listed among the damaged
 // entries with the reason; an entry without a record file has no record.
+#include <atomic>
 #include <span>
 #include <vector>
 
@@ -16,14 +17,20 @@
 inline constexpr qint64 kMaxRunRecordFile = 64 * 1024;
 
 struct MatchedRuns {
-    // One per entry with a record that belongs to it, in the entries' order.
+    // One per entry with a record that belongs to it, in the entries' order;
+    // the record's delivery name is its entry's file.
     std::vector<RecordedAttempt> attempts;
-    std::vector<const ResultEntry*> entryOf; // the entry of attempts[k]
     std::vector<DamagedBlock> damaged;
 };
 
-// The records of `entries` (entries of the class folder `folder`).
-MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* const> entries);
+// The records of `entries` (entries of the class folder `folder`). When
+// `stop` becomes true it ends early with part of them.
+MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* const> entries,
+                            const std::atomic<bool>* stop = nullptr);
+
+// Marks the entries whose run had restarts (kRunRestarted) or was saved
+// more than once (kSavedAgain).
+void MarkRuns(std::vector<ResultEntry>& entries, const std::vector<RecordedAttempt>& attempts);
 
 // The pupil whose attempts are counted together: the file's owner where
 // known, else the account the delivery name claims.

@@ -12,6 +12,8 @@
 #include "qtfolder.h"
 #include "resultlog/logentry.h"
 #include "results/classfolderreader.h"
+#include "results/columns.h"
+#include "results/resultsource.h"
 #include "results/runmatch.h"
 
 namespace {
@@ -40,13 +42,14 @@ protected:
     }
 
     // A record of test 13 for `entryBytes` under the delivery name `file`.
-    static std::string RecordFor(const QString& file, const std::string& entryBytes) {
+    static std::string RecordFor(const QString& file, const std::string& entryBytes,
+                                 std::vector<int> starts = {0}, int saves = 1) {
         RunRecord record;
         record.testCode = 13;
         record.testName = QStringLiteral("excel, итоговый тест");
         record.answers.push_back({1, QStringLiteral("0badc0de"), 2, QStringLiteral("12345678"), true, 9});
-        record.starts = {0};
-        record.saves = 1;
+        record.starts = std::move(starts);
+        record.saves = saves;
         record.version = QStringLiteral("1.0");
         record.deliveryName = file;
         record.entrySha256 = EntryHash(entryBytes);
@@ -72,6 +75,7 @@ protected:
         return MatchRunRecords(root_.path(), entries);
     }
 
+    QString Path() const { return root_.path(); }
     std::string In(const QString& relative) const { return QDir(root_.path()).filePath(relative).toStdString(); }
 
     LogReading reading_;
@@ -90,12 +94,11 @@ TEST_F(RunMatch, RecordsGoWithTheirEntriesInNewAndCur) {
     const MatchedRuns matched = Match();
     EXPECT_TRUE(matched.damaged.empty());
     ASSERT_EQ(matched.attempts.size(), 2u);
-    EXPECT_EQ(matched.entryOf[0]->file, ivan);
-    EXPECT_EQ(matched.attempts[0].pupil, matched.entryOf[0]->owner);
+    EXPECT_EQ(matched.attempts[0].record.deliveryName, ivan);
+    EXPECT_EQ(matched.attempts[0].pupil, reading_.entries[0].owner);
     EXPECT_EQ(matched.attempts[0].order, 1700000100);
     EXPECT_EQ(matched.attempts[0].entry.toStdString(), Bytes("new/" + ivan));
-    EXPECT_EQ(matched.attempts[0].record.deliveryName, ivan);
-    EXPECT_EQ(matched.entryOf[1]->file, maria);
+    EXPECT_EQ(matched.attempts[1].record.deliveryName, maria);
 }
 
 // Whatever a pupil plants under a record's name is refused with its reason
@@ -116,7 +119,7 @@ TEST_F(RunMatch, BadRecordFilesAreListedWithTheirReason) {
     const MatchedRuns matched = Match();
     EXPECT_EQ(reading_.entries.size(), 7u);
     ASSERT_EQ(matched.attempts.size(), 1u);
-    EXPECT_EQ(matched.entryOf[0]->file, files[6]);
+    EXPECT_EQ(matched.attempts[0].record.deliveryName, files[6]);
     const QString other = QStringLiteral("запись хода: относится к другой записи результата: не учтена");
     const std::vector<std::pair<QString, QString>> expected = {
         {files[0], other},
@@ -131,6 +134,30 @@ TEST_F(RunMatch, BadRecordFilesAreListedWithTheirReason) {
         EXPECT_EQ(matched.damaged[k].file, expected[k].first + ".run") << k;
         EXPECT_EQ(matched.damaged[k].reason, expected[k].second) << k;
     }
+}
+
+// Reading the folder brings the records with it: runs with restarts or a
+// repeat save are marked, and a bad record file is among the damaged entries.
+TEST_F(RunMatch, ReadingMarksRestartsAndRepeatSaves) {
+    const std::vector<QString> files = {Deliver("new", 1700000100, "a", 10), Deliver("new", 1700000200, "b", 20),
+                                        Deliver("new", 1700000300, "c", 30), Deliver("new", 1700000400, "d", 40)};
+    Write("new/" + files[0] + ".run", RecordFor(files[0], Bytes("new/" + files[0]), {0}, 1));
+    Write("new/" + files[1] + ".run", RecordFor(files[1], Bytes("new/" + files[1]), {0, 40, 95}, 1));
+    Write("new/" + files[2] + ".run", RecordFor(files[2], Bytes("new/" + files[2]), {0, 12}, 2));
+    Write("new/" + files[3] + ".run", "не запись\n");
+
+    const ResultsReading reading = ReadResults(QDir(Path()).path(), kRussianDates);
+    ASSERT_EQ(reading.log.entries.size(), 4u);
+    EXPECT_EQ(reading.runs.size(), 3u);
+    const std::vector<unsigned> marks = {0, kRunRestarted, kRunRestarted | kSavedAgain, 0};
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        EXPECT_EQ(reading.log.entries[k].file, files[k]);
+        EXPECT_EQ(reading.log.entries[k].marks & (kRunRestarted | kSavedAgain), marks[k]) << k;
+    }
+    EXPECT_TRUE(CellText(reading.log.entries[2], Column::Marks)
+                    .contains(QStringLiteral("тест начинали заново; повторное сохранение")));
+    ASSERT_EQ(reading.log.damaged.size(), 1u);
+    EXPECT_EQ(reading.log.damaged[0].file, files[3] + ".run");
 }
 
 } // namespace
