@@ -4,6 +4,7 @@
 // entries, export to CSV, printing and PDF. It reads on a helper thread and
 // reads again by itself when the source changes.
 #include <QFutureWatcher>
+#include <QHash>
 #include <QMainWindow>
 #include <QSet>
 #include <QThreadPool>
@@ -22,6 +23,8 @@ class QMenu;
 class QTabWidget;
 class QTableView;
 class QTimer;
+class QuestionView;
+class RunView;
 class ResultsProxyModel;
 class ResultsTableModel;
 class ScoreChart;
@@ -57,6 +60,12 @@ public:
     SourceWatcher* watcher() const { return watcher_; }
     QLineEdit* nameFilter() const { return nameFilter_; }
     QCheckBox* lastAttemptsOnly() const { return lastAttemptsOnly_; }
+
+    // The question view over the entries shown, and the run of the entry at
+    // `index` of the table (nullptr, with a word in the status line, for an
+    // entry without a run record). Both windows close themselves.
+    QuestionView* showQuestions();
+    RunView* showRun(const QModelIndex& index);
     bool reading() const { return reader_.isRunning(); }
 
 signals:
@@ -126,5 +135,6 @@ private:
     // with a limit.
     QThreadPool pool_;
     QFutureWatcher<std::shared_ptr<ResultsReading>> reader_;
-    QSet<QPair<QString, int>> selectedKeys_;  // file and line of the selected entries
+    QSet<QPair<QString, int>> selectedKeys_;
+    QHash<QString, RecordedAttempt> runs_;  // a class folder's run records by their entry's file  // file and line of the selected entries
 };

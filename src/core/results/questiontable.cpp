@@ -125,3 +125,49 @@ QString QuestionSummary(const TestFigures& figures, bool lastAttemptsOnly)
                            "минус доля у слабейших 27 %, от −1 до 1.");
     return text;
 }
+
+namespace {
+
+// The bank's text of the question and of the option ticked, as the record
+// names them; a text changed since the run is said to be.
+std::pair<QString, QString> AskedTexts(const test& t, const RecordedAnswer& answer)
+{
+    if (answer.number < 1 || answer.number > t.count) return {QStringLiteral("(нет в тесте)"), QString()};
+    const vopros& q = t.questions[answer.number];
+    if (TextHash(q.text) != answer.questionHash) return {QStringLiteral("(текст вопроса с тех пор изменён)"), QString()};
+    if (answer.option == 0) return {QuestionText(q), QStringLiteral("не выбран")};
+    const std::array<const std::string*, 3> options = {&q.answer1, &q.answer2, &q.answer3};
+    const std::string& option = *options[std::size_t(answer.option - 1)];
+    QString text = QString::fromStdString(q.picanswers ? std::string(PictureDescription(option)) : option).simplified();
+    if (TextHash(option) != answer.optionHash) text = QStringLiteral("(текст ответа с тех пор изменён)");
+    return {QuestionText(q), QStringLiteral("%1. %2").arg(answer.option).arg(text)};
+}
+
+} // namespace
+
+std::vector<QStringList> RunTableTexts(const RunRecord& record)
+{
+    test t;
+    if (IsTestCode(record.testCode)) LoadTest(t, record.testCode);
+    std::vector<QStringList> table = {{QStringLiteral("№"), QStringLiteral("Вопрос"), QStringLiteral("Ответ"),
+                                       QStringLiteral("Верно"), QStringLiteral("Время, с")}};
+    for (const RecordedAnswer& answer : record.answers) {
+        const auto [question, option] = AskedTexts(t, answer);
+        table.push_back({QString::number(answer.number), question, option,
+                         answer.right ? QStringLiteral("да") : QStringLiteral("нет"), QString::number(answer.seconds)});
+    }
+    return table;
+}
+
+QString RunSummary(const RunRecord& record)
+{
+    QStringList seconds;
+    for (int start : record.starts) seconds << QString::number(start);
+    const int restarts = std::max(0, int(record.starts.size()) - 1);
+    QString text = restarts == 0 ? QStringLiteral("Тест не начинали заново.")
+                                 : QStringLiteral("Перезапусков: %1 (кнопка «начали» нажата на секундах %2).")
+                                       .arg(restarts)
+                                       .arg(seconds.join(QStringLiteral(", ")));
+    if (record.saves > 1) text += QStringLiteral(" Сохранение %1-е за этот проход.").arg(record.saves);
+    return text;
+}

@@ -36,3 +36,10 @@ std::vector<QStringList> QuestionTableTexts(const std::vector<QuestionRow>& rows
 
 // The line above the table: pupils counted and what the figures mean.
 QString QuestionSummary(const TestFigures& figures, bool lastAttemptsOnly);
+
+// A pupil's run: the header, then per answer its question, the option
+// ticked, right or wrong and the seconds.
+std::vector<QStringList> RunTableTexts(const RunRecord& record);
+
+// The restarts and saves of a run, in a sentence.
+QString RunSummary(const RunRecord& record);
