@@ -138,9 +138,13 @@ std::pair<QString, QString> AskedTexts(const test& t, const RecordedAnswer& answ
     if (answer.option == 0) return {QuestionText(q), QStringLiteral("не выбран")};
     const std::array<const std::string*, 3> options = {&q.answer1, &q.answer2, &q.answer3};
     const std::string& option = *options[std::size_t(answer.option - 1)];
-    QString text = QString::fromStdString(q.picanswers ? std::string(PictureDescription(option)) : option).simplified();
-    if (TextHash(option) != answer.optionHash) text = QStringLiteral("(текст ответа с тех пор изменён)");
-    return {QuestionText(q), QStringLiteral("%1. %2").arg(answer.option).arg(text)};
+    if (TextHash(option) != answer.optionHash) {
+        return {QuestionText(q), QStringLiteral("%1. (текст ответа с тех пор изменён)").arg(answer.option)};
+    }
+    // Texts carry their number ("2. Нет"); pictures are told by what they show.
+    if (!q.picanswers) return {QuestionText(q), QString::fromStdString(option).simplified()};
+    const QString shown = QString::fromUtf8(PictureDescription(option)).simplified();
+    return {QuestionText(q), QStringLiteral("%1. [рисунок: %2]").arg(answer.option).arg(shown)};
 }
 
 } // namespace
