@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -78,6 +79,23 @@ public:
         if (!index.data(QuestionTableModel::kOptionCountsRole).isValid()) return QStyledItemDelegate::sizeHint(option, index);
         const QFontMetrics metrics(option.font);
         return {metrics.horizontalAdvance(QStringLiteral("3: 999 ✓ ")) + 120, 3 * metrics.height() + 4};
+    }
+};
+
+// Sorts by the column's value; equal values keep the questions' order.
+class QuestionSort : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override
+    {
+        const QVariant a = left.data(Qt::UserRole);
+        const QVariant b = right.data(Qt::UserRole);
+        if (a != b) return QVariant::compare(a, b) == QPartialOrdering::Less;
+        const int number = ColumnIndex(QuestionColumn::Number);
+        return left.siblingAtColumn(number).data(Qt::UserRole).toDouble() <
+               right.siblingAtColumn(number).data(Qt::UserRole).toDouble();
     }
 };
 
@@ -163,7 +181,7 @@ QVariant QuestionTableModel::headerData(int section, Qt::Orientation orientation
 }
 
 QuestionView::QuestionView(QWidget* parent)
-    : QDialog(parent), model_(new QuestionTableModel(this)), proxy_(new QSortFilterProxyModel(this))
+    : QDialog(parent), model_(new QuestionTableModel(this)), proxy_(new QuestionSort(this))
 {
     setWindowTitle(QStringLiteral("Вопросы теста"));
     proxy_->setSourceModel(model_);
@@ -184,6 +202,9 @@ QuestionView::QuestionView(QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons->addButton(QStringLiteral("&Экспорт в CSV…"), QDialogButtonBox::ActionRole), &QPushButton::clicked,
             this, &QuestionView::askExportCsv);
+    // As in the results window.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, this,
+            &QuestionView::askExportCsv);
     connect(buttons->addButton(QStringLiteral("Пе&чать…"), QDialogButtonBox::ActionRole), &QPushButton::clicked, this,
             &QuestionView::askPrint);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -170,7 +170,8 @@ void ResultsWindow::buildMenus()
     file->addSeparator();
     file->addAction(QStringLiteral("В&ыход"), QKeySequence::Quit, this, &QWidget::close);
     QMenu* analysis = menuBar()->addMenu(QStringLiteral("&Анализ"));
-    analysis->addAction(QStringLiteral("&Вопросы теста…"), this, &ResultsWindow::showQuestions);
+    analysis->addAction(QStringLiteral("&Вопросы теста…"), QKeySequence(Qt::CTRL | Qt::Key_T), this,
+                        &ResultsWindow::showQuestions);
     analysis->addAction(QStringLiteral("&Ход теста ученика…"), this, [this] { showRun(table_->currentIndex()); });
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(QStringLiteral("&О программе"), this, [this] {

@@ -83,16 +83,10 @@ private slots:
         QCOMPARE(Row(table, 4).mid(2), (QStringList{"100", "1: 4 (верный), 2: 0, 3: 0", "25", "0,00", "4"}));
         QCOMPARE(Row(table, 0).at(0), QStringLiteral("3"));
         QCOMPARE(Row(table, 0).at(1), QStringLiteral("Можно ли присвоить ячейке имя:"));
-        // Question 4, with one answer left out, among the 50 % ones.
-        bool sawFour = false;
-        for (int row = 1; row < 4; ++row) {
-            QCOMPARE(Row(table, row).at(2), QStringLiteral("50"));
-            if (Row(table, row).at(0) == QStringLiteral("4")) {
-                sawFour = true;
-                QCOMPARE(Row(table, row).at(3), QStringLiteral("1: 1, 2: 0, 3: 2 (верный), без ответа: 1"));
-            }
-        }
-        QVERIFY(sawFour);
+        // The 50 % ones in the questions' order; question 4 with one answer left out.
+        for (int row = 1; row < 4; ++row) QCOMPARE(Row(table, row).at(2), QStringLiteral("50"));
+        QCOMPARE((QStringList{Row(table, 1).at(0), Row(table, 2).at(0), Row(table, 3).at(0)}), (QStringList{"1", "4", "5"}));
+        QCOMPARE(Row(table, 2).at(3), QStringLiteral("1: 1, 2: 0, 3: 2 (верный), без ответа: 1"));
         // The bars get the counts and the right option.
         const QModelIndex bars = table->index(0, 3);
         QCOMPARE(bars.data(QuestionTableModel::kOptionCountsRole).toList(), (QVariantList{1, 3, 0, 1}));
