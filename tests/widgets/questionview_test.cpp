@@ -7,10 +7,22 @@
 #include <QTableView>
 #include <QTest>
 
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+#include <unistd.h>
+
 #include "bank/questionbank.h"
+#include "classfolder/deliveryname.h"
 #include "qtfolder.h"
 #include "questionview.h"
+#include "readonlyfile.h"
+#include "resultlog/logentry.h"
 #include "results/questiontable.h"
+#include "resultsproxy.h"
+#include "resultswindow.h"
 
 namespace {
 
@@ -63,6 +75,40 @@ QStringList Row(const QAbstractItemModel* model, int row)
     QStringList cells;
     for (int column = 0; column < model->columnCount(); ++column) cells << model->index(row, column).data().toString();
     return cells;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Delivers an entry of test 13 into `folder`/new, with a record of the
+// given answers beside it unless there are none.
+void Deliver(const QString& folder, std::int64_t seconds, const char* name, const std::vector<int>& options,
+             std::vector<int> starts = {0})
+{
+    const DeliveryName delivery{seconds, 1, 77, "00112233aabbccdd", "pc", 13, AccountName(geteuid())};
+    const QString file = QString::fromStdString(ComposeDeliveryName(delivery));
+    const std::string entry = ComposeLogEntry("15.01.2006", name, 12, 60, 0);
+    WriteFile(folder + QStringLiteral("/new/") + file, QByteArray::fromStdString(entry));
+    if (options.empty()) return;
+    RecordedAttempt attempt = Attempt(QString(), 0, options, std::vector<int>(options.size(), 10));
+    attempt.record.deliveryName = file;
+    attempt.record.entrySha256 = EntryHash(entry);
+    attempt.record.starts = std::move(starts);
+    WriteFile(folder + QStringLiteral("/new/") + file + QStringLiteral(".run"),
+              QByteArray::fromStdString(ComposeRunRecord(attempt.record)));
+}
+
+QString ShareOfQuestion(const QuestionView& view, int number)
+{
+    const QAbstractItemModel* table = view.table()->model();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (Row(table, row).at(0) == QString::number(number)) return Row(table, row).at(2);
+    }
+    return QStringLiteral("(no question %1)").arg(number);
 }
 
 } // namespace
@@ -134,6 +180,51 @@ private slots:
         view.setRuns({}, true);
         QCOMPARE(view.table()->model()->rowCount(), 0);
         QVERIFY(view.summaryLabel()->text().startsWith(QStringLiteral("Среди показанных записей нет ни одной с записью хода")));
+    }
+
+    // From the results window over a class folder: the entries shown and
+    // the switch decide what is counted, and a row opens its run. One
+    // account saved them all, so the last attempt alone is one pupil's.
+    void theWindowCountsTheEntriesShown() {
+        QtTemporaryFolder dir{"questionwindow"};
+        const QString folder = dir.path() + QStringLiteral("/class");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/tmp")));
+        Deliver(folder, 1700000000, "Иван", {1, 2, 2, 1, 1});
+        Deliver(folder, 1700000100, "Иван", {3, 1, 1, 3, 2}, {0, 30});
+        Deliver(folder, 1700000200, "Мария", {});
+        Deliver(folder, 1700000300, "Петя", {3, 2, 2, 1, 2});
+        ResultsWindow window;
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(folder, false);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(window.table()->model()->rowCount(), 4);
+
+        window.lastAttemptsOnly()->setChecked(false);
+        QuestionView* all = window.showQuestions();
+        QVERIFY(all->summaryLabel()->text().startsWith(QStringLiteral("Учтено учеников: 3 (все попытки).")));
+        QCOMPARE(ShareOfQuestion(*all, 1), QStringLiteral("67"));
+        all->close();
+
+        window.nameFilter()->setText(QStringLiteral("Иван"));
+        QTRY_COMPARE(window.table()->model()->rowCount(), 2);
+        QuestionView* ivan = window.showQuestions();
+        QVERIFY(ivan->summaryLabel()->text().startsWith(QStringLiteral("Учтено учеников: 2 (все попытки).")));
+        QCOMPARE(ShareOfQuestion(*ivan, 1), QStringLiteral("50"));
+        window.lastAttemptsOnly()->setChecked(true);
+        QuestionView* last = window.showQuestions();
+        QVERIFY(last->summaryLabel()->text().startsWith(QStringLiteral("Учтено учеников: 1 (последняя попытка каждого).")));
+        QCOMPARE(ShareOfQuestion(*last, 1), QStringLiteral("100"));
+
+        RunView* run = window.showRun(window.table()->model()->index(1, 0));
+        QVERIFY(run != nullptr);
+        QCOMPARE(run->summaryLabel()->text(), QStringLiteral("Перезапусков: 1 (кнопка «начали» нажата на секундах 0, 30)."));
+        QCOMPARE(run->table()->model()->index(0, 3).data().toString(), QStringLiteral("да"));
+
+        window.nameFilter()->setText(QStringLiteral("Мария"));
+        QTRY_COMPARE(window.table()->model()->rowCount(), 1);
+        QCOMPARE(window.showRun(window.table()->model()->index(0, 0)), nullptr);
+        QCOMPARE(window.statusLabel()->text(), QStringLiteral("У этой записи нет записи хода теста"));
     }
 
     void runShowsAnswersTimesAndRestarts() {
