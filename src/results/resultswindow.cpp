@@ -42,6 +42,7 @@
 #include "convert/formatsettings.h"
 #include "results/csvexport.h"
 #include "results/report.h"
+#include "results/runmatch.h"
 #include "exportfolder.h"
 #include "questionview.h"
 #include "resultsmodel.h"
@@ -347,7 +348,7 @@ void ResultsWindow::showReading()
         if (firstReading) fitColumns();
         lastAttemptsOnly_->setEnabled(reading.classFolder);
         runs_.clear();
-        for (RecordedAttempt& run : reading.runs) runs_.insert(run.record.deliveryName, std::move(run));
+        for (std::size_t k = 0; k < reading.runs.size(); ++k) runs_.insert(reading.runKeys[k], std::move(reading.runs[k]));
         showDamaged(reading.log.damaged);
         showStatus(reading.notice.isEmpty() ? QuotedPath(source_) : reading.notice);
         rememberRecent(source_);
@@ -580,7 +581,7 @@ QuestionView* ResultsWindow::showQuestions()
 {
     std::vector<RecordedAttempt> shown;
     for (const ResultEntry* entry : proxy_->shownEntries()) {
-        const auto run = runs_.constFind(entry->file);
+        const auto run = runs_.constFind(RunKey(*entry));
         if (run != runs_.cend()) shown.push_back(*run);
     }
     auto* view = new QuestionView(this);
@@ -597,8 +598,8 @@ RunView* ResultsWindow::showRun(const QModelIndex& index)
         return nullptr;
     }
     const ResultEntry& entry = model_->entry(proxy_->mapToSource(index).row());
-    const auto run = runs_.constFind(entry.file);
-    if (entry.file.isEmpty() || run == runs_.cend()) {
+    const auto run = runs_.constFind(RunKey(entry));
+    if (run == runs_.cend()) {
         showStatus(QStringLiteral("У этой записи нет записи хода теста"));
         return nullptr;
     }

@@ -136,5 +136,5 @@ private:
     QThreadPool pool_;
     QFutureWatcher<std::shared_ptr<ResultsReading>> reader_;
     QSet<QPair<QString, int>> selectedKeys_;
-    QHash<QString, RecordedAttempt> runs_;  // a class folder's run records by their entry's file  // file and line of the selected entries
+    QHash<QString, RecordedAttempt> runs_;  // the entries' run records by RunKey  // file and line of the selected entries
 };

@@ -62,6 +62,22 @@ std::uint64_t ShownStart(const ReadOnlyFile& file, std::uint64_t maxBytes)
     return newline == probe.begin() + std::ptrdiff_t(*got) ? from : from + std::uint64_t(newline - probe.begin()) + 1;
 }
 
+// The entries' run records (from a class folder, or from the records file
+// beside a log), their marks, and the record files that could not be used
+// among the damaged entries.
+void AddRunRecords(const QString& path, ResultsReading& result, const std::atomic<bool>* stop)
+{
+    std::vector<const ResultEntry*> entries;
+    entries.reserve(result.log.entries.size());
+    for (const ResultEntry& entry : result.log.entries) entries.push_back(&entry);
+    MatchedRuns runs = result.classFolder ? MatchRunRecords(path, entries, stop) : MatchLogRunRecords(path, entries);
+    MarkRuns(result.log.entries, runs);
+    result.runs = std::move(runs.attempts);
+    result.runKeys = std::move(runs.keys);
+    auto& damaged = result.log.damaged;
+    damaged.insert(damaged.end(), runs.damaged.begin(), runs.damaged.end());
+}
+
 ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64 maxBytes,
                            const std::atomic<bool>* stop)
 {
@@ -94,6 +110,7 @@ ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64
     }
     bytes.truncate(qsizetype(*got));
     result.log = ReadLog(std::string_view(bytes.constData(), std::size_t(bytes.size())), dates, firstLine, stop);
+    AddRunRecords(path, result, stop);
     if (bytes.isEmpty() && start == 0) {
         result.notice = QStringLiteral("Файл %1 пуст: записей пока нет").arg(QuotedPath(path));
     } else if (result.log.entries.empty()) {
@@ -101,20 +118,6 @@ ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64
                             .arg(QuotedPath(path));
     }
     return result;
-}
-
-// The entries' run records, their marks, and the record files that could not
-// be used among the damaged entries.
-void AddRunRecords(const QString& folder, ResultsReading& result, const std::atomic<bool>* stop)
-{
-    std::vector<const ResultEntry*> entries;
-    entries.reserve(result.log.entries.size());
-    for (const ResultEntry& entry : result.log.entries) entries.push_back(&entry);
-    MatchedRuns runs = MatchRunRecords(folder, entries, stop);
-    MarkRuns(result.log.entries, runs.attempts);
-    result.runs = std::move(runs.attempts);
-    auto& damaged = result.log.damaged;
-    damaged.insert(damaged.end(), runs.damaged.begin(), runs.damaged.end());
 }
 
 }  // namespace

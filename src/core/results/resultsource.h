@@ -18,9 +18,10 @@ class ClassFolderReader;
 
 struct ResultsReading {
     LogReading log;
-    // A class folder's run records that belong to its entries; their
-    // damaged files are in log.damaged.
+    // The run records that belong to the entries, and the RunKey of each
+    // one's entry; the record files that could not be used are in log.damaged.
     std::vector<RecordedAttempt> runs;
+    std::vector<QString> runKeys;
     bool classFolder = false;
     QString error;   // nothing could be read; the rest is empty
     QString notice;  // read, but worth knowing: empty, no entries, only part shown

@@ -1,11 +1,14 @@
 #include "results/runmatch.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
+#include <deque>
 #include <optional>
 
 #include "readonlyfile.h"
+#include "resultlog/logentry.h"
 #include "results/classfolderreader.h"
 
 namespace {
@@ -29,19 +32,23 @@ QString OpenProblem(OpenFailure failure)
     return QStringLiteral("файл не читается");
 }
 
-// The whole file at `path` when it is a regular file of at most `limit`
-// bytes; a link or a FIFO planted there is refused before any read waits.
-FileRead ReadSmallFile(const QString& path, qint64 limit)
+// The file at `path` when it is a regular file: whole when it has at most
+// `limit` bytes, else nothing (or, with `tail`, its last `limit` bytes from
+// the first line that starts in them). A link or a FIFO planted there is
+// refused before any read waits.
+FileRead ReadSmallFile(const QString& path, qint64 limit, bool tail = false)
 {
     const ReadOnlyFile file(path.toStdString(), Links::Refuse);
     if (file.failure() != OpenFailure::None) return {std::nullopt, OpenProblem(file.failure())};
-    if (file.size() > quint64(limit)) {
+    if (file.size() > quint64(limit) && !tail) {
         return {std::nullopt, QStringLiteral("файл слишком велик (%1 байт): не читается").arg(file.size())};
     }
-    QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
-    const auto got = file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
+    const std::uint64_t start = file.size() > quint64(limit) ? file.size() - quint64(limit) : 0;
+    QByteArray bytes(qsizetype(file.size() - start), Qt::Uninitialized);
+    const auto got = file.ReadAt(start, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
     if (!got) return {std::nullopt, OpenProblem(OpenFailure::Other)};
     bytes.truncate(qsizetype(*got));
+    if (start > 0) bytes.remove(0, bytes.indexOf('\n') + 1);  // a line cut by the start is no record
     return {std::move(bytes), {}};
 }
 
@@ -79,7 +86,7 @@ MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* 
         if (entry->file.isEmpty()) continue;
         const QString dir = EntryFolder(folder, entry->file);
         if (dir.isEmpty()) continue;
-        const QString runFile = entry->file + QStringLiteral(".run");
+        const QString runFile = entry->file + QLatin1String(kRunRecordSuffix);
         const FileRead run = ReadSmallFile(QDir(dir).filePath(runFile), kMaxRunRecordFile);
         if (!run.bytes) {
             if (!run.problem.isEmpty()) matched.damaged.push_back(RecordProblem(runFile, run.problem));
@@ -99,16 +106,52 @@ MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* 
             continue;
         }
         matched.attempts.push_back({PupilOf(*entry), entry->deliveredAt, *entryBytes.bytes, record});
+        matched.keys.push_back(RunKey(*entry));
     }
     return matched;
 }
 
-void MarkRuns(std::vector<ResultEntry>& entries, const std::vector<RecordedAttempt>& attempts)
+MatchedRuns MatchLogRunRecords(const QString& logPath, std::span<const ResultEntry* const> entries)
 {
-    QHash<QString, const RunRecord*> byFile;
-    for (const RecordedAttempt& attempt : attempts) byFile.insert(attempt.record.deliveryName, &attempt.record);
+    MatchedRuns matched;
+    const QString fileName = QLatin1String(kRunRecordFile);
+    const FileRead read = ReadSmallFile(QFileInfo(logPath).dir().filePath(fileName), kMaxRunRecordLog, true);
+    if (!read.bytes) {
+        if (!read.problem.isEmpty()) matched.damaged.push_back(RecordProblem(fileName, read.problem));
+        return matched;
+    }
+    const RunRecordsReading reading = ReadRunRecords(*read.bytes);
+    if (reading.damagedLines > 0) {
+        matched.damaged.push_back(RecordProblem(fileName, QStringLiteral("строк не формата %1 (пропущены): %2")
+                                                              .arg(QLatin1String(kRunRecordFormat))
+                                                              .arg(reading.damagedLines)));
+    }
+    QHash<QString, std::deque<const RunRecord*>> byHash;
+    for (const RunRecord& record : reading.records) byHash[record.entrySha256].push_back(&record);
+    for (const ResultEntry* entry : entries) {
+        const std::string bytes = ComposeLogEntry(entry->dateText.toStdString(), entry->name.toStdString(), entry->age,
+                                                  int(entry->seconds), entry->percent);
+        const auto found = byHash.find(EntryHash(bytes));
+        if (found == byHash.end() || found->empty()) continue;
+        const RunRecord* record = found->front();
+        found->pop_front();
+        matched.attempts.push_back({entry->name.simplified(), entry->line, QByteArray::fromStdString(bytes), *record});
+        matched.keys.push_back(RunKey(*entry));
+    }
+    return matched;
+}
+
+QString RunKey(const ResultEntry& entry)
+{
+    return entry.file.isEmpty() ? QString::number(entry.line) : entry.file;
+}
+
+void MarkRuns(std::vector<ResultEntry>& entries, const MatchedRuns& runs)
+{
+    QHash<QString, const RunRecord*> byKey;
+    for (std::size_t k = 0; k < runs.attempts.size(); ++k) byKey.insert(runs.keys[k], &runs.attempts[k].record);
     for (ResultEntry& entry : entries) {
-        const RunRecord* record = byFile.value(entry.file);
+        const RunRecord* record = byKey.value(RunKey(entry));
         if (record == nullptr) continue;
         if (record->starts.size() > 1) entry.marks |= kRunRestarted;
         if (record->saves > 1) entry.marks |= kSavedAgain;

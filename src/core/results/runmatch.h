@@ -16,10 +16,15 @@
 // not one and is not read.
 inline constexpr qint64 kMaxRunRecordFile = 64 * 1024;
 
+// Of a quiz's own file of records (kRunRecordFile) only the last this many
+// bytes are read: the records of the recent entries.
+inline constexpr qint64 kMaxRunRecordLog = 64 * 1024 * 1024;
+
 struct MatchedRuns {
     // One per entry with a record that belongs to it, in the entries' order;
     // the record's delivery name is its entry's file.
     std::vector<RecordedAttempt> attempts;
+    std::vector<QString> keys; // RunKey of the entry of attempts[k]
     std::vector<DamagedBlock> damaged;
 };
 
@@ -28,9 +33,20 @@ struct MatchedRuns {
 MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* const> entries,
                             const std::atomic<bool>* stop = nullptr);
 
+// The records of a quiz's log, from kRunRecordFile beside `logPath` (read
+// as the class folder's records are, up to its last kMaxRunRecordLog
+// bytes). An entry's record is one whose hash is that of the entry's bytes
+// as the quiz writes them; an entry changed by hand has none. Of identical
+// entries (one run saved twice) each takes the next such record in order.
+MatchedRuns MatchLogRunRecords(const QString& logPath, std::span<const ResultEntry* const> entries);
+
+// What an entry's record is kept under: its file in a class folder, else
+// its line in the log.
+QString RunKey(const ResultEntry& entry);
+
 // Marks the entries whose run had restarts (kRunRestarted) or was saved
 // more than once (kSavedAgain).
-void MarkRuns(std::vector<ResultEntry>& entries, const std::vector<RecordedAttempt>& attempts);
+void MarkRuns(std::vector<ResultEntry>& entries, const MatchedRuns& runs);
 
 // The pupil whose attempts are counted together: the file's owner where
 // known, else the account the delivery name claims.

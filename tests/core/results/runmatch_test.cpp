@@ -160,4 +160,42 @@ TEST_F(RunMatch, ReadingMarksRestartsAndRepeatSaves) {
     EXPECT_EQ(reading.log.damaged[0].file, files[3] + ".run");
 }
 
+// A quiz's own log: records beside rezultat.txt go with the entries whose
+// bytes they hash; the same run saved twice gives two identical entries,
+// each with its record in turn; an entry changed by hand has none.
+TEST_F(RunMatch, LogEntriesTakeTheirRecordsByHash) {
+    const std::string ivan = ComposeLogEntry("15.01.2006", "Иван", 12, 95, 80);
+    const std::string maria = ComposeLogEntry("15.01.2006", "Мария", 13, 60, 90);
+    const std::string mariaByHand = ComposeLogEntry("15.01.2006", "Мария", 13, 60, 100);
+    Write("rezultat.txt", ivan + ivan + mariaByHand);
+    Write("rezultat-hod.jsonl", RecordFor({}, ivan) + RecordFor({}, ivan, {0, 5}, 2) + "{\"format\":\"zach\n" +
+                                    RecordFor({}, maria));
+
+    const ResultsReading reading = ReadResults(Path() + "/rezultat.txt", kRussianDates);
+    ASSERT_EQ(reading.log.entries.size(), 3u);
+    ASSERT_EQ(reading.runs.size(), 2u);
+    EXPECT_EQ(reading.runKeys, (std::vector<QString>{"1", "6"}));
+    EXPECT_EQ(reading.runs[0].record.saves, 1);
+    EXPECT_EQ(reading.runs[1].record.saves, 2);
+    EXPECT_EQ(reading.runs[1].pupil, QStringLiteral("Иван"));
+    EXPECT_EQ(reading.runs[1].entry.toStdString(), ivan);
+    EXPECT_EQ(reading.log.entries[0].marks, 0u);
+    EXPECT_EQ(reading.log.entries[1].marks, unsigned(kRunRestarted | kSavedAgain));
+    EXPECT_EQ(reading.log.entries[2].marks, 0u);
+    ASSERT_EQ(reading.log.damaged.size(), 1u);
+    EXPECT_EQ(reading.log.damaged[0].file, QStringLiteral("rezultat-hod.jsonl"));
+    EXPECT_EQ(reading.log.damaged[0].reason, QStringLiteral("запись хода: строк не формата zachet-run/1 (пропущены): 1"));
+}
+
+TEST_F(RunMatch, PlantedLogRecordsAreRefusedAndTheLogStillRead) {
+    Write("rezultat.txt", ComposeLogEntry("15.01.2006", "Иван", 12, 95, 80));
+    ASSERT_EQ(mkfifo(In("rezultat-hod.jsonl").c_str(), 0600), 0);
+    const ResultsReading reading = ReadResults(Path() + "/rezultat.txt", kRussianDates);
+    EXPECT_EQ(reading.log.entries.size(), 1u);
+    EXPECT_TRUE(reading.runs.empty());
+    ASSERT_EQ(reading.log.damaged.size(), 1u);
+    EXPECT_EQ(reading.log.damaged[0].reason,
+              QStringLiteral("запись хода: не обычный файл (канал или устройство): не открывается"));
+}
+
 } // namespace
