@@ -227,6 +227,38 @@ private slots:
         QCOMPARE(window.statusLabel()->text(), QStringLiteral("У этой записи нет записи хода теста"));
     }
 
+    // A quiz's own log with its records beside it: each name's last entry
+    // counts, and a row opens its run.
+    void theWindowReadsALogsRecords() {
+        QtTemporaryFolder dir{"questionlog"};
+        std::string log;
+        std::string records;
+        const auto save = [&](const char* name, const std::vector<int>& options, std::vector<int> starts) {
+            const std::string entry = ComposeLogEntry("15.01.2006", name, 12, 60, 0);
+            RecordedAttempt attempt = Attempt(QString(), 0, options, std::vector<int>(options.size(), 10));
+            attempt.record.entrySha256 = EntryHash(entry);
+            attempt.record.starts = std::move(starts);
+            log += entry;
+            records += ComposeRunRecord(attempt.record);
+        };
+        save("Иван", {1, 2, 2, 1, 1}, {0});
+        save("Петя", {3, 2, 2, 1, 2}, {0});
+        save("Иван", {3, 1, 1, 3, 2}, {0, 12});
+        WriteFile(dir.path() + QStringLiteral("/rezultat.txt"), QByteArray::fromStdString(log));
+        WriteFile(dir.path() + QStringLiteral("/rezultat-hod.jsonl"), QByteArray::fromStdString(records));
+        ResultsWindow window;
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(dir.path() + QStringLiteral("/rezultat.txt"), false);
+        QVERIFY(shown.wait(5000));
+        QuestionView* view = window.showQuestions();
+        QVERIFY(view->summaryLabel()->text().startsWith(QStringLiteral("Учтено учеников: 2 (последняя попытка каждого).")));
+        // Question 3: Ivan's last attempt right, Petya wrong.
+        QCOMPARE(ShareOfQuestion(*view, 3), QStringLiteral("50"));
+        RunView* run = window.showRun(window.table()->model()->index(2, 0));
+        QVERIFY(run != nullptr);
+        QCOMPARE(run->summaryLabel()->text(), QStringLiteral("Перезапусков: 1 (кнопка «начали» нажата на секундах 0, 12)."));
+    }
+
     void runShowsAnswersTimesAndRestarts() {
         RecordedAttempt run = Attempt("B", 2, {3, 1, 2, 3, 0}, {12, 7, 30, 5, 9});
         run.record.starts = {0, 40, 95};
