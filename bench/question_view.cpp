@@ -74,7 +74,8 @@ void Deliver(const QString& folder, const test& t, int i)
     name.testCode = 13;
     name.user = AccountName(geteuid());
     const std::string file = ComposeDeliveryName(name);
-    const std::string entry = ComposeLogEntry("15.01.2006", "Иванов Иван", 12, 30 + i % 900, i * 13 % 101);
+    const std::string entry =
+        ComposeLogEntry("15.01.2006", "Иванов Иван", 12, 30 + i % 900, i * 13 % 101);
     RunRecord record;
     record.testCode = 13;
     record.testName = QStringLiteral("excel, итоговый тест");
@@ -82,8 +83,8 @@ void Deliver(const QString& folder, const test& t, int i)
         const vopros& q = t.questions[k];
         const std::string* texts[] = {&q.answer1, &q.answer2, &q.answer3};
         const int option = 1 + (i + k) % 3;
-        record.answers.push_back({k, TextHash(q.text), option, TextHash(*texts[option - 1]), option == q.right,
-                                  (i * k) % 60});
+        record.answers.push_back({k, TextHash(q.text), option, TextHash(*texts[option - 1]),
+                                  option == q.right, (i * k) % 60});
     }
     record.starts = {0};
     record.saves = 1;
@@ -104,7 +105,8 @@ bool ShowQuestions(const QString& folder, int expected, int questions, Times& ti
     QuestionView view;
     view.setRuns(std::move(reading.runs), false);
     Add(times, start, cpu, CpuMs(RUSAGE_SELF));
-    return reading.log.entries.size() == std::size_t(expected) && view.table()->model()->rowCount() == questions;
+    return reading.log.entries.size() == std::size_t(expected) &&
+           view.table()->model()->rowCount() == questions;
 }
 
 bool CatAll(const QString& folder, Times& times)
@@ -116,7 +118,8 @@ bool CatAll(const QString& folder, Times& times)
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         const std::string dir = (folder + QStringLiteral("/new")).toStdString();
-        execlp("find", "find", dir.c_str(), "-type", "f", "-exec", "cat", "{}", "+", static_cast<char*>(nullptr));
+        execlp("find", "find", dir.c_str(), "-type", "f", "-exec", "cat", "{}", "+",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -127,9 +130,10 @@ bool CatAll(const QString& folder, Times& times)
 
 void Print(const char* program, const Times& times)
 {
-    std::printf("question_view program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f\n", program,
-                Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
-                *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs));
+    std::printf(
+        "question_view program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f\n",
+        program, Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
+        *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs));
 }
 
 } // namespace
@@ -140,8 +144,10 @@ int main(int argc, char* argv[])
     int runs = 5;
     int entries = 100000;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--entries") == 0) entries = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--entries") == 0)
+            entries = std::atoi(argv[i + 1]);
     }
     QTemporaryDir dir;
     const QString folder = dir.path();
@@ -149,7 +155,8 @@ int main(int argc, char* argv[])
     QDir(folder).mkpath(QStringLiteral("tmp"));
     test t;
     LoadTest(t, 13);
-    for (int i = 0; i < entries; ++i) Deliver(folder, t, i);
+    for (int i = 0; i < entries; ++i)
+        Deliver(folder, t, i);
 
     Times view;
     Times cat;
@@ -163,9 +170,11 @@ int main(int argc, char* argv[])
     Print("zachet-results", view);
     Print("cat", cat);
     const std::vector<double> wall = Ratios(view.wallMs, cat.wallMs);
-    std::printf("question_view against=cat ratio_median=%.1f ratio_min=%.1f ratio_max=%.1f cpu_ratio_median=%.1f "
+    std::printf("question_view against=cat ratio_median=%.1f ratio_min=%.1f ratio_max=%.1f "
+                "cpu_ratio_median=%.1f "
                 "peak_rss_kib=%ld\n",
-                Median(wall), *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()),
-                Median(Ratios(view.cpuMs, cat.cpuMs)), OwnPeakRssKib());
+                Median(wall), *std::min_element(wall.begin(), wall.end()),
+                *std::max_element(wall.begin(), wall.end()), Median(Ratios(view.cpuMs, cat.cpuMs)),
+                OwnPeakRssKib());
     return 0;
 }

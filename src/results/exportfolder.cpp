@@ -14,9 +14,11 @@ const QString kExportFolderKey = QStringLiteral("exportFolder");
 QString ExportFolder()
 {
     const QString last = QSettings().value(kExportFolderKey).toString();
-    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
     return QDir::homePath();
 }
 

@@ -46,14 +46,17 @@ class OptionBars : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
     {
         const QVariantList counts = index.data(QuestionTableModel::kOptionCountsRole).toList();
-        if (counts.size() != 4) return QStyledItemDelegate::paint(painter, option, index);
+        if (counts.size() != 4)
+            return QStyledItemDelegate::paint(painter, option, index);
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
         background.text.clear();
-        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+        option.widget->style()->drawControl(QStyle::CE_ItemViewItem, &background, painter,
+                                            option.widget);
         const int right = counts[3].toInt();
         const int most = std::max({1, counts[0].toInt(), counts[1].toInt(), counts[2].toInt()});
         const QFontMetrics metrics(option.font);
@@ -64,21 +67,29 @@ public:
         for (int k = 0; k < 3; ++k) {
             const int count = counts[k].toInt();
             const QRect row(area.left(), area.top() + k * line, area.width(), line);
-            const QString label = QStringLiteral("%1: %2%3").arg(k + 1).arg(count).arg(k + 1 == right ? QStringLiteral(" ✓") : QString());
+            const QString label = QStringLiteral("%1: %2%3")
+                                      .arg(k + 1)
+                                      .arg(count)
+                                      .arg(k + 1 == right ? QStringLiteral(" ✓") : QString());
             painter->setPen(option.palette.color(QPalette::Text));
-            painter->drawText(row.adjusted(0, 0, -(row.width() - labelWidth), 0), Qt::AlignVCenter | Qt::AlignLeft, label);
+            painter->drawText(row.adjusted(0, 0, -(row.width() - labelWidth), 0),
+                              Qt::AlignVCenter | Qt::AlignLeft, label);
             const int barWidth = (row.width() - labelWidth) * count / most;
-            const QColor colour = k + 1 == right ? option.palette.color(QPalette::Highlight) : option.palette.color(QPalette::Mid);
-            painter->fillRect(QRect(row.left() + labelWidth, row.top() + 2, barWidth, line - 4), colour);
+            const QColor colour = k + 1 == right ? option.palette.color(QPalette::Highlight)
+                                                 : option.palette.color(QPalette::Mid);
+            painter->fillRect(QRect(row.left() + labelWidth, row.top() + 2, barWidth, line - 4),
+                              colour);
         }
         painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (!index.data(QuestionTableModel::kOptionCountsRole).isValid()) return QStyledItemDelegate::sizeHint(option, index);
+        if (!index.data(QuestionTableModel::kOptionCountsRole).isValid())
+            return QStyledItemDelegate::sizeHint(option, index);
         const QFontMetrics metrics(option.font);
-        return {metrics.horizontalAdvance(QStringLiteral("3: 999 ✓ ")) + 120, 3 * metrics.height() + 4};
+        return {metrics.horizontalAdvance(QStringLiteral("3: 999 ✓ ")) + 120,
+                3 * metrics.height() + 4};
     }
 };
 
@@ -92,7 +103,8 @@ protected:
     {
         const QVariant a = left.data(Qt::UserRole);
         const QVariant b = right.data(Qt::UserRole);
-        if (a != b) return QVariant::compare(a, b) == QPartialOrdering::Less;
+        if (a != b)
+            return QVariant::compare(a, b) == QPartialOrdering::Less;
         const int number = ColumnIndex(QuestionColumn::Number);
         return left.siblingAtColumn(number).data(Qt::UserRole).toDouble() <
                right.siblingAtColumn(number).data(Qt::UserRole).toDouble();
@@ -107,7 +119,8 @@ bool SaveBytes(QWidget* parent, const QString& fileName, const QByteArray& bytes
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         const int reason = errno;
         QMessageBox::warning(parent, QStringLiteral("Экспорт не удался"),
-                             QStringLiteral("Не удалось сохранить %1: %2").arg(QuotedPath(fileName), FileFailureText(file, reason)));
+                             QStringLiteral("Не удалось сохранить %1: %2")
+                                 .arg(QuotedPath(fileName), FileFailureText(file, reason)));
         return false;
     }
     return true;
@@ -154,7 +167,8 @@ int QuestionTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant QuestionTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid()) return {};
+    if (!index.isValid())
+        return {};
     const QuestionRow& row = rows_[std::size_t(index.row())];
     const QuestionColumn column = QuestionColumns()[std::size_t(index.column())];
     switch (role) {
@@ -162,13 +176,17 @@ QVariant QuestionTableModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole: return QuestionCellText(row, column, QLocale());
     case Qt::UserRole:
-        if (column == QuestionColumn::Text) return row.text;
+        if (column == QuestionColumn::Text)
+            return row.text;
         return QuestionSortValue(row, column);
     case kOptionCountsRole:
-        if (column != QuestionColumn::Options) return {};
-        return QVariantList{row.figures.options[1], row.figures.options[2], row.figures.options[3], row.rightOption};
+        if (column != QuestionColumn::Options)
+            return {};
+        return QVariantList{row.figures.options[1], row.figures.options[2], row.figures.options[3],
+                            row.rightOption};
     case Qt::TextAlignmentRole:
-        if (column == QuestionColumn::Text || column == QuestionColumn::Options) return {};
+        if (column == QuestionColumn::Text || column == QuestionColumn::Options)
+            return {};
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     default: return {};
     }
@@ -176,7 +194,8 @@ QVariant QuestionTableModel::data(const QModelIndex& index, int role) const
 
 QVariant QuestionTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
     return QuestionColumnTitle(QuestionColumns()[std::size_t(section)]);
 }
 
@@ -200,13 +219,13 @@ QuestionView::QuestionView(QWidget* parent)
     table_->setItemDelegateForColumn(ColumnIndex(QuestionColumn::Options), new OptionBars(table_));
     table_->setAccessibleName(QStringLiteral("Вопросы теста"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    connect(buttons->addButton(QStringLiteral("&Экспорт в CSV…"), QDialogButtonBox::ActionRole), &QPushButton::clicked,
-            this, &QuestionView::askExportCsv);
+    connect(buttons->addButton(QStringLiteral("&Экспорт в CSV…"), QDialogButtonBox::ActionRole),
+            &QPushButton::clicked, this, &QuestionView::askExportCsv);
     // As in the results window.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, this,
             &QuestionView::askExportCsv);
-    connect(buttons->addButton(QStringLiteral("Пе&чать…"), QDialogButtonBox::ActionRole), &QPushButton::clicked, this,
-            &QuestionView::askPrint);
+    connect(buttons->addButton(QStringLiteral("Пе&чать…"), QDialogButtonBox::ActionRole),
+            &QPushButton::clicked, this, &QuestionView::askPrint);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* top = new QHBoxLayout;
     top->addWidget(testLabel);
@@ -226,11 +245,13 @@ void QuestionView::setRuns(std::vector<RecordedAttempt> runs, bool lastAttemptsO
     lastAttemptsOnly_ = lastAttemptsOnly;
     std::set<int> tests;
     for (const RecordedAttempt& run : runs_) {
-        if (IsTestCode(run.record.testCode)) tests.insert(run.record.testCode);
+        if (IsTestCode(run.record.testCode))
+            tests.insert(run.record.testCode);
     }
     const QSignalBlocker blocker(testChoice_);
     testChoice_->clear();
-    for (int code : tests) testChoice_->addItem(TestTitle(code), code);
+    for (int code : tests)
+        testChoice_->addItem(TestTitle(code), code);
     showTest();
 }
 
@@ -238,8 +259,9 @@ void QuestionView::showTest()
 {
     if (testChoice_->currentIndex() < 0) {
         model_->setRows({});
-        summary_->setText(QStringLiteral("Среди показанных записей нет ни одной с записью хода теста: "
-                                         "их сохраняет программа теста вместе с результатом."));
+        summary_->setText(
+            QStringLiteral("Среди показанных записей нет ни одной с записью хода теста: "
+                           "их сохраняет программа теста вместе с результатом."));
         return;
     }
     const int code = testChoice_->currentData().toInt();
@@ -250,7 +272,8 @@ void QuestionView::showTest()
     // Hardest first: the smallest share right at the top.
     table_->sortByColumn(ColumnIndex(QuestionColumn::ShareRight), Qt::AscendingOrder);
     table_->resizeColumnsToContents();
-    table_->setColumnWidth(ColumnIndex(QuestionColumn::Text), std::min(table_->columnWidth(ColumnIndex(QuestionColumn::Text)), 360));
+    table_->setColumnWidth(ColumnIndex(QuestionColumn::Text),
+                           std::min(table_->columnWidth(ColumnIndex(QuestionColumn::Text)), 360));
     table_->resizeRowsToContents();
 }
 
@@ -258,7 +281,8 @@ std::vector<QStringList> QuestionView::shownTexts() const
 {
     std::vector<QuestionRow> rows;
     for (int row = 0; row < proxy_->rowCount(); ++row) {
-        rows.push_back(model_->rows()[std::size_t(proxy_->mapToSource(proxy_->index(row, 0)).row())]);
+        rows.push_back(
+            model_->rows()[std::size_t(proxy_->mapToSource(proxy_->index(row, 0)).row())]);
     }
     return QuestionTableTexts(rows, locale());
 }
@@ -270,16 +294,18 @@ bool QuestionView::exportCsv(const QString& fileName)
 
 QString QuestionView::reportHtml() const
 {
-    return TableReportHtml(QStringLiteral("Вопросы теста: %1").arg(testChoice_->currentText()), summary_->text(),
-                           shownTexts());
+    return TableReportHtml(QStringLiteral("Вопросы теста: %1").arg(testChoice_->currentText()),
+                           summary_->text(), shownTexts());
 }
 
 void QuestionView::askExportCsv()
 {
-    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в CSV"),
-                                                          QDir(ExportFolder()).filePath(QStringLiteral("вопросы.csv")),
-                                                          QStringLiteral("Таблица CSV (*.csv)"));
-    if (fileName.isEmpty()) return;
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в CSV"),
+                                     QDir(ExportFolder()).filePath(QStringLiteral("вопросы.csv")),
+                                     QStringLiteral("Таблица CSV (*.csv)"));
+    if (fileName.isEmpty())
+        return;
     RememberExportFolder(fileName);
     exportCsv(fileName);
 }
@@ -289,7 +315,8 @@ void QuestionView::askPrint()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
     QTextDocument document;
     document.setHtml(reportHtml());
     document.print(&printer);

@@ -17,7 +17,7 @@ const std::vector<QuestionColumn>& QuestionColumns();
 QString QuestionColumnTitle(QuestionColumn column);
 
 struct QuestionRow {
-    QString text;        // the question's text; for a picture, what it shows
+    QString text; // the question's text; for a picture, what it shows
     int rightOption = 0; // 1 to 3
     QuestionFigures figures;
 };
@@ -32,7 +32,8 @@ QString QuestionCellText(const QuestionRow& row, QuestionColumn column, const QL
 double QuestionSortValue(const QuestionRow& row, QuestionColumn column);
 
 // The header and then one row of cell texts per question in `rows`' order.
-std::vector<QStringList> QuestionTableTexts(const std::vector<QuestionRow>& rows, const QLocale& locale);
+std::vector<QStringList> QuestionTableTexts(const std::vector<QuestionRow>& rows,
+                                            const QLocale& locale);
 
 // The line above the table: pupils counted and what the figures mean.
 QString QuestionSummary(const TestFigures& figures, bool lastAttemptsOnly);

@@ -15,7 +15,7 @@ namespace {
 
 struct FileRead {
     std::optional<QByteArray> bytes; // nullopt when absent or refused
-    QString problem;                 // why it was refused; empty when absent
+    QString problem; // why it was refused; empty when absent
 };
 
 QString OpenProblem(OpenFailure failure)
@@ -26,7 +26,8 @@ QString OpenProblem(OpenFailure failure)
     case OpenFailure::AccessDenied: return QStringLiteral("нет прав на чтение файла");
     case OpenFailure::Directory: return QStringLiteral("папка, а не файл: пропущена");
     case OpenFailure::SymbolicLink: return QStringLiteral("символическая ссылка: не открывается");
-    case OpenFailure::NotRegularFile: return QStringLiteral("не обычный файл (канал или устройство): не открывается");
+    case OpenFailure::NotRegularFile:
+        return QStringLiteral("не обычный файл (канал или устройство): не открывается");
     case OpenFailure::Other: break;
     }
     return QStringLiteral("файл не читается");
@@ -39,16 +40,21 @@ QString OpenProblem(OpenFailure failure)
 FileRead ReadSmallFile(const QString& path, qint64 limit, bool tail = false)
 {
     const ReadOnlyFile file(path.toStdString(), Links::Refuse);
-    if (file.failure() != OpenFailure::None) return {std::nullopt, OpenProblem(file.failure())};
+    if (file.failure() != OpenFailure::None)
+        return {std::nullopt, OpenProblem(file.failure())};
     if (file.size() > quint64(limit) && !tail) {
-        return {std::nullopt, QStringLiteral("файл слишком велик (%1 байт): не читается").arg(file.size())};
+        return {std::nullopt,
+                QStringLiteral("файл слишком велик (%1 байт): не читается").arg(file.size())};
     }
     const std::uint64_t start = file.size() > quint64(limit) ? file.size() - quint64(limit) : 0;
     QByteArray bytes(qsizetype(file.size() - start), Qt::Uninitialized);
-    const auto got = file.ReadAt(start, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
-    if (!got) return {std::nullopt, OpenProblem(OpenFailure::Other)};
+    const auto got = file.ReadAt(start, reinterpret_cast<unsigned char*>(bytes.data()),
+                                 std::size_t(bytes.size()));
+    if (!got)
+        return {std::nullopt, OpenProblem(OpenFailure::Other)};
     bytes.truncate(qsizetype(*got));
-    if (start > 0) bytes.remove(0, bytes.indexOf('\n') + 1);  // a line cut by the start is no record
+    if (start > 0)
+        bytes.remove(0, bytes.indexOf('\n') + 1); // a line cut by the start is no record
     return {std::move(bytes), {}};
 }
 
@@ -65,7 +71,8 @@ QString EntryFolder(const QString& folder, const QString& file)
 {
     for (const QString& sub : DeliveredSubfolders()) {
         const QString path = QDir(folder).filePath(sub + QLatin1Char('/') + file);
-        if (StampOf(path.toStdString())) return QDir(folder).filePath(sub);
+        if (StampOf(path.toStdString()))
+            return QDir(folder).filePath(sub);
     }
     return {};
 }
@@ -82,30 +89,40 @@ MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* 
 {
     MatchedRuns matched;
     for (const ResultEntry* entry : entries) {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
-        if (entry->file.isEmpty()) continue;
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            break;
+        if (entry->file.isEmpty())
+            continue;
         const QString dir = EntryFolder(folder, entry->file);
-        if (dir.isEmpty()) continue;
+        if (dir.isEmpty())
+            continue;
         const QString runFile = entry->file + QLatin1String(kRunRecordSuffix);
         const FileRead run = ReadSmallFile(QDir(dir).filePath(runFile), kMaxRunRecordFile);
         if (!run.bytes) {
-            if (!run.problem.isEmpty()) matched.damaged.push_back(RecordProblem(runFile, run.problem));
+            if (!run.problem.isEmpty())
+                matched.damaged.push_back(RecordProblem(runFile, run.problem));
             continue;
         }
         const RunRecordsReading reading = ReadRunRecords(*run.bytes);
         if (reading.records.size() != 1 || reading.damagedLines > 0) {
-            matched.damaged.push_back(RecordProblem(runFile, QStringLiteral("не запись хода формата %1").arg(QLatin1String(kRunRecordFormat))));
+            matched.damaged.push_back(RecordProblem(
+                runFile,
+                QStringLiteral("не запись хода формата %1").arg(QLatin1String(kRunRecordFormat))));
             continue;
         }
         const FileRead entryBytes = ReadSmallFile(QDir(dir).filePath(entry->file), kMaxEntryFile);
-        if (!entryBytes.bytes) continue; // the entry itself is listed by the reader
+        if (!entryBytes.bytes)
+            continue; // the entry itself is listed by the reader
         const RunRecord& record = reading.records.front();
-        const std::string_view bytes(entryBytes.bytes->constData(), std::size_t(entryBytes.bytes->size()));
+        const std::string_view bytes(entryBytes.bytes->constData(),
+                                     std::size_t(entryBytes.bytes->size()));
         if (record.deliveryName != entry->file || !BelongsTo(record, bytes)) {
-            matched.damaged.push_back(RecordProblem(runFile, QStringLiteral("относится к другой записи результата: не учтена")));
+            matched.damaged.push_back(RecordProblem(
+                runFile, QStringLiteral("относится к другой записи результата: не учтена")));
             continue;
         }
-        matched.attempts.push_back({PupilOf(*entry), entry->deliveredAt, *entryBytes.bytes, record});
+        matched.attempts.push_back(
+            {PupilOf(*entry), entry->deliveredAt, *entryBytes.bytes, record});
         matched.keys.push_back(RunKey(*entry));
     }
     return matched;
@@ -115,27 +132,34 @@ MatchedRuns MatchLogRunRecords(const QString& logPath, std::span<const ResultEnt
 {
     MatchedRuns matched;
     const QString fileName = QLatin1String(kRunRecordFile);
-    const FileRead read = ReadSmallFile(QFileInfo(logPath).dir().filePath(fileName), kMaxRunRecordLog, true);
+    const FileRead read =
+        ReadSmallFile(QFileInfo(logPath).dir().filePath(fileName), kMaxRunRecordLog, true);
     if (!read.bytes) {
-        if (!read.problem.isEmpty()) matched.damaged.push_back(RecordProblem(fileName, read.problem));
+        if (!read.problem.isEmpty())
+            matched.damaged.push_back(RecordProblem(fileName, read.problem));
         return matched;
     }
     const RunRecordsReading reading = ReadRunRecords(*read.bytes);
     if (reading.damagedLines > 0) {
-        matched.damaged.push_back(RecordProblem(fileName, QStringLiteral("строк не формата %1 (пропущены): %2")
-                                                              .arg(QLatin1String(kRunRecordFormat))
-                                                              .arg(reading.damagedLines)));
+        matched.damaged.push_back(
+            RecordProblem(fileName, QStringLiteral("строк не формата %1 (пропущены): %2")
+                                        .arg(QLatin1String(kRunRecordFormat))
+                                        .arg(reading.damagedLines)));
     }
     QHash<QString, std::deque<const RunRecord*>> byHash;
-    for (const RunRecord& record : reading.records) byHash[record.entrySha256].push_back(&record);
+    for (const RunRecord& record : reading.records)
+        byHash[record.entrySha256].push_back(&record);
     for (const ResultEntry* entry : entries) {
-        const std::string bytes = ComposeLogEntry(entry->dateText.toStdString(), entry->name.toStdString(), entry->age,
-                                                  int(entry->seconds), entry->percent);
+        const std::string bytes =
+            ComposeLogEntry(entry->dateText.toStdString(), entry->name.toStdString(), entry->age,
+                            int(entry->seconds), entry->percent);
         const auto found = byHash.find(EntryHash(bytes));
-        if (found == byHash.end() || found->empty()) continue;
+        if (found == byHash.end() || found->empty())
+            continue;
         const RunRecord* record = found->front();
         found->pop_front();
-        matched.attempts.push_back({entry->name.simplified(), entry->line, QByteArray::fromStdString(bytes), *record});
+        matched.attempts.push_back(
+            {entry->name.simplified(), entry->line, QByteArray::fromStdString(bytes), *record});
         matched.keys.push_back(RunKey(*entry));
     }
     return matched;
@@ -149,11 +173,15 @@ QString RunKey(const ResultEntry& entry)
 void MarkRuns(std::vector<ResultEntry>& entries, const MatchedRuns& runs)
 {
     QHash<QString, const RunRecord*> byKey;
-    for (std::size_t k = 0; k < runs.attempts.size(); ++k) byKey.insert(runs.keys[k], &runs.attempts[k].record);
+    for (std::size_t k = 0; k < runs.attempts.size(); ++k)
+        byKey.insert(runs.keys[k], &runs.attempts[k].record);
     for (ResultEntry& entry : entries) {
         const RunRecord* record = byKey.value(RunKey(entry));
-        if (record == nullptr) continue;
-        if (record->starts.size() > 1) entry.marks |= kRunRestarted;
-        if (record->saves > 1) entry.marks |= kSavedAgain;
+        if (record == nullptr)
+            continue;
+        if (record->starts.size() > 1)
+            entry.marks |= kRunRestarted;
+        if (record->saves > 1)
+            entry.marks |= kSavedAgain;
     }
 }

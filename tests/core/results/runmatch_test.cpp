@@ -22,12 +22,15 @@ const DateReading kRussianDates{DateOrder::DMY, U'.', 2026};
 
 class RunMatch : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* sub : {"tmp", "new", "cur"}) ASSERT_TRUE(QDir(root_.path()).mkdir(sub));
+    void SetUp() override
+    {
+        for (const char* sub : {"tmp", "new", "cur"})
+            ASSERT_TRUE(QDir(root_.path()).mkdir(sub));
     }
 
     // Delivers an entry of `percent` into `sub` and returns its file name.
-    QString Deliver(const char* sub, std::int64_t seconds, const std::string& user, int percent) {
+    QString Deliver(const char* sub, std::int64_t seconds, const std::string& user, int percent)
+    {
         DeliveryName name;
         name.seconds = seconds;
         name.microseconds = 1;
@@ -37,17 +40,20 @@ protected:
         name.testCode = 13;
         name.user = user;
         const QString file = QString::fromStdString(ComposeDeliveryName(name));
-        Write(QStringLiteral("%1/%2").arg(QLatin1String(sub), file), ComposeLogEntry("15.01.2006", user, 12, 95, percent));
+        Write(QStringLiteral("%1/%2").arg(QLatin1String(sub), file),
+              ComposeLogEntry("15.01.2006", user, 12, 95, percent));
         return file;
     }
 
     // A record of test 13 for `entryBytes` under the delivery name `file`.
     static std::string RecordFor(const QString& file, const std::string& entryBytes,
-                                 std::vector<int> starts = {0}, int saves = 1) {
+                                 std::vector<int> starts = {0}, int saves = 1)
+    {
         RunRecord record;
         record.testCode = 13;
         record.testName = QStringLiteral("excel, итоговый тест");
-        record.answers.push_back({1, QStringLiteral("0badc0de"), 2, QStringLiteral("12345678"), true, 9});
+        record.answers.push_back(
+            {1, QStringLiteral("0badc0de"), 2, QStringLiteral("12345678"), true, 9});
         record.starts = std::move(starts);
         record.saves = saves;
         record.version = QStringLiteral("1.0");
@@ -56,27 +62,34 @@ protected:
         return ComposeRunRecord(record);
     }
 
-    std::string Bytes(const QString& relative) const {
+    std::string Bytes(const QString& relative) const
+    {
         QFile file(QDir(root_.path()).filePath(relative));
         EXPECT_TRUE(file.open(QIODevice::ReadOnly));
         return file.readAll().toStdString();
     }
 
-    void Write(const QString& relative, const std::string& bytes) {
+    void Write(const QString& relative, const std::string& bytes)
+    {
         QFile file(QDir(root_.path()).filePath(relative));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes.data(), qint64(bytes.size()));
     }
 
-    MatchedRuns Match() {
+    MatchedRuns Match()
+    {
         reading_ = ReadClassFolder(root_.path(), kRussianDates);
         std::vector<const ResultEntry*> entries;
-        for (const ResultEntry& entry : reading_.entries) entries.push_back(&entry);
+        for (const ResultEntry& entry : reading_.entries)
+            entries.push_back(&entry);
         return MatchRunRecords(root_.path(), entries);
     }
 
     QString Path() const { return root_.path(); }
-    std::string In(const QString& relative) const { return QDir(root_.path()).filePath(relative).toStdString(); }
+    std::string In(const QString& relative) const
+    {
+        return QDir(root_.path()).filePath(relative).toStdString();
+    }
 
     LogReading reading_;
 
@@ -84,10 +97,11 @@ private:
     QtTemporaryFolder root_{"runmatch"};
 };
 
-TEST_F(RunMatch, RecordsGoWithTheirEntriesInNewAndCur) {
+TEST_F(RunMatch, RecordsGoWithTheirEntriesInNewAndCur)
+{
     const QString ivan = Deliver("new", 1700000100, "ivan", 80);
     const QString maria = Deliver("cur", 1700000200, "maria", 100);
-    Deliver("new", 1700000300, "petya", 60);  // an older quiz's entry: no record
+    Deliver("new", 1700000300, "petya", 60); // an older quiz's entry: no record
     Write("new/" + ivan + ".run", RecordFor(ivan, Bytes("new/" + ivan)));
     Write("cur/" + maria + ".run", RecordFor(maria, Bytes("cur/" + maria)));
 
@@ -103,9 +117,11 @@ TEST_F(RunMatch, RecordsGoWithTheirEntriesInNewAndCur) {
 
 // Whatever a pupil plants under a record's name is refused with its reason
 // (and a FIFO never makes the reading wait); the entries stay as they are.
-TEST_F(RunMatch, BadRecordFilesAreListedWithTheirReason) {
+TEST_F(RunMatch, BadRecordFilesAreListedWithTheirReason)
+{
     std::vector<QString> files;
-    for (int k = 0; k < 7; ++k) files.push_back(Deliver("new", 1700000100 + k, "pupil" + std::to_string(k), 10 * k));
+    for (int k = 0; k < 7; ++k)
+        files.push_back(Deliver("new", 1700000100 + k, "pupil" + std::to_string(k), 10 * k));
     // Another entry's record, copied beside this one.
     Write("new/" + files[0] + ".run", RecordFor(files[1], Bytes("new/" + files[1])));
     // The right name but other bytes: the entry was changed after the save.
@@ -120,12 +136,14 @@ TEST_F(RunMatch, BadRecordFilesAreListedWithTheirReason) {
     EXPECT_EQ(reading_.entries.size(), 7u);
     ASSERT_EQ(matched.attempts.size(), 1u);
     EXPECT_EQ(matched.attempts[0].record.deliveryName, files[6]);
-    const QString other = QStringLiteral("запись хода: относится к другой записи результата: не учтена");
+    const QString other =
+        QStringLiteral("запись хода: относится к другой записи результата: не учтена");
     const std::vector<std::pair<QString, QString>> expected = {
         {files[0], other},
         {files[1], other},
         {files[2], QStringLiteral("запись хода: не запись хода формата zachet-run/1")},
-        {files[3], QStringLiteral("запись хода: не обычный файл (канал или устройство): не открывается")},
+        {files[3],
+         QStringLiteral("запись хода: не обычный файл (канал или устройство): не открывается")},
         {files[4], QStringLiteral("запись хода: символическая ссылка: не открывается")},
         {files[5], QStringLiteral("запись хода: файл слишком велик (65537 байт): не читается")},
     };
@@ -138,11 +156,14 @@ TEST_F(RunMatch, BadRecordFilesAreListedWithTheirReason) {
 
 // Reading the folder brings the records with it: runs with restarts or a
 // repeat save are marked, and a bad record file is among the damaged entries.
-TEST_F(RunMatch, ReadingMarksRestartsAndRepeatSaves) {
-    const std::vector<QString> files = {Deliver("new", 1700000100, "a", 10), Deliver("new", 1700000200, "b", 20),
-                                        Deliver("new", 1700000300, "c", 30), Deliver("new", 1700000400, "d", 40)};
+TEST_F(RunMatch, ReadingMarksRestartsAndRepeatSaves)
+{
+    const std::vector<QString> files = {
+        Deliver("new", 1700000100, "a", 10), Deliver("new", 1700000200, "b", 20),
+        Deliver("new", 1700000300, "c", 30), Deliver("new", 1700000400, "d", 40)};
     Write("new/" + files[0] + ".run", RecordFor(files[0], Bytes("new/" + files[0]), {0}, 1));
-    Write("new/" + files[1] + ".run", RecordFor(files[1], Bytes("new/" + files[1]), {0, 40, 95}, 1));
+    Write("new/" + files[1] + ".run",
+          RecordFor(files[1], Bytes("new/" + files[1]), {0, 40, 95}, 1));
     Write("new/" + files[2] + ".run", RecordFor(files[2], Bytes("new/" + files[2]), {0, 12}, 2));
     Write("new/" + files[3] + ".run", "не запись\n");
 
@@ -163,13 +184,14 @@ TEST_F(RunMatch, ReadingMarksRestartsAndRepeatSaves) {
 // A quiz's own log: records beside rezultat.txt go with the entries whose
 // bytes they hash; the same run saved twice gives two identical entries,
 // each with its record in turn; an entry changed by hand has none.
-TEST_F(RunMatch, LogEntriesTakeTheirRecordsByHash) {
+TEST_F(RunMatch, LogEntriesTakeTheirRecordsByHash)
+{
     const std::string ivan = ComposeLogEntry("15.01.2006", "Иван", 12, 95, 80);
     const std::string maria = ComposeLogEntry("15.01.2006", "Мария", 13, 60, 90);
     const std::string mariaByHand = ComposeLogEntry("15.01.2006", "Мария", 13, 60, 100);
     Write("rezultat.txt", ivan + ivan + mariaByHand);
-    Write("rezultat-hod.jsonl", RecordFor({}, ivan) + RecordFor({}, ivan, {0, 5}, 2) + "{\"format\":\"zach\n" +
-                                    RecordFor({}, maria));
+    Write("rezultat-hod.jsonl", RecordFor({}, ivan) + RecordFor({}, ivan, {0, 5}, 2) +
+                                    "{\"format\":\"zach\n" + RecordFor({}, maria));
 
     const ResultsReading reading = ReadResults(Path() + "/rezultat.txt", kRussianDates);
     ASSERT_EQ(reading.log.entries.size(), 3u);
@@ -184,18 +206,21 @@ TEST_F(RunMatch, LogEntriesTakeTheirRecordsByHash) {
     EXPECT_EQ(reading.log.entries[2].marks, 0u);
     ASSERT_EQ(reading.log.damaged.size(), 1u);
     EXPECT_EQ(reading.log.damaged[0].file, QStringLiteral("rezultat-hod.jsonl"));
-    EXPECT_EQ(reading.log.damaged[0].reason, QStringLiteral("запись хода: строк не формата zachet-run/1 (пропущены): 1"));
+    EXPECT_EQ(reading.log.damaged[0].reason,
+              QStringLiteral("запись хода: строк не формата zachet-run/1 (пропущены): 1"));
 }
 
-TEST_F(RunMatch, PlantedLogRecordsAreRefusedAndTheLogStillRead) {
+TEST_F(RunMatch, PlantedLogRecordsAreRefusedAndTheLogStillRead)
+{
     Write("rezultat.txt", ComposeLogEntry("15.01.2006", "Иван", 12, 95, 80));
     ASSERT_EQ(mkfifo(In("rezultat-hod.jsonl").c_str(), 0600), 0);
     const ResultsReading reading = ReadResults(Path() + "/rezultat.txt", kRussianDates);
     EXPECT_EQ(reading.log.entries.size(), 1u);
     EXPECT_TRUE(reading.runs.empty());
     ASSERT_EQ(reading.log.damaged.size(), 1u);
-    EXPECT_EQ(reading.log.damaged[0].reason,
-              QStringLiteral("запись хода: не обычный файл (канал или устройство): не открывается"));
+    EXPECT_EQ(
+        reading.log.damaged[0].reason,
+        QStringLiteral("запись хода: не обычный файл (канал или устройство): не открывается"));
 }
 
 } // namespace
