@@ -50,7 +50,7 @@ public:
                const QModelIndex& index) const override
     {
         const QVariantList counts = index.data(QuestionTableModel::kOptionCountsRole).toList();
-        if (counts.size() != 4)
+        if (counts.size() != 5)
             return QStyledItemDelegate::paint(painter, option, index);
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
@@ -64,7 +64,7 @@ public:
         const int labelWidth = metrics.horizontalAdvance(QStringLiteral("3: 999 ✓ "));
         const QRect area = option.rect.adjusted(4, 2, -4, -2);
         painter->save();
-        for (int k = 0; k < 3; ++k) {
+        for (int k = 0; k < counts[4].toInt(); ++k) {
             const int count = counts[k].toInt();
             const QRect row(area.left(), area.top() + k * line, area.width(), line);
             const QString label = QStringLiteral("%1: %2%3")
@@ -183,7 +183,7 @@ QVariant QuestionTableModel::data(const QModelIndex& index, int role) const
         if (column != QuestionColumn::Options)
             return {};
         return QVariantList{row.figures.options[1], row.figures.options[2], row.figures.options[3],
-                            row.rightOption};
+                            row.rightOption, ShownOptions(row)};
     case Qt::TextAlignmentRole:
         if (column == QuestionColumn::Text || column == QuestionColumn::Options)
             return {};

@@ -16,7 +16,8 @@ class QSortFilterProxyModel;
 class QTableView;
 
 // The rows of the question table. Qt::UserRole gives what a column sorts
-// by; kOptionCountsRole the counts of options 1 to 3 and the right one.
+// by; kOptionCountsRole the counts of options 1 to 3, the right one and
+// how many options are shown (ShownOptions).
 class QuestionTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:

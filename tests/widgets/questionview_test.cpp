@@ -135,9 +135,9 @@ private slots:
         const QAbstractItemModel* table = view.table()->model();
         QCOMPARE(table->rowCount(), 5);
         QCOMPARE(Row(table, 0).mid(2),
-                 (QStringList{"25", "1: 1 (верный), 2: 3, 3: 0", "35,5", "1,00", "4"}));
+                 (QStringList{"25", "1: 1 (верный), 2: 3", "35,5", "1,00", "4"}));
         QCOMPARE(Row(table, 4).mid(2),
-                 (QStringList{"100", "1: 4 (верный), 2: 0, 3: 0", "25", "0,00", "4"}));
+                 (QStringList{"100", "1: 4 (верный), 2: 0", "25", "0,00", "4"}));
         QCOMPARE(Row(table, 0).at(0), QStringLiteral("3"));
         QCOMPARE(Row(table, 0).at(1), QStringLiteral("Можно ли присвоить ячейке имя:"));
         // The 50 % ones in the questions' order; question 4 with one answer left out.
@@ -149,7 +149,7 @@ private slots:
         // The bars get the counts and the right option.
         const QModelIndex bars = table->index(0, 3);
         QCOMPARE(bars.data(QuestionTableModel::kOptionCountsRole).toList(),
-                 (QVariantList{1, 3, 0, 1}));
+                 (QVariantList{1, 3, 0, 1, 2}));
     }
 
     void countsEveryAttemptWhenAsked()
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(
             lines.at(1),
             QByteArray(
-                "3;Можно ли присвоить ячейке имя:;25;1: 1 (верный), 2: 3, 3: 0;35,5;1,00;4\r"));
+                "3;Можно ли присвоить ячейке имя:;25;1: 1 (верный), 2: 3;35,5;1,00;4\r"));
         const QString html = view.reportHtml();
         QVERIFY(html.contains(QStringLiteral("Вопросы теста: excel, итоговый тест (13)")));
         QVERIFY(html.indexOf(QStringLiteral("<td>3</td>")) <

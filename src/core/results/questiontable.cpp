@@ -24,7 +24,7 @@ QString QuestionText(const vopros& question)
 QString OptionsText(const QuestionRow& row)
 {
     QStringList parts;
-    for (int option = 1; option <= 3; ++option) {
+    for (int option = 1; option <= ShownOptions(row); ++option) {
         QString part =
             QStringLiteral("%1: %2").arg(option).arg(row.figures.options[std::size_t(option)]);
         if (option == row.rightOption)
@@ -74,9 +74,14 @@ std::vector<QuestionRow> QuestionRows(const TestFigures& figures)
     std::vector<QuestionRow> rows;
     for (const QuestionFigures& question : figures.questions) {
         const vopros& q = t.questions[question.number];
-        rows.push_back({QuestionText(q), int(q.right), question});
+        rows.push_back({QuestionText(q), int(q.right), q.answer3.empty() ? 2 : 3, question});
     }
     return rows;
+}
+
+int ShownOptions(const QuestionRow& row)
+{
+    return row.figures.options[3] > 0 ? 3 : row.optionCount;
 }
 
 QString QuestionCellText(const QuestionRow& row, QuestionColumn column, const QLocale& locale)

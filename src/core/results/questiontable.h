@@ -19,11 +19,16 @@ QString QuestionColumnTitle(QuestionColumn column);
 struct QuestionRow {
     QString text; // the question's text; for a picture, what it shows
     int rightOption = 0; // 1 to 3
+    int optionCount = 3; // 2 where the bank gives the question two answers
     QuestionFigures figures;
 };
 
 // The rows of `figures`' test, in the bank's order.
 std::vector<QuestionRow> QuestionRows(const TestFigures& figures);
+
+// The options shown: the question's own, and a third one of a two-answer
+// question only where answers to it were counted (its hidden button ticked).
+int ShownOptions(const QuestionRow& row);
 
 // The text of a cell, in the locale's number format.
 QString QuestionCellText(const QuestionRow& row, QuestionColumn column, const QLocale& locale);
