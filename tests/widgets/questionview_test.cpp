@@ -191,8 +191,7 @@ private slots:
                                          "времени, с;Различение D (27 %);Ответов\r"));
         QCOMPARE(
             lines.at(1),
-            QByteArray(
-                "3;Можно ли присвоить ячейке имя:;25;1: 1 (верный), 2: 3;35,5;1,00;4\r"));
+            QByteArray("3;Можно ли присвоить ячейке имя:;25;1: 1 (верный), 2: 3;35,5;1,00;4\r"));
         const QString html = view.reportHtml();
         QVERIFY(html.contains(QStringLiteral("Вопросы теста: excel, итоговый тест (13)")));
         QVERIFY(html.indexOf(QStringLiteral("<td>3</td>")) <
