@@ -60,13 +60,13 @@ public:
     SourceWatcher* watcher() const { return watcher_; }
     QLineEdit* nameFilter() const { return nameFilter_; }
     QCheckBox* lastAttemptsOnly() const { return lastAttemptsOnly_; }
+    bool reading() const { return reader_.isRunning(); }
 
     // The question view over the entries shown, and the run of the entry at
     // `index` of the table (nullptr, with a word in the status line, for an
-    // entry without a run record). Both windows close themselves.
+    // entry without a run record). Each window is deleted when closed.
     QuestionView* showQuestions();
     RunView* showRun(const QModelIndex& index);
-    bool reading() const { return reader_.isRunning(); }
 
 signals:
     // A reading has been put into the window.
@@ -135,6 +135,6 @@ private:
     // with a limit.
     QThreadPool pool_;
     QFutureWatcher<std::shared_ptr<ResultsReading>> reader_;
-    QSet<QPair<QString, int>> selectedKeys_;
-    QHash<QString, RecordedAttempt> runs_;  // the entries' run records by RunKey  // file and line of the selected entries
+    QSet<QPair<QString, int>> selectedKeys_;  // file and line of the selected entries
+    QHash<QString, RecordedAttempt> runs_;    // the entries' run records by RunKey
 };
