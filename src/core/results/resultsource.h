@@ -15,6 +15,7 @@
 #include "runrecord/questionstatistics.h"
 
 class ClassFolderReader;
+class ClassFolderRuns;
 
 struct ResultsReading {
     LogReading log;
@@ -51,10 +52,15 @@ public:
     ResultsReading read(const DateReading& dates, const std::atomic<bool>* stop = nullptr,
                         qint64 maxBytes = kMaxLogBytes);
 
+    // How many run record files of a class folder the last reading read;
+    // the others it knew unchanged.
+    int runRecordsRead() const;
+
 private:
     QString path_;
     QString seenIndexPath_;
     std::unique_ptr<ClassFolderReader> folder_;
+    std::unique_ptr<ClassFolderRuns> runs_;
 };
 
 // One reading of `path`, keeping nothing.

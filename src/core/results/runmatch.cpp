@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <optional>
+#include <unordered_map>
 
 #include "readonlyfile.h"
 #include "resultlog/logentry.h"
@@ -66,15 +67,50 @@ DamagedBlock RecordProblem(const QString& file, const QString& reason)
     return block;
 }
 
-// The subfolder that holds the entry's file; empty when none does any more.
-QString EntryFolder(const QString& folder, const QString& file)
+// Where an entry's file is now: its subfolder and its stamp.
+struct EntryPlace {
+    QString dir;
+    FileStamp stamp;
+};
+
+std::optional<EntryPlace> FindEntry(const QString& folder, const QString& file)
 {
     for (const QString& sub : DeliveredSubfolders()) {
-        const QString path = QDir(folder).filePath(sub + QLatin1Char('/') + file);
-        if (StampOf(path.toStdString()))
-            return QDir(folder).filePath(sub);
+        const QString dir = QDir(folder).filePath(sub);
+        if (const auto stamp = StampOf(QDir(dir).filePath(file).toStdString()))
+            return EntryPlace{dir, *stamp};
     }
-    return {};
+    return std::nullopt;
+}
+
+// The record of `entry` in `dir`, or why it has none.
+ClassFolderRuns::Found ReadRun(const QString& dir, const ResultEntry& entry)
+{
+    const QString runFile = entry.file + QLatin1String(kRunRecordSuffix);
+    const FileRead run = ReadSmallFile(QDir(dir).filePath(runFile), kMaxRunRecordFile);
+    if (!run.bytes) {
+        if (run.problem.isEmpty())
+            return {};
+        return {std::nullopt, RecordProblem(runFile, run.problem)};
+    }
+    const RunRecordsReading reading = ReadRunRecords(*run.bytes);
+    if (reading.records.size() != 1 || reading.damagedLines > 0) {
+        return {std::nullopt, RecordProblem(runFile, QStringLiteral("не запись хода формата %1")
+                                                         .arg(QLatin1String(kRunRecordFormat)))};
+    }
+    const FileRead entryBytes = ReadSmallFile(QDir(dir).filePath(entry.file), kMaxEntryFile);
+    if (!entryBytes.bytes)
+        return {}; // the entry itself is listed by the reader
+    const RunRecord& record = reading.records.front();
+    const std::string_view bytes(entryBytes.bytes->constData(),
+                                 std::size_t(entryBytes.bytes->size()));
+    if (record.deliveryName != entry.file || !BelongsTo(record, bytes)) {
+        return {std::nullopt,
+                RecordProblem(runFile,
+                              QStringLiteral("относится к другой записи результата: не учтена"))};
+    }
+    return {RecordedAttempt{PupilOf(entry), entry.deliveredAt, *entryBytes.bytes, record},
+            std::nullopt};
 }
 
 } // namespace
@@ -84,48 +120,52 @@ QString PupilOf(const ResultEntry& entry)
     return entry.owner.isEmpty() ? entry.user : entry.owner;
 }
 
-MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* const> entries,
-                            const std::atomic<bool>* stop)
+MatchedRuns ClassFolderRuns::match(const QString& folder,
+                                   std::span<const ResultEntry* const> entries,
+                                   const std::atomic<bool>* stop)
 {
     MatchedRuns matched;
+    recordsRead_ = 0;
+    std::unordered_map<std::string, Known> present;
     for (const ResultEntry* entry : entries) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             break;
         if (entry->file.isEmpty())
             continue;
-        const QString dir = EntryFolder(folder, entry->file);
-        if (dir.isEmpty())
+        const auto place = FindEntry(folder, entry->file);
+        if (!place)
             continue;
-        const QString runFile = entry->file + QLatin1String(kRunRecordSuffix);
-        const FileRead run = ReadSmallFile(QDir(dir).filePath(runFile), kMaxRunRecordFile);
-        if (!run.bytes) {
-            if (!run.problem.isEmpty())
-                matched.damaged.push_back(RecordProblem(runFile, run.problem));
-            continue;
+        const QString runPath =
+            QDir(place->dir).filePath(entry->file + QLatin1String(kRunRecordSuffix));
+        const auto runStamp = StampOf(runPath.toStdString());
+        if (!runStamp)
+            continue; // an entry without a record
+        const std::string key = runPath.toStdString();
+        const auto known = known_.find(key);
+        Known now{place->stamp, *runStamp, {}};
+        if (known != known_.end() && known->second.entry == now.entry &&
+            known->second.run == now.run) {
+            now.found = std::move(known->second.found);
+        } else {
+            ++recordsRead_;
+            now.found = ReadRun(place->dir, *entry);
         }
-        const RunRecordsReading reading = ReadRunRecords(*run.bytes);
-        if (reading.records.size() != 1 || reading.damagedLines > 0) {
-            matched.damaged.push_back(RecordProblem(
-                runFile,
-                QStringLiteral("не запись хода формата %1").arg(QLatin1String(kRunRecordFormat))));
-            continue;
+        if (now.found.attempt) {
+            matched.attempts.push_back(*now.found.attempt);
+            matched.keys.push_back(RunKey(*entry));
         }
-        const FileRead entryBytes = ReadSmallFile(QDir(dir).filePath(entry->file), kMaxEntryFile);
-        if (!entryBytes.bytes)
-            continue; // the entry itself is listed by the reader
-        const RunRecord& record = reading.records.front();
-        const std::string_view bytes(entryBytes.bytes->constData(),
-                                     std::size_t(entryBytes.bytes->size()));
-        if (record.deliveryName != entry->file || !BelongsTo(record, bytes)) {
-            matched.damaged.push_back(RecordProblem(
-                runFile, QStringLiteral("относится к другой записи результата: не учтена")));
-            continue;
-        }
-        matched.attempts.push_back(
-            {PupilOf(*entry), entry->deliveredAt, *entryBytes.bytes, record});
-        matched.keys.push_back(RunKey(*entry));
+        if (now.found.damaged)
+            matched.damaged.push_back(*now.found.damaged);
+        present.emplace(key, std::move(now));
     }
+    known_ = std::move(present);
     return matched;
+}
+
+MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* const> entries,
+                            const std::atomic<bool>* stop)
+{
+    return ClassFolderRuns().match(folder, entries, stop);
 }
 
 MatchedRuns MatchLogRunRecords(const QString& logPath, std::span<const ResultEntry* const> entries)

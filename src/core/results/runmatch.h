@@ -6,9 +6,13 @@
 // a record or belongs to other entry bytes is listed among the damaged
 // entries with the reason; an entry without a record file has no record.
 #include <atomic>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <span>
 #include <vector>
 
+#include "readonlyfile.h"
 #include "resultlog/logreader.h"
 #include "runrecord/questionstatistics.h"
 
@@ -28,8 +32,35 @@ struct MatchedRuns {
     std::vector<DamagedBlock> damaged;
 };
 
-// The records of `entries` (entries of the class folder `folder`). When
-// `stop` becomes true it ends early with part of them.
+// The records of a class folder's entries read again and again, each time
+// reading only those whose record file or entry changed since the last.
+class ClassFolderRuns {
+public:
+    // The records of `entries` (entries of the class folder `folder`). When
+    // `stop` becomes true it ends early with part of them.
+    MatchedRuns match(const QString& folder, std::span<const ResultEntry* const> entries,
+                      const std::atomic<bool>* stop = nullptr);
+
+    // How many record files the last match read; the others it knew unchanged.
+    int recordsRead() const { return recordsRead_; }
+
+    // What one record file gave: its record, or why it has none.
+    struct Found {
+        std::optional<RecordedAttempt> attempt;
+        std::optional<DamagedBlock> damaged;
+    };
+
+private:
+    struct Known {
+        FileStamp entry;
+        FileStamp run;
+        Found found;
+    };
+    std::unordered_map<std::string, Known> known_; // by the record file's path
+    int recordsRead_ = 0;
+};
+
+// One match of a class folder's records, keeping nothing.
 MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* const> entries,
                             const std::atomic<bool>* stop = nullptr);
 

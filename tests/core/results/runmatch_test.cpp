@@ -181,6 +181,30 @@ TEST_F(RunMatch, ReadingMarksRestartsAndRepeatSaves)
     EXPECT_EQ(reading.log.damaged[0].file, files[3] + ".run");
 }
 
+// Read again as the folder changes, only the record files that changed (or
+// whose entry did) are read.
+TEST_F(RunMatch, ReadingAgainReadsOnlyChangedRecords)
+{
+    const QString a = Deliver("new", 1700000100, "a", 10);
+    const QString b = Deliver("new", 1700000200, "b", 20);
+    Write("new/" + a + ".run", RecordFor(a, Bytes("new/" + a)));
+    Write("new/" + b + ".run", RecordFor(b, Bytes("new/" + b)));
+    ResultsSource source(Path());
+    EXPECT_EQ(source.read(kRussianDates).runs.size(), 2u);
+    EXPECT_EQ(source.runRecordsRead(), 2);
+    EXPECT_EQ(source.read(kRussianDates).runs.size(), 2u);
+    EXPECT_EQ(source.runRecordsRead(), 0);
+
+    // b's record replaced by another of a different size: read again, refused.
+    Write("new/" + b + ".run", RecordFor(b, Bytes("new/" + a), {0, 1, 2}));
+    const ResultsReading again = source.read(kRussianDates);
+    EXPECT_EQ(source.runRecordsRead(), 1);
+    ASSERT_EQ(again.runs.size(), 1u);
+    EXPECT_EQ(again.runs[0].record.deliveryName, a);
+    ASSERT_EQ(again.log.damaged.size(), 1u);
+    EXPECT_EQ(again.log.damaged[0].file, b + ".run");
+}
+
 // A quiz's own log: records beside rezultat.txt go with the entries whose
 // bytes they hash; the same run saved twice gives two identical entries,
 // each with its record in turn; an entry changed by hand has none.
