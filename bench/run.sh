@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -295,6 +295,9 @@ done
 echo "== opening a class folder of 100,000 entries in the results window, against cat"
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/classfolder_open" --runs "$RUNS" \
     2>"$work/classfolder.log" | tee "$work/classfolder.txt" || { cat "$work/classfolder.log"; exit 1; }
+echo "== the question view over 100,000 entries with run records, against cat"
+XDG_CONFIG_HOME="$work/config" "$bin/question_view" --runs "$RUNS" \
+    2>"$work/questions.log" | tee "$work/questions.txt" || { cat "$work/questions.log"; exit 1; }
 grep -h "stand-in" "$work"/*.log || true
 echo
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)."

@@ -31,12 +31,9 @@
 #include <string_view>
 
 #include "classfolder/classfoldersetting.h"
+#include "runrecord/runrecordfiles.h"
 
 inline constexpr const char* kOutboxFolder = "outbox";
-// The local run records: one line each, in the log's folder.
-inline constexpr const char* kRunRecordFile = "rezultat-hod.jsonl";
-// A run record's name in a class folder: the entry's name and this.
-inline constexpr const char* kRunRecordSuffix = ".run";
 
 // Composes the run record of an entry that is in the log now, given its
 // delivery name ("" without a class folder): one line ending in "\n", or

@@ -43,6 +43,9 @@
 #include "convert/formatsettings.h"
 #include "results/csvexport.h"
 #include "results/report.h"
+#include "results/runmatch.h"
+#include "exportfolder.h"
+#include "questionview.h"
 #include "resultsmodel.h"
 #include "resultsproxy.h"
 #include "scorechart.h"
@@ -57,24 +60,6 @@ constexpr int kRankedAtOnce = 2000;
 // Columns are sized to the texts of this many rows, not of all.
 constexpr int kSizingSample = 200;
 const QString kRecentKey = QStringLiteral("recent");
-const QString kExportFolderKey = QStringLiteral("exportFolder");
-
-// Where the export and print dialogs start: the folder last saved into, else
-// the user's documents folder, else home. Never the class folder's parent,
-// which belongs to the administrator.
-QString ExportFolder()
-{
-    const QString last = QSettings().value(kExportFolderKey).toString();
-    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
-    return QDir::homePath();
-}
-
-void RememberExportFolder(const QString& fileName)
-{
-    QSettings().setValue(kExportFolderKey, QFileInfo(fileName).absolutePath());
-}
 
 // A line edit takes some of the menu's shortcuts for itself (Ctrl+E moves
 // to the end of the line): these go to the menu whatever has the focus.
@@ -203,6 +188,10 @@ void ResultsWindow::buildMenus()
     file->addAction(QStringLiteral("Пе&чать…"), QKeySequence::Print, this, &ResultsWindow::askPrint);
     file->addSeparator();
     file->addAction(QStringLiteral("В&ыход"), QKeySequence::Quit, this, &QWidget::close);
+    QMenu* analysis = menuBar()->addMenu(QStringLiteral("&Анализ"));
+    analysis->addAction(QStringLiteral("&Вопросы теста…"), QKeySequence(Qt::CTRL | Qt::Key_T), this,
+                        &ResultsWindow::showQuestions);
+    analysis->addAction(QStringLiteral("&Ход теста ученика…"), this, [this] { showRun(table_->currentIndex()); });
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(QStringLiteral("&О программе"), this, [this] {
         QMessageBox::about(this, QStringLiteral("О программе"),
@@ -285,6 +274,8 @@ void ResultsWindow::buildLayout()
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table_->horizontalHeader()->setResizeContentsPrecision(kSizingSample);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    // A pupil's row opens their run (double click or Enter).
+    connect(table_, &QAbstractItemView::activated, this, &ResultsWindow::showRun);
 
     chart_ = new ScoreChart;
     damaged_ = new QListWidget;
@@ -391,6 +382,8 @@ void ResultsWindow::showReading()
         proxy_->sortWhenRanked(moved);
         if (firstReading) fitColumns();
         lastAttemptsOnly_->setEnabled(reading.classFolder);
+        runs_.clear();
+        for (std::size_t k = 0; k < reading.runs.size(); ++k) runs_.insert(reading.runKeys[k], std::move(reading.runs[k]));
         showDamaged(reading.log.damaged);
         showStatus(reading.notice.isEmpty() ? QuotedPath(source_) : reading.notice);
         rememberRecent(source_);
@@ -665,4 +658,36 @@ void ResultsWindow::askPrint()
     QTextDocument document;
     document.setHtml(reportHtml());
     document.print(&printer);
+}
+
+QuestionView* ResultsWindow::showQuestions()
+{
+    std::vector<RecordedAttempt> shown;
+    for (const ResultEntry* entry : proxy_->shownEntries()) {
+        const auto run = runs_.constFind(RunKey(*entry));
+        if (run != runs_.cend()) shown.push_back(*run);
+    }
+    auto* view = new QuestionView(this);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->setRuns(std::move(shown), lastAttemptsOnly_->isChecked());
+    view->show();
+    return view;
+}
+
+RunView* ResultsWindow::showRun(const QModelIndex& index)
+{
+    if (!index.isValid()) {
+        showStatus(QStringLiteral("Выберите в таблице запись ученика"));
+        return nullptr;
+    }
+    const ResultEntry& entry = model_->entry(proxy_->mapToSource(index).row());
+    const auto run = runs_.constFind(RunKey(entry));
+    if (run == runs_.cend()) {
+        showStatus(QStringLiteral("У этой записи нет записи хода теста"));
+        return nullptr;
+    }
+    auto* view = new RunView(entry.name.simplified(), run->record, this);
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    view->show();
+    return view;
 }

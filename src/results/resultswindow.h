@@ -4,6 +4,7 @@
 // entries, export to CSV, printing and PDF. It reads on a helper thread and
 // reads again by itself when the source changes.
 #include <QFutureWatcher>
+#include <QHash>
 #include <QMainWindow>
 #include <QSet>
 #include <QThreadPool>
@@ -25,6 +26,8 @@ class QMenu;
 class QTabWidget;
 class QTableView;
 class QTimer;
+class QuestionView;
+class RunView;
 class ResultsProxyModel;
 class ResultsTableModel;
 class ScoreChart;
@@ -78,6 +81,12 @@ public:
     QLineEdit* nameFilter() const { return nameFilter_; }
     QCheckBox* lastAttemptsOnly() const { return lastAttemptsOnly_; }
     bool reading() const { return reader_.isRunning(); }
+
+    // The question view over the entries shown, and the run of the entry at
+    // `index` of the table (nullptr, with a word in the status line, for an
+    // entry without a run record). Each window is deleted when closed.
+    QuestionView* showQuestions();
+    RunView* showRun(const QModelIndex& index);
 
 signals:
     // A reading has been put into the window.
@@ -156,4 +165,5 @@ private:
     QFutureWatcher<std::shared_ptr<RankedReading>> reader_;
     QFutureWatcher<RowRanks> ranker_;
     QSet<QPair<QString, int>> selectedKeys_;  // file and line of the selected entries
+    QHash<QString, RecordedAttempt> runs_;    // the entries' run records by RunKey
 };

@@ -51,6 +51,8 @@ struct ResultEntry {
 enum EntryMark : unsigned {
     kSavedForAnotherUser = 1,  // the name claims an account other than the file's owner
     kChangedAfterDelivery = 2, // written again after it was delivered
+    kRunRestarted = 4,         // its run record shows "начали" pressed again during the run
+    kSavedAgain = 8,           // its run record shows an earlier save of the same run
 };
 
 struct DamagedBlock {

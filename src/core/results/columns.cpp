@@ -123,6 +123,8 @@ QString MarksText(const ResultEntry& entry)
         marks << QStringLiteral("сдано от имени другого пользователя (%1)").arg(entry.user);
     }
     if (entry.marks & kChangedAfterDelivery) marks << QStringLiteral("изменено после сдачи");
+    if (entry.marks & kRunRestarted) marks << QStringLiteral("тест начинали заново");
+    if (entry.marks & kSavedAgain) marks << QStringLiteral("повторное сохранение");
     if (entry.attempts > 1) marks << QStringLiteral("попытка %1 из %2").arg(entry.attempt).arg(entry.attempts);
     return marks.join(QStringLiteral("; "));
 }

@@ -54,16 +54,21 @@ QString CsvCell(const QString& text, const CsvStyle& style)
     return QLatin1Char('"') + cell + QLatin1Char('"');
 }
 
+QByteArray CsvTable(const std::vector<QStringList>& rows, const CsvStyle& style)
+{
+    QString text;
+    for (const QStringList& cells : rows) text += Row(cells, style);
+    return QByteArray(kBom) + text.toUtf8();
+}
+
 QByteArray ResultsCsv(const std::vector<const ResultEntry*>& rows,
                       const std::vector<Column>& columns, const CsvStyle& style)
 {
-    QStringList header;
-    for (Column column : columns) header << HeaderCells(column);
-    QString text = Row(header, style);
+    std::vector<QStringList> table(1);
+    for (Column column : columns) table.front() << HeaderCells(column);
     for (const ResultEntry* entry : rows) {
-        QStringList cells;
+        QStringList& cells = table.emplace_back();
         for (Column column : columns) cells << Cells(*entry, column, style);
-        text += Row(cells, style);
     }
-    return QByteArray(kBom) + text.toUtf8();
+    return CsvTable(table, style);
 }

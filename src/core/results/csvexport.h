@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QLocale>
+#include <QStringList>
 
 #include <vector>
 
@@ -24,6 +25,9 @@ CsvStyle CsvStyleFor(const QLocale& locale);
 // a tab or a carriage return) gets a leading apostrophe; a cell holding the
 // separator, a quote or a line break is quoted.
 QString CsvCell(const QString& text, const CsvStyle& style);
+
+// Rows of cells (the header first) as a CSV file.
+QByteArray CsvTable(const std::vector<QStringList>& rows, const CsvStyle& style);
 
 QByteArray ResultsCsv(const std::vector<const ResultEntry*>& rows,
                       const std::vector<Column>& columns, const CsvStyle& style);

@@ -12,19 +12,29 @@ QString Cell(const QString& tag, const QString& text)
 
 }  // namespace
 
-QString ResultsReportHtml(const QString& title, const QString& summaryText,
-                          const std::vector<const ResultEntry*>& rows,
-                          const std::vector<Column>& columns) {
+QString TableReportHtml(const QString& title, const QString& summaryText, const std::vector<QStringList>& rows)
+{
     QString html = QStringLiteral("<html><body><h2>%1</h2><p>%2</p>"
-                                  "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>")
+                                  "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">")
                        .arg(title.toHtmlEscaped(), summaryText.toHtmlEscaped());
-    for (Column column : columns) html += Cell(QStringLiteral("th"), ColumnTitle(column));
-    html += QStringLiteral("</tr>");
-    for (const ResultEntry* entry : rows) {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const QString tag = row == 0 ? QStringLiteral("th") : QStringLiteral("td");
         html += QStringLiteral("<tr>");
-        for (Column column : columns) html += Cell(QStringLiteral("td"), CellText(*entry, column));
+        for (const QString& text : rows[row]) html += Cell(tag, text);
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table></body></html>");
     return html;
+}
+
+QString ResultsReportHtml(const QString& title, const QString& summaryText,
+                          const std::vector<const ResultEntry*>& rows,
+                          const std::vector<Column>& columns) {
+    std::vector<QStringList> table(1);
+    for (Column column : columns) table.front() << ColumnTitle(column);
+    for (const ResultEntry* entry : rows) {
+        QStringList& cells = table.emplace_back();
+        for (Column column : columns) cells << CellText(*entry, column);
+    }
+    return TableReportHtml(title, summaryText, table);
 }

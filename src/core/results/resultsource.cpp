@@ -9,6 +9,7 @@
 
 #include "readonlyfile.h"
 #include "results/classfolderreader.h"
+#include "results/runmatch.h"
 
 namespace {
 
@@ -79,6 +80,25 @@ std::uint64_t ShownStart(const ReadOnlyFile& file, std::uint64_t maxBytes)
     return newline == probe.begin() + std::ptrdiff_t(*got) ? from : from + std::uint64_t(newline - probe.begin()) + 1;
 }
 
+std::vector<const ResultEntry*> Pointers(const std::vector<ResultEntry>& entries)
+{
+    std::vector<const ResultEntry*> pointers;
+    pointers.reserve(entries.size());
+    for (const ResultEntry& entry : entries) pointers.push_back(&entry);
+    return pointers;
+}
+
+// Puts the entries' run records into `result`, marks the entries, and lists
+// the record files that could not be used among the damaged entries.
+void AddRunRecords(ResultsReading& result, MatchedRuns runs)
+{
+    MarkRuns(result.log.entries, runs);
+    result.runs = std::move(runs.attempts);
+    result.runKeys = std::move(runs.keys);
+    auto& damaged = result.log.damaged;
+    damaged.insert(damaged.end(), runs.damaged.begin(), runs.damaged.end());
+}
+
 ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64 maxBytes,
                            const std::atomic<bool>* stop)
 {
@@ -111,6 +131,7 @@ ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64
     }
     bytes.truncate(qsizetype(*got));
     result.log = ReadLog(std::string_view(bytes.constData(), std::size_t(bytes.size())), dates, firstLine, stop);
+    AddRunRecords(result, MatchLogRunRecords(path, Pointers(result.log.entries)));
     if (bytes.isEmpty() && start == 0) {
         result.notice = QStringLiteral("Файл %1 пуст: записей пока нет").arg(QuotedPath(path));
     } else if (result.log.entries.empty()) {
@@ -149,10 +170,17 @@ ResultsReading ResultsSource::read(const DateReading& dates, const std::atomic<b
     ResultsReading result;
     result.classFolder = true;
     result.log = folder_->read(dates, stop);
+    if (!runs_) runs_ = std::make_unique<ClassFolderRuns>();
+    AddRunRecords(result, runs_->match(path_, Pointers(result.log.entries), stop));
     if (result.log.entries.empty() && result.log.damaged.empty()) {
         result.notice = QStringLiteral("В папке класса %1 пока нет результатов").arg(QuotedPath(path_));
     }
     return result;
+}
+
+int ResultsSource::runRecordsRead() const
+{
+    return runs_ ? runs_->recordsRead() : 0;
 }
 
 ResultsReading ReadResults(const QString& path, const DateReading& dates, qint64 maxBytes)

@@ -12,11 +12,17 @@
 #include <memory>
 
 #include "resultlog/logreader.h"
+#include "runrecord/questionstatistics.h"
 
 class ClassFolderReader;
+class ClassFolderRuns;
 
 struct ResultsReading {
     LogReading log;
+    // The run records that belong to the entries, and the RunKey of each
+    // one's entry; the record files that could not be used are in log.damaged.
+    std::vector<RecordedAttempt> runs;
+    std::vector<QString> runKeys;
     bool classFolder = false;
     QString error;   // nothing could be read; the rest is empty
     QString notice;  // read, but worth knowing: empty, no entries, only part shown
@@ -46,10 +52,15 @@ public:
     ResultsReading read(const DateReading& dates, const std::atomic<bool>* stop = nullptr,
                         qint64 maxBytes = kMaxLogBytes);
 
+    // How many run record files of a class folder the last reading read;
+    // the others it knew unchanged.
+    int runRecordsRead() const;
+
 private:
     QString path_;
     QString seenIndexPath_;
     std::unique_ptr<ClassFolderReader> folder_;
+    std::unique_ptr<ClassFolderRuns> runs_;
 };
 
 // One reading of `path`, keeping nothing.

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runrecord/runrecordfiles.h"
+
 inline constexpr const char* kRunRecordFormat = "zachet-run/1";
 
 struct RecordedAnswer {
