@@ -72,7 +72,8 @@ void Add(Times& times, Clock::time_point start, double cpuBefore, double cpuAfte
 // account's name.
 void Deliver(const QString& folder, int i)
 {
-    static const char* names[] = {"Иванов Иван", "Петрова Мария", "Сидоров Пётр", "Ёлкина Анна", "Оля"};
+    static const char* names[] = {"Иванов Иван", "Петрова Мария", "Сидоров Пётр", "Ёлкина Анна",
+                                  "Оля"};
     DeliveryName name;
     name.seconds = 1700000000 + i;
     name.microseconds = i % 1000000;
@@ -82,10 +83,12 @@ void Deliver(const QString& folder, int i)
     name.testCode = 10 * (1 + i % 3) + 1 + i / 3 % 3;
     name.user = AccountName(geteuid());
     const std::string file = ComposeDeliveryName(name);
-    const std::string bytes = ComposeLogEntry("15.01.2006", names[i % 5], 7 + i % 11, 30 + i * 7 % 900, i * 13 % 101);
+    const std::string bytes =
+        ComposeLogEntry("15.01.2006", names[i % 5], 7 + i % 11, 30 + i * 7 % 900, i * 13 % 101);
     const std::string scratch = (folder + QStringLiteral("/tmp/")).toStdString() + file;
     std::ofstream(scratch, std::ios::binary) << bytes;
-    std::rename(scratch.c_str(), (folder + QStringLiteral("/new/")).toStdString().append(file).c_str());
+    std::rename(scratch.c_str(),
+                (folder + QStringLiteral("/new/")).toStdString().append(file).c_str());
 }
 
 // The longest time the window thread went without running a 5 ms timer.
@@ -94,9 +97,8 @@ public:
     BusyWatch()
     {
         timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
-        });
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, clock_.restart()); });
     }
     void start()
     {
@@ -118,7 +120,8 @@ bool WaitForRows(ResultsWindow& window, int rows)
     QTimer check;
     check.setInterval(1);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (window.table()->model()->rowCount() == rows) loop.exit(0);
+        if (window.table()->model()->rowCount() == rows)
+            loop.exit(0);
     });
     QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
     check.start();
@@ -132,7 +135,8 @@ bool OpenInWindow(const QString& folder, int expected, Times& times)
     const double cpu = CpuMs(RUSAGE_SELF);
     const auto start = Clock::now();
     window.openSource(folder, false);
-    if (!WaitForRows(window, expected)) return false;
+    if (!WaitForRows(window, expected))
+        return false;
     Add(times, start, cpu, CpuMs(RUSAGE_SELF));
     return true;
 }
@@ -146,7 +150,8 @@ bool CatAll(const QString& folder, Times& times)
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         const std::string dir = (folder + QStringLiteral("/new")).toStdString();
-        execlp("find", "find", dir.c_str(), "-type", "f", "-exec", "cat", "{}", "+", static_cast<char*>(nullptr));
+        execlp("find", "find", dir.c_str(), "-type", "f", "-exec", "cat", "{}", "+",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -164,30 +169,35 @@ std::optional<double> SortAndWait(ResultsWindow& window, int column, Qt::SortOrd
     QTimer check;
     check.setInterval(1);
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (window.proxy()->sortColumn() == column && window.proxy()->sortOrder() == order) loop.exit(0);
+        if (window.proxy()->sortColumn() == column && window.proxy()->sortOrder() == order)
+            loop.exit(0);
     });
     QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
     check.start();
-    if (loop.exec() != 0) return std::nullopt;
+    if (loop.exec() != 0)
+        return std::nullopt;
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void Report(const char* program, const Times& times, const char* extra = "")
 {
-    std::printf("classfolder_open program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f%s\n", program,
-                Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
-                *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs), extra);
+    std::printf(
+        "classfolder_open program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f%s\n",
+        program, Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
+        *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs), extra);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
     int runs = 15;
     int entries = 100000;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--entries") == 0) entries = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--entries") == 0)
+            entries = std::atoi(argv[i + 1]);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
@@ -195,11 +205,12 @@ int main(int argc, char* argv[])
     // earlier run would grow with every run and weigh on the figures.
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
     QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");  // the figures are read by scripts
+    std::setlocale(LC_NUMERIC, "C"); // the figures are read by scripts
     const QString folder = dir.filePath(QStringLiteral("class"));
     QDir().mkpath(folder + QStringLiteral("/tmp"));
     QDir().mkpath(folder + QStringLiteral("/new"));
-    for (int i = 0; i < entries; ++i) Deliver(folder, i);
+    for (int i = 0; i < entries; ++i)
+        Deliver(folder, i);
 
     Times window, cat, warmUp;
     BusyWatch busy;
@@ -222,7 +233,8 @@ int main(int argc, char* argv[])
     ResultsWindow open;
     open.show();
     open.openSource(folder, false);
-    if (!WaitForRows(open, entries)) return 1;
+    if (!WaitForRows(open, entries))
+        return 1;
     std::vector<double> deliveryMs;
     busy.start();
     for (int round = 0; round < runs; ++round) {
@@ -232,7 +244,8 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "classfolder_open: delivery %d never showed\n", round);
             return 1;
         }
-        deliveryMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        deliveryMs.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
 
     const qint64 deliveryBusyMs = busy.longestMs();
@@ -267,12 +280,15 @@ int main(int argc, char* argv[])
     Report("zachet-results", window, extra);
     Report("cat", cat);
     const std::vector<double> wall = Ratios(window.wallMs, cat.wallMs);
-    std::printf("classfolder_open against=cat ratio_median=%.1f ratio_min=%.1f ratio_max=%.1f cpu_ratio_median=%.1f\n",
+    std::printf("classfolder_open against=cat ratio_median=%.1f ratio_min=%.1f ratio_max=%.1f "
+                "cpu_ratio_median=%.1f\n",
                 Median(wall), *std::min_element(wall.begin(), wall.end()),
-                *std::max_element(wall.begin(), wall.end()), Median(Ratios(window.cpuMs, cat.cpuMs)));
-    std::printf("classfolder_open delivery runs=%d median_ms=%.1f max_ms=%.1f longest_busy_ms=%lld\n", runs,
-                Median(deliveryMs), *std::max_element(deliveryMs.begin(), deliveryMs.end()),
-                static_cast<long long>(deliveryBusyMs));
+                *std::max_element(wall.begin(), wall.end()),
+                Median(Ratios(window.cpuMs, cat.cpuMs)));
+    std::printf(
+        "classfolder_open delivery runs=%d median_ms=%.1f max_ms=%.1f longest_busy_ms=%lld\n", runs,
+        Median(deliveryMs), *std::max_element(deliveryMs.begin(), deliveryMs.end()),
+        static_cast<long long>(deliveryBusyMs));
     for (const SortCase& sort : sorts) {
         std::printf("classfolder_open sort %s median_ms=%.1f min_ms=%.1f max_ms=%.1f\n", sort.name,
                     Median(sort.ms), *std::min_element(sort.ms.begin(), sort.ms.end()),

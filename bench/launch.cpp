@@ -21,8 +21,9 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& overr
     std::vector<std::string> merged;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view name = NameOf(*entry);
-        const bool replaced = std::any_of(overrides.begin(), overrides.end(),
-                                          [name](const std::string& o) { return NameOf(o) == name; });
+        const bool replaced =
+            std::any_of(overrides.begin(), overrides.end(),
+                        [name](const std::string& o) { return NameOf(o) == name; });
         if (!replaced)
             merged.emplace_back(*entry);
     }

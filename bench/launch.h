@@ -17,8 +17,8 @@ using Clock = std::chrono::steady_clock;
 // killed at the latest when the object goes.
 class LaunchedProgram {
 public:
-    LaunchedProgram(const std::vector<std::string>& command, const std::vector<std::string>& environment,
-                    bool captureStderr);
+    LaunchedProgram(const std::vector<std::string>& command,
+                    const std::vector<std::string>& environment, bool captureStderr);
     ~LaunchedProgram();
     LaunchedProgram(const LaunchedProgram&) = delete;
     LaunchedProgram& operator=(const LaunchedProgram&) = delete;

@@ -190,7 +190,8 @@ int Three(int argc, char* argv[], const QString& file)
     bool whole = true;
     for (TImage* image : images)
         whole = whole && !image->Bitmap().isNull();
-    std::printf("picture_decode case=three pictures=3 decoded=%d peak_rss_kib=%ld\n", whole ? 1 : 0, OwnPeakRssKib());
+    std::printf("picture_decode case=three pictures=3 decoded=%d peak_rss_kib=%ld\n", whole ? 1 : 0,
+                OwnPeakRssKib());
     return whole ? 0 : 1;
 }
 
@@ -202,15 +203,16 @@ double DjpegCpuMs(const fs::path& file, int scale)
     const char* arguments[] = {
         "djpeg", "-scale", scaleArgument.c_str(), "-outfile", "/dev/null", path.c_str(), nullptr};
     pid_t child = 0;
-    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0)
+    if (posix_spawnp(&child, "djpeg", nullptr, nullptr, const_cast<char**>(arguments), environ) !=
+        0)
         return -1;
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 int Ratio(const fs::path& file, int runs, int scale)

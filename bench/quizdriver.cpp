@@ -19,7 +19,8 @@ constexpr int kMaxQuestions = 10;
 QString SampleDate()
 {
     const QChar separator = Application->Settings().dateSeparator;
-    return QStringLiteral("01") + separator + QStringLiteral("01") + separator + QStringLiteral("06");
+    return QStringLiteral("01") + separator + QStringLiteral("01") + separator +
+           QStringLiteral("06");
 }
 } // namespace
 

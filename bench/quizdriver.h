@@ -56,6 +56,6 @@ private:
     void Click(QPushButton* button);
     void ThrowReportedErrors();
 
-    QStringList errors_;  // before the application object, which reports into it
+    QStringList errors_; // before the application object, which reports into it
     std::unique_ptr<TApplication> application_;
 };

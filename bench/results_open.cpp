@@ -53,21 +53,27 @@ double CpuMs(int who)
 
 struct Log {
     std::string bytes;
-    std::vector<std::size_t> starts;  // where each entry begins
+    std::vector<std::size_t> starts; // where each entry begins
 };
 
 // Names, ages, times and scores vary as in a school's log.
 Log MakeLog(int entries)
 {
-    static const char* names[] = {"Иванов Иван", "Петрова Мария", "Сидоров Пётр", "Ёлкина Анна",
-                                  "Кузнецов Алексей Викторович", "Оля"};
+    static const char* names[] = {"Иванов Иван",
+                                  "Петрова Мария",
+                                  "Сидоров Пётр",
+                                  "Ёлкина Анна",
+                                  "Кузнецов Алексей Викторович",
+                                  "Оля"};
     Log log;
     log.starts.reserve(std::size_t(entries));
     for (int i = 0; i < entries; ++i) {
         char date[16];
-        std::snprintf(date, sizeof date, "%02d.%02d.20%02d", 1 + i % 28, 1 + i / 28 % 12, 6 + i % 19);
+        std::snprintf(date, sizeof date, "%02d.%02d.20%02d", 1 + i % 28, 1 + i / 28 % 12,
+                      6 + i % 19);
         log.starts.push_back(log.bytes.size());
-        log.bytes += ComposeLogEntry(date, names[i % 6], 7 + i % 11, 30 + i * 7 % 900, i * 13 % 101);
+        log.bytes +=
+            ComposeLogEntry(date, names[i % 6], 7 + i % 11, 30 + i * 7 % 900, i * 13 % 101);
     }
     return log;
 }
@@ -76,7 +82,8 @@ Log MakeLog(int entries)
 // its last kMaxLogBytes.
 std::size_t ShownStart(const Log& log)
 {
-    if (log.bytes.size() <= std::size_t(kMaxLogBytes)) return 0;
+    if (log.bytes.size() <= std::size_t(kMaxLogBytes))
+        return 0;
     return log.bytes.find('\n', log.bytes.size() - std::size_t(kMaxLogBytes)) + 1;
 }
 
@@ -102,10 +109,12 @@ bool OpenInWindow(const QString& path, int expected, Times& times)
     const double cpu = CpuMs(RUSAGE_SELF);
     const auto start = Clock::now();
     window.openSource(path, false);
-    if (loop.exec() != 0) return false;
+    if (loop.exec() != 0)
+        return false;
     Add(times, start, cpu, CpuMs(RUSAGE_SELF));
     const int rows = window.table()->model()->rowCount();
-    if (rows != expected) std::fprintf(stderr, "results_open: %d rows shown, %d expected\n", rows, expected);
+    if (rows != expected)
+        std::fprintf(stderr, "results_open: %d rows shown, %d expected\n", rows, expected);
     return rows == expected;
 }
 
@@ -117,7 +126,8 @@ bool ConvertWithIconv(const std::string& path, Times& times)
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
-        execlp("iconv", "iconv", "-f", "CP1251", "-t", "UTF-8", path.c_str(), static_cast<char*>(nullptr));
+        execlp("iconv", "iconv", "-f", "CP1251", "-t", "UTF-8", path.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -128,29 +138,34 @@ bool ConvertWithIconv(const std::string& path, Times& times)
 
 void Report(const char* program, const Times& times)
 {
-    std::printf("results_open program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f\n", program,
-                Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
-                *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs));
+    std::printf(
+        "results_open program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f\n",
+        program, Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
+        *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs));
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     int runs = 15;
     int entries = 100000;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--entries") == 0) entries = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--entries") == 0)
+            entries = std::atoi(argv[i + 1]);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");  // the figures are read by scripts
+    std::setlocale(LC_NUMERIC, "C"); // the figures are read by scripts
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("rezultat.txt"));
     const Log log = MakeLog(entries);
     WriteFile(path, log.bytes);
     const std::size_t start = ShownStart(log);
-    const int shown = int(log.starts.end() - std::lower_bound(log.starts.begin(), log.starts.end(), start));
+    const int shown =
+        int(log.starts.end() - std::lower_bound(log.starts.begin(), log.starts.end(), start));
     // iconv converts what the window shows.
     const QString shownPath = dir.filePath(QStringLiteral("shown.txt"));
     WriteFile(shownPath, std::string_view(log.bytes).substr(start));
@@ -164,21 +179,26 @@ int main(int argc, char* argv[]) {
     }
     for (int round = 0; round < runs; ++round) {
         // Which one goes first alternates.
-        const bool ok = round % 2 ? ConvertWithIconv(file, iconv) && OpenInWindow(path, shown, window)
-                                  : OpenInWindow(path, shown, window) && ConvertWithIconv(file, iconv);
+        const bool ok = round % 2
+                            ? ConvertWithIconv(file, iconv) && OpenInWindow(path, shown, window)
+                            : OpenInWindow(path, shown, window) && ConvertWithIconv(file, iconv);
         if (!ok) {
             std::fprintf(stderr, "results_open: round %d failed\n", round);
             return 1;
         }
     }
     const char* locale = std::getenv("LC_ALL");
-    std::printf("results_open entries=%d bytes=%zu shown_entries=%d shown_bytes=%zu runs=%d locale=%s\n", entries,
-                log.bytes.size(), shown, log.bytes.size() - start, runs, locale != nullptr ? locale : "unset");
+    std::printf(
+        "results_open entries=%d bytes=%zu shown_entries=%d shown_bytes=%zu runs=%d locale=%s\n",
+        entries, log.bytes.size(), shown, log.bytes.size() - start, runs,
+        locale != nullptr ? locale : "unset");
     Report("zachet-results", window);
     Report("iconv", iconv);
     const std::vector<double> wall = Ratios(window.wallMs, iconv.wallMs);
-    std::printf("results_open against=iconv ratio_median=%.1f ratio_min=%.1f ratio_max=%.1f cpu_ratio_median=%.1f\n",
+    std::printf("results_open against=iconv ratio_median=%.1f ratio_min=%.1f ratio_max=%.1f "
+                "cpu_ratio_median=%.1f\n",
                 Median(wall), *std::min_element(wall.begin(), wall.end()),
-                *std::max_element(wall.begin(), wall.end()), Median(Ratios(window.cpuMs, iconv.cpuMs)));
+                *std::max_element(wall.begin(), wall.end()),
+                Median(Ratios(window.cpuMs, iconv.cpuMs)));
     return 0;
 }

@@ -51,7 +51,7 @@ void AppendWithoutLock(const std::string& path)
 
 struct Sample {
     double perSecond;
-    double cpuMs;  // user + system time of all the programs
+    double cpuMs; // user + system time of all the programs
 };
 
 double CpuMsOfChildren()
@@ -71,7 +71,8 @@ Sample Measure(int processes, int each, const std::function<void(int, int)>& sav
     for (int p = 0; p < processes; ++p) {
         const pid_t pid = fork();
         if (pid == 0) {
-            for (int n = 0; n < each; ++n) save(p, n);
+            for (int n = 0; n < each; ++n)
+                save(p, n);
             _exit(0);
         }
         children.push_back(pid);
@@ -101,14 +102,16 @@ std::string Spread(const char* label, const std::vector<double>& values)
 std::vector<double> Rates(const std::vector<Sample>& samples)
 {
     std::vector<double> rates;
-    for (const Sample& s : samples) rates.push_back(s.perSecond);
+    for (const Sample& s : samples)
+        rates.push_back(s.perSecond);
     return rates;
 }
 
 std::vector<double> Cpu(const std::vector<Sample>& samples)
 {
     std::vector<double> cpu;
-    for (const Sample& s : samples) cpu.push_back(s.cpuMs);
+    for (const Sample& s : samples)
+        cpu.push_back(s.cpuMs);
     return cpu;
 }
 
@@ -123,7 +126,8 @@ void CompareSaves(const fs::path& dir, int processes, int totalSaves, int runs)
         // Alternate which goes first, so neither always meets a warm cache.
         Sample withLock{}, without{};
         const auto measureLocked = [&] {
-            withLock = Measure(processes, each, [&](int, int) { AppendToExistingFile(log, kEntry); });
+            withLock =
+                Measure(processes, each, [&](int, int) { AppendToExistingFile(log, kEntry); });
         };
         const auto measureUnlocked = [&] {
             without = Measure(processes, each, [&](int, int) { AppendWithoutLock(log); });
@@ -139,14 +143,14 @@ void CompareSaves(const fs::path& dir, int processes, int totalSaves, int runs)
         unlocked.push_back(without);
         ratios.push_back(without.perSecond / withLock.perSecond);
     }
-    std::printf("saves processes=%d saves_per_run=%d locked_per_s=%.0f %s "
-                "unlocked_per_s=%.0f %s cpu_ms_locked=%.0f cpu_ms_unlocked=%.0f "
-                "ratio_median=%.2f ratio_min=%.2f ratio_max=%.2f\n",
-                processes, processes * each, Median(Rates(locked)), Spread("locked", Rates(locked)).c_str(),
-                Median(Rates(unlocked)), Spread("unlocked", Rates(unlocked)).c_str(), Median(Cpu(locked)),
-                Median(Cpu(unlocked)), Median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf(
+        "saves processes=%d saves_per_run=%d locked_per_s=%.0f %s "
+        "unlocked_per_s=%.0f %s cpu_ms_locked=%.0f cpu_ms_unlocked=%.0f "
+        "ratio_median=%.2f ratio_min=%.2f ratio_max=%.2f\n",
+        processes, processes * each, Median(Rates(locked)), Spread("locked", Rates(locked)).c_str(),
+        Median(Rates(unlocked)), Spread("unlocked", Rates(unlocked)).c_str(), Median(Cpu(locked)),
+        Median(Cpu(unlocked)), Median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()));
 }
 
 // The yardstick for a crowd: a locked append that polls for the lock,
@@ -205,7 +209,8 @@ void CrowdMember(const std::string& log, int each, bool (*save)(const std::strin
         const auto start = std::chrono::steady_clock::now();
         const bool saved = save(log);
         const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         durations.push_back(saved ? ms : -ms);
     }
     std::FILE* out = std::fopen(times.c_str(), "wb");
@@ -215,7 +220,8 @@ void CrowdMember(const std::string& log, int each, bool (*save)(const std::strin
 
 double Percentile(std::vector<double> values, double share)
 {
-    if (values.empty()) return 0;
+    if (values.empty())
+        return 0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, static_cast<std::size_t>(share * values.size()))];
 }
@@ -236,7 +242,8 @@ CrowdRound MeasureCrowd(const fs::path& dir, bool (*save)(const std::string&), i
     const std::string log = (dir / "rezultat.txt").string();
     fs::resize_file(log, 0);
     int go[2];
-    if (pipe(go) != 0) std::exit(1);
+    if (pipe(go) != 0)
+        std::exit(1);
     std::vector<pid_t> children;
     for (int p = 0; p < processes; ++p) {
         const pid_t pid = fork();
@@ -253,7 +260,8 @@ CrowdRound MeasureCrowd(const fs::path& dir, bool (*save)(const std::string&), i
     for (const pid_t pid : children) {
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            std::exit(1);
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -263,7 +271,8 @@ CrowdRound MeasureCrowd(const fs::path& dir, bool (*save)(const std::string&), i
         const fs::path times = dir / ("times-" + std::to_string(p));
         std::vector<double> own(fs::file_size(times) / sizeof(double));
         std::FILE* in = std::fopen(times.c_str(), "rb");
-        if (std::fread(own.data(), sizeof(double), own.size(), in) != own.size()) std::exit(1);
+        if (std::fread(own.data(), sizeof(double), own.size(), in) != own.size())
+            std::exit(1);
         std::fclose(in);
         for (const double d : own) {
             round.busy += d < 0;
@@ -332,29 +341,35 @@ void MeasureDeliveries(const fs::path& dir, int processes, int totalSaves, int r
         }));
     }
     std::printf("deliveries processes=%d deliveries_per_run=%d per_s=%.0f %s cpu_ms=%.0f\n",
-                processes, processes * each, Median(Rates(samples)), Spread("per_s", Rates(samples)).c_str(),
-                Median(Cpu(samples)));
+                processes, processes * each, Median(Rates(samples)),
+                Spread("per_s", Rates(samples)).c_str(), Median(Cpu(samples)));
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     int runs = 5;
     int saves = 400;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
-        if (std::strcmp(argv[i], "--saves") == 0) saves = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--saves") == 0)
+            saves = std::atoi(argv[i + 1]);
     }
     PlatformInit();
     std::string pattern = (fs::temp_directory_path() / "save-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return 1;
+    if (mkdtemp(pattern.data()) == nullptr)
+        return 1;
     const fs::path dir = pattern;
     std::FILE* created = std::fopen((dir / "rezultat.txt").c_str(), "w");
     std::fclose(created);
 
-    for (const int processes : {1, 4, 16}) CompareSaves(dir, processes, saves, runs);
+    for (const int processes : {1, 4, 16})
+        CompareSaves(dir, processes, saves, runs);
     CompareCrowds(dir, 32, 200, runs);
-    for (const int processes : {1, 4, 16}) MeasureDeliveries(dir, processes, saves, runs);
+    for (const int processes : {1, 4, 16})
+        MeasureDeliveries(dir, processes, saves, runs);
     fs::remove_all(dir);
     return 0;
 }

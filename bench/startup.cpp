@@ -78,7 +78,8 @@ bool WaitForLine(int fd, std::string_view prefix, Clock::time_point deadline)
         if (got <= 0)
             return false;
         pending.append(buffer, static_cast<size_t>(got));
-        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;
+             pending.erase(0, end + 1)) {
             if (std::string_view(pending).substr(0, end).starts_with(prefix))
                 return true;
         }
@@ -237,22 +238,25 @@ std::vector<double> Values(const std::vector<Sample>& samples,
 
 void PrintSpread(const std::string& key, const char* format, const Spread& spread)
 {
-    const std::string pattern = " " + key + "=" + format + " " + key + "_q1=" + format + " " + key + "_q3=" + format;
+    const std::string pattern =
+        " " + key + "=" + format + " " + key + "_q1=" + format + " " + key + "_q3=" + format;
     std::printf(pattern.c_str(), spread.median, spread.q1, spread.q3);
 }
 
 void PrintProgram(const Series& series, const Program& program, const std::vector<Sample>& samples)
 {
-    std::printf("startup platform=%s program=%s runs=%zu", series.platform.c_str(), program.name.c_str(),
-                samples.size());
+    std::printf("startup platform=%s program=%s runs=%zu", series.platform.c_str(),
+                program.name.c_str(), samples.size());
     for (const Figure& figure : kFigures) {
         if (Has(samples, figure))
-            PrintSpread(figure.key, figure.format,
-                        SpreadOf(Values(samples, [&](size_t r) { return samples[r].*figure.value; })));
+            PrintSpread(figure.key, figure.format, SpreadOf(Values(samples, [&](size_t r) {
+                            return samples[r].*figure.value;
+                        })));
     }
     if (!std::isnan(samples.front().peakRssKib))
-        std::printf(" peak_rss_kib=%.0f",
-                    SpreadOf(Values(samples, [&](size_t r) { return samples[r].peakRssKib; })).median);
+        std::printf(" peak_rss_kib=%.0f", SpreadOf(Values(samples, [&](size_t r) {
+                                              return samples[r].peakRssKib;
+                                          })).median);
     std::printf("\n");
 }
 
@@ -263,14 +267,16 @@ void PrintAgainst(const Series& series, const Program& yardstick, const std::vec
     std::printf("startup platform=%s against=%s", series.platform.c_str(), yardstick.name.c_str());
     for (const Figure& figure : kFigures) {
         if (Has(quiz, figure))
-            PrintSpread(std::string(figure.key) + "_ratio", "%.2f", SpreadOf(Values(quiz, [&](size_t r) {
+            PrintSpread(std::string(figure.key) + "_ratio", "%.2f",
+                        SpreadOf(Values(quiz, [&](size_t r) {
                             return quiz[r].*figure.value / other[r].*figure.value;
                         })));
     }
     if (!std::isnan(quiz.front().peakRssKib))
         std::printf(" peak_rss_difference_kib=%.0f", SpreadOf(Values(quiz, [&](size_t r) {
-                                                           return quiz[r].peakRssKib - other[r].peakRssKib;
-                                                       })).median);
+                                                         return quiz[r].peakRssKib -
+                                                                other[r].peakRssKib;
+                                                     })).median);
     std::printf("\n");
 }
 
@@ -315,7 +321,8 @@ std::string FindValgrind()
     std::string_view dirs = path != nullptr ? path : "/usr/bin";
     while (!dirs.empty()) {
         const size_t end = std::min(dirs.find(':'), dirs.size());
-        const std::filesystem::path candidate = std::filesystem::path(dirs.substr(0, end)) / "valgrind";
+        const std::filesystem::path candidate =
+            std::filesystem::path(dirs.substr(0, end)) / "valgrind";
         if (access(candidate.c_str(), X_OK) == 0)
             return candidate.string();
         dirs.remove_prefix(std::min(end + 1, dirs.size()));
@@ -327,7 +334,8 @@ struct ProfileDir {
     std::filesystem::path path;
     ProfileDir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quizcallgrind-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quizcallgrind-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("cannot make a directory from " + pattern);
         path = pattern;
@@ -347,7 +355,8 @@ void Run(const Options& options)
                                         {"bare_text_window", BARE_TEXT_PROGRAM}};
     const std::unique_ptr<X11Watch> x11 = X11Watch::Connect();
     if (!x11)
-        std::printf("startup platform=xcb skipped: no X display (set DISPLAY to an Xvfb started with -br)\n");
+        std::printf("startup platform=xcb skipped: no X display (set DISPLAY to an Xvfb started "
+                    "with -br)\n");
     const std::string valgrind = options.callgrindRuns > 0 ? FindValgrind() : std::string();
     const ProfileDir profiles;
     const auto empty = std::vector<std::vector<Sample>>(programs.size());
@@ -366,7 +375,8 @@ void Run(const Options& options)
                     xcb.samples[i].push_back(fromX11);
             }
             if (round >= 0 && round < options.callgrindRuns) {
-                callgrind.samples[i].push_back(MeasureInstructions(valgrind, profiles.path, programs[i]));
+                callgrind.samples[i].push_back(
+                    MeasureInstructions(valgrind, profiles.path, programs[i]));
                 if (x11)
                     callgrindX11.samples[i].push_back(
                         MeasureInstructionsX11(*x11, valgrind, profiles.path, programs[i]));

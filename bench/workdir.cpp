@@ -23,7 +23,8 @@ void DrawStandIn(const fs::path& file)
         QPainter painter(&image);
         painter.setPen(Qt::darkBlue);
         painter.drawRect(image.rect().adjusted(0, 0, -1, -1));
-        painter.drawText(image.rect(), Qt::AlignCenter, QString::fromStdString(file.filename().string()));
+        painter.drawText(image.rect(), Qt::AlignCenter,
+                         QString::fromStdString(file.filename().string()));
     }
     if (!image.save(QString::fromStdString(file.string()), "JPEG", 90))
         throw std::runtime_error("cannot write the stand-in picture " + file.string());
@@ -60,8 +61,8 @@ PictureWorkingDirectory::~PictureWorkingDirectory()
 void PictureWorkingDirectory::ReportStandIns(const char* program) const
 {
     if (standIns_ > 0)
-        std::fprintf(stderr, "%s: %d stand-in pictures drawn; the quiz's own are missing\n", program,
-                     standIns_);
+        std::fprintf(stderr, "%s: %d stand-in pictures drawn; the quiz's own are missing\n",
+                     program, standIns_);
 }
 
 void PictureWorkingDirectory::Fill(const fs::path& picturesDir)

@@ -15,13 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int lastEntry = 0;
     for (const ResultEntry& entry : reading.entries) {
         // An entry spans at least four lines.
-        if (entry.line < lastEntry + 4 && lastEntry != 0) std::abort();
-        if (entry.line < 1 || entry.age < 0 || entry.seconds < 0 || entry.percent < 0) std::abort();
+        if (entry.line < lastEntry + 4 && lastEntry != 0)
+            std::abort();
+        if (entry.line < 1 || entry.age < 0 || entry.seconds < 0 || entry.percent < 0)
+            std::abort();
         lastEntry = entry.line;
     }
     int lastDamaged = 0;
     for (const DamagedBlock& block : reading.damaged) {
-        if (block.firstLine <= lastDamaged || block.lastLine < block.firstLine) std::abort();
+        if (block.firstLine <= lastDamaged || block.lastLine < block.firstLine)
+            std::abort();
         lastDamaged = block.lastLine;
     }
     return 0;

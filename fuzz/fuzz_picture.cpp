@@ -29,7 +29,8 @@ bool Consistent(const JpegPicture& picture, const JpegPart& part,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        const JpegPicture picture = JpegPicture::FromBytes("fuzz.jpg", std::vector<unsigned char>(data, data + size));
+        const JpegPicture picture =
+            JpegPicture::FromBytes("fuzz.jpg", std::vector<unsigned char>(data, data + size));
         if (!Consistent(picture, {}, picture.decode()))
             std::abort();
         // As an image control asks for it: scaled, and cut to what shows.

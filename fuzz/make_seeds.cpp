@@ -12,7 +12,7 @@ namespace {
 
 struct Seed {
     const char* name;
-    int components;  // 1 gray, 3 RGB, 4 CMYK (with Adobe's marker)
+    int components; // 1 gray, 3 RGB, 4 CMYK (with Adobe's marker)
     Progression progression;
     int restartRows;
     bool cutInScan;

@@ -54,9 +54,8 @@ int main(int argc, char* argv[])
     // Results kept here while the class folder was out of reach go out once
     // the welcome window shows, beside it: a slow share never holds it up.
     if (const auto classFolder = ClassFolder::FromEnvironment()) {
-        QTimer::singleShot(0, [folder = *classFolder] {
-            folder.DeliverWaitingInBackground(kResultLogFile);
-        });
+        QTimer::singleShot(
+            0, [folder = *classFolder] { folder.DeliverWaitingInBackground(kResultLogFile); });
     }
     return application.Run();
 }

@@ -8,8 +8,8 @@ class TForm1 : public TForm, public Ui::TForm1 {
 public:
     explicit TForm1(QWidget* parent = nullptr);
 
-    void Button1Click();  // "начали"
-    void Button2Click();  // "выход"
+    void Button1Click(); // "начали"
+    void Button2Click(); // "выход"
 };
 
 extern TForm1* Form1;

@@ -62,9 +62,8 @@ bool TForm2::TwoTickedInOneGroup() const
     const auto both = [](const TCheckBox* a, const TCheckBox* b) {
         return a->isChecked() && b->isChecked();
     };
-    return both(CheckBox1, CheckBox2) || both(CheckBox2, CheckBox3) ||
-           both(CheckBox1, CheckBox3) || both(CheckBox4, CheckBox5) ||
-           both(CheckBox4, CheckBox6) || both(CheckBox5, CheckBox6);
+    return both(CheckBox1, CheckBox2) || both(CheckBox2, CheckBox3) || both(CheckBox1, CheckBox3) ||
+           both(CheckBox4, CheckBox5) || both(CheckBox4, CheckBox6) || both(CheckBox5, CheckBox6);
 }
 
 int TForm2::ChosenSubject() const

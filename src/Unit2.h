@@ -13,8 +13,8 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
 
     void FormShow();
-    void Button1Click();  // "начать тестирование"
-    void Button2Click();  // "выход"
+    void Button1Click(); // "начать тестирование"
+    void Button2Click(); // "выход"
 
 private:
     // 0 when no box of the group is ticked.

@@ -202,13 +202,14 @@ void TForm3::FinishRun()
 void TForm3::Button3Click()
 {
     const std::string entry =
-        ComposeLogEntry(DateToStr(person.date, Application->Settings()).toStdString(),
-                        person.name, person.age, seconds, percent);
+        ComposeLogEntry(DateToStr(person.date, Application->Settings()).toStdString(), person.name,
+                        person.age, seconds, percent);
     // With a class folder the entry goes there too, in step with the log:
     // only a result saved here is delivered, and every one that is.
     // Its run record goes beside it, once the entry is saved.
-    SaveResult(kResultLogFile, entry, activetest.code,
-               [&](const std::string& deliveryName) { return RunRecordOfSave(entry, deliveryName); });
+    SaveResult(kResultLogFile, entry, activetest.code, [&](const std::string& deliveryName) {
+        return RunRecordOfSave(entry, deliveryName);
+    });
 }
 
 std::string TForm3::RunRecordOfSave(const std::string& entry, const std::string& deliveryName)

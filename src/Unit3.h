@@ -26,10 +26,10 @@ public:
     TTimer* Timer1;
 
     void FormShow();
-    void Button1Click();  // "следующий вопрос"
-    void Button2Click();  // "начали"
-    void Button3Click();  // "сохранить результат"
-    void Button4Click();  // "выбрать новый тест"
+    void Button1Click(); // "следующий вопрос"
+    void Button2Click(); // "начали"
+    void Button3Click(); // "сохранить результат"
+    void Button4Click(); // "выбрать новый тест"
     void Timer1Timer();
 
 private:

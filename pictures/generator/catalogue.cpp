@@ -15,16 +15,14 @@ const QSize questionButton{24, 24};
 
 PictureEntry answer(const char* fileName, Glyph glyph)
 {
-    return {fileName, answerButton, [glyph](QPainter& painter, QRect area) {
-                drawGlyphButton(painter, area, glyph, 2.0);
-            }};
+    return {fileName, answerButton,
+            [glyph](QPainter& painter, QRect area) { drawGlyphButton(painter, area, glyph, 2.0); }};
 }
 
 PictureEntry question(const char* fileName, Glyph glyph)
 {
-    return {fileName, questionButton, [glyph](QPainter& painter, QRect area) {
-                drawGlyphButton(painter, area, glyph, 1.0);
-            }};
+    return {fileName, questionButton,
+            [glyph](QPainter& painter, QRect area) { drawGlyphButton(painter, area, glyph, 1.0); }};
 }
 
 PictureEntry composite(const char* fileName, QSize size, void (*draw)(QPainter&, QRect))

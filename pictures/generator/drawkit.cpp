@@ -136,6 +136,7 @@ void drawDownTriangle(QPainter& painter, QPointF topCentre, qreal halfWidth, con
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawPolygon(polygonOf({topCentre + QPointF(-halfWidth, 0), topCentre + QPointF(halfWidth, 0),
-                                   topCentre + QPointF(0, halfWidth)}));
+    painter.drawPolygon(
+        polygonOf({topCentre + QPointF(-halfWidth, 0), topCentre + QPointF(halfWidth, 0),
+                   topCentre + QPointF(0, halfWidth)}));
 }

@@ -60,7 +60,8 @@ bool compress(Compression* job, const QImage& rgb, int quality)
     setUpEncoder(job, rgb, quality);
     jpeg_start_compress(&job->info, TRUE);
     while (job->info.next_scanline < job->info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(job->info.next_scanline)));
+        JSAMPROW row =
+            const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(job->info.next_scanline)));
         jpeg_write_scanlines(&job->info, &row, 1);
     }
     jpeg_finish_compress(&job->info);
@@ -89,7 +90,8 @@ std::vector<unsigned char> encodeJpeg(const QImage& image, int quality)
 void writeBytes(const std::filesystem::path& file, const std::vector<unsigned char>& bytes)
 {
     std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    stream.write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
     stream.close();
     if (!stream)
         throw std::runtime_error("Не удалось записать файл \"" + file.string() + "\"");

@@ -69,7 +69,8 @@ void writeAll(const std::filesystem::path& folder)
     for (const PictureEntry& entry : pictureCatalogue()) {
         const std::filesystem::path file = folder / entry.fileName;
         writeBytes(file, encodeJpeg(render(entry), jpegQuality));
-        std::cout << file.string() << ' ' << entry.size.width() << 'x' << entry.size.height() << '\n';
+        std::cout << file.string() << ' ' << entry.size.width() << 'x' << entry.size.height()
+                  << '\n';
     }
 }
 

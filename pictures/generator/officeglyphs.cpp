@@ -68,20 +68,23 @@ namespace glyph {
 
 void newPage(QPainter& painter)
 {
-    outlinedPolygon(painter, {{3.5, 1.5}, {10.5, 1.5}, {13.5, 4.5}, {13.5, 14.5}, {3.5, 14.5}}, ink::white);
+    outlinedPolygon(painter, {{3.5, 1.5}, {10.5, 1.5}, {13.5, 4.5}, {13.5, 14.5}, {3.5, 14.5}},
+                    ink::white);
     strokeLine(painter, {{10.5, 1.5}, {10.5, 4.5}, {13.5, 4.5}}, ink::black);
 }
 
 void openFolder(QPainter& painter)
 {
-    outlinedPolygon(painter, {{1.5, 3.5}, {5.5, 3.5}, {6.5, 4.5}, {12.5, 4.5}, {12.5, 13.5}, {1.5, 13.5}},
+    outlinedPolygon(painter,
+                    {{1.5, 3.5}, {5.5, 3.5}, {6.5, 4.5}, {12.5, 4.5}, {12.5, 13.5}, {1.5, 13.5}},
                     ink::olive);
     outlinedPolygon(painter, {{1.5, 13.5}, {4.5, 7.5}, {15.5, 7.5}, {12.5, 13.5}}, ink::yellow);
 }
 
 void saveDisk(QPainter& painter)
 {
-    outlinedPolygon(painter, {{1.5, 1.5}, {13.5, 1.5}, {14.5, 2.5}, {14.5, 14.5}, {1.5, 14.5}}, ink::navy);
+    outlinedPolygon(painter, {{1.5, 1.5}, {13.5, 1.5}, {14.5, 2.5}, {14.5, 14.5}, {1.5, 14.5}},
+                    ink::navy);
     painter.fillRect(QRectF(4, 2, 8, 6), ink::white);
     textLines(painter, 5, 3, {6, 6}, ink::silver);
     painter.fillRect(QRectF(4, 10, 8, 4), ink::silver);
@@ -212,25 +215,13 @@ void formatPainter(QPainter& painter)
     painter.fillRect(QRectF(11, 2, 1, 4), ink::olive);
 }
 
-void alignLeft(QPainter& painter)
-{
-    alignedLines(painter, Alignment::left);
-}
+void alignLeft(QPainter& painter) { alignedLines(painter, Alignment::left); }
 
-void alignCentre(QPainter& painter)
-{
-    alignedLines(painter, Alignment::centre);
-}
+void alignCentre(QPainter& painter) { alignedLines(painter, Alignment::centre); }
 
-void alignRight(QPainter& painter)
-{
-    alignedLines(painter, Alignment::right);
-}
+void alignRight(QPainter& painter) { alignedLines(painter, Alignment::right); }
 
-void justify(QPainter& painter)
-{
-    alignedLines(painter, Alignment::both);
-}
+void justify(QPainter& painter) { alignedLines(painter, Alignment::both); }
 
 void boldLetter(QPainter& painter)
 {
@@ -239,7 +230,8 @@ void boldLetter(QPainter& painter)
 
 void italicLetter(QPainter& painter)
 {
-    centredText(painter, QRectF(0, 0, 16, 16), QStringLiteral("К"), uiFont(13, false, true), ink::black);
+    centredText(painter, QRectF(0, 0, 16, 16), QStringLiteral("К"), uiFont(13, false, true),
+                ink::black);
 }
 
 void underlineLetter(QPainter& painter)

@@ -38,8 +38,9 @@ namespace glyph {
 void freeSelect(QPainter& painter)
 {
     dottedOutline(painter);
-    painter.drawPolygon(QPolygonF({QPointF(2, 5), QPointF(6, 2), QPointF(9, 5), QPointF(13, 2), QPointF(12, 9),
-                                   QPointF(14, 13), QPointF(8, 12), QPointF(3, 14), QPointF(4, 9)}));
+    painter.drawPolygon(
+        QPolygonF({QPointF(2, 5), QPointF(6, 2), QPointF(9, 5), QPointF(13, 2), QPointF(12, 9),
+                   QPointF(14, 13), QPointF(8, 12), QPointF(3, 14), QPointF(4, 9)}));
 }
 
 void rectSelect(QPainter& painter)
@@ -51,8 +52,10 @@ void rectSelect(QPainter& painter)
 void eraser(QPainter& painter)
 {
     outlinedPolygon(painter, {{3.5, 8.5}, {8.5, 3.5}, {13.5, 3.5}, {8.5, 8.5}}, ink::white);
-    outlinedPolygon(painter, {{3.5, 8.5}, {8.5, 8.5}, {8.5, 12.5}, {3.5, 12.5}}, QColor(255, 176, 176));
-    outlinedPolygon(painter, {{8.5, 8.5}, {13.5, 3.5}, {13.5, 7.5}, {8.5, 12.5}}, QColor(208, 112, 112));
+    outlinedPolygon(painter, {{3.5, 8.5}, {8.5, 8.5}, {8.5, 12.5}, {3.5, 12.5}},
+                    QColor(255, 176, 176));
+    outlinedPolygon(painter, {{8.5, 8.5}, {13.5, 3.5}, {13.5, 7.5}, {8.5, 12.5}},
+                    QColor(208, 112, 112));
 }
 
 void fillBucket(QPainter& painter)
@@ -69,7 +72,8 @@ void fillBucket(QPainter& painter)
     painter.restore();
     painter.setPen(Qt::NoPen);
     painter.setBrush(ink::blue);
-    painter.drawPolygon(QPolygonF({QPointF(11, 7.5), QPointF(13.5, 8), QPointF(14.5, 12), QPointF(12.5, 12)}));
+    painter.drawPolygon(
+        QPolygonF({QPointF(11, 7.5), QPointF(13.5, 8), QPointF(14.5, 12), QPointF(12.5, 12)}));
     painter.drawEllipse(QPointF(13.5, 13), 1.6, 2.2);
 }
 
@@ -106,7 +110,8 @@ void pencil(QPainter& painter)
 void brush(QPainter& painter)
 {
     layDiagonally(painter);
-    outlinedPolygon(painter, {{-8, 0}, {-5, -2.5}, {-2.5, -2.5}, {-2.5, 2.5}, {-5, 2.5}}, ink::black);
+    outlinedPolygon(painter, {{-8, 0}, {-5, -2.5}, {-2.5, -2.5}, {-2.5, 2.5}, {-5, 2.5}},
+                    ink::black);
     outlinedRect(painter, QRectF(-2.5, -2, 3, 4), ink::silver);
     outlinedRect(painter, QRectF(0.5, -1.2, 7, 2.4), ink::brown);
 }
@@ -120,15 +125,10 @@ void airbrush(QPainter& painter)
     outlinedRect(painter, QRectF(2.5, 4.5, 5, 2), ink::silver);
     painter.fillRect(QRectF(4, 2, 2, 2.5), ink::black);
     painter.fillRect(QRectF(6, 2, 1.5, 1), ink::black);
-    drawPattern(painter, {9, 0}, {"...#..#",
-                                  ".#...#.",
-                                  "#..#..#",
-                                  ".#..#..",
-                                  "#..#..#",
-                                  "..#..#.",
-                                  "....#.#",
-                                  "......#"},
-                ink::black);
+    drawPattern(
+        painter, {9, 0},
+        {"...#..#", ".#...#.", "#..#..#", ".#..#..", "#..#..#", "..#..#.", "....#.#", "......#"},
+        ink::black);
 }
 
 void textTool(QPainter& painter)

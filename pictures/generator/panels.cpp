@@ -30,14 +30,16 @@ void captionBelowBar(QPainter& painter, QRect area, const QString& text)
     painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
-void drawRightTriangle(QPainter& painter, QPointF leftCentre, qreal halfHeight, const QColor& colour)
+void drawRightTriangle(QPainter& painter, QPointF leftCentre, qreal halfHeight,
+                       const QColor& colour)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawPolygon(QPolygonF({leftCentre + QPointF(0, -halfHeight), leftCentre + QPointF(0, halfHeight),
-                                   leftCentre + QPointF(halfHeight, 0)}));
+    painter.drawPolygon(
+        QPolygonF({leftCentre + QPointF(0, -halfHeight), leftCentre + QPointF(0, halfHeight),
+                   leftCentre + QPointF(halfHeight, 0)}));
     painter.restore();
 }
 
@@ -106,7 +108,8 @@ void formulaBar(QPainter& painter, QRect area)
     drawComboBox(painter, QRect(area.left() + 4, fieldTop, 72, fieldHeight), QStringLiteral("B6"));
     const QRect functionMark(area.left() + 80, fieldTop, 26, fieldHeight);
     centredText(painter, functionMark, QStringLiteral("fx"), uiFont(14, false, true), ink::black);
-    const QRect formula(functionMark.right() + 4, fieldTop, area.right() - functionMark.right() - 7, fieldHeight);
+    const QRect formula(functionMark.right() + 4, fieldTop, area.right() - functionMark.right() - 7,
+                        fieldHeight);
     painter.fillRect(formula, ink::white);
     drawSunkenBevel(painter, formula);
     painter.setFont(uiFont(captionPixels));
@@ -161,9 +164,9 @@ void paintToolBox(QPainter& painter, QRect area)
     painter.fillRect(area, ink::silver);
     drawThinRaised(painter, area);
     constexpr std::array<Glyph, 16> tools = {
-        glyph::freeSelect, glyph::rectSelect, glyph::eraser, glyph::fillBucket,
-        glyph::pickColour, glyph::magnifier, glyph::pencil, glyph::brush,
-        glyph::airbrush, glyph::textTool, glyph::lineTool, glyph::curveTool,
+        glyph::freeSelect,    glyph::rectSelect,  glyph::eraser,      glyph::fillBucket,
+        glyph::pickColour,    glyph::magnifier,   glyph::pencil,      glyph::brush,
+        glyph::airbrush,      glyph::textTool,    glyph::lineTool,    glyph::curveTool,
         glyph::rectangleTool, glyph::polygonTool, glyph::ellipseTool, glyph::roundedRectTool};
     constexpr int side = 20;
     constexpr int columns = 8;
@@ -179,19 +182,41 @@ void paintToolBox(QPainter& painter, QRect area)
             drawRaisedBevel(painter, cell);
         }
         const int shift = index == chosen ? 1 : 0;
-        drawGlyph(painter, tools[index], QPointF(cell.left() + 2 + shift, cell.top() + 2 + shift), 1.0);
+        drawGlyph(painter, tools[index], QPointF(cell.left() + 2 + shift, cell.top() + 2 + shift),
+                  1.0);
     }
 }
 
 void colourPalette(QPainter& painter, QRect area)
 {
-    static const std::array<QColor, 28> colours = {
-        ink::black, ink::grey, ink::maroon, ink::olive, ink::green, ink::teal, ink::navy,
-        ink::purple, QColor(128, 128, 64), QColor(0, 64, 64), QColor(0, 128, 255), QColor(0, 64, 128),
-        QColor(64, 0, 255), ink::brown,
-        ink::white, ink::silver, ink::red, ink::yellow, ink::lime, ink::cyan, ink::blue,
-        ink::magenta, QColor(255, 255, 128), QColor(0, 255, 128), QColor(128, 255, 255),
-        QColor(128, 128, 255), QColor(255, 0, 128), QColor(255, 128, 64)};
+    static const std::array<QColor, 28> colours = {ink::black,
+                                                   ink::grey,
+                                                   ink::maroon,
+                                                   ink::olive,
+                                                   ink::green,
+                                                   ink::teal,
+                                                   ink::navy,
+                                                   ink::purple,
+                                                   QColor(128, 128, 64),
+                                                   QColor(0, 64, 64),
+                                                   QColor(0, 128, 255),
+                                                   QColor(0, 64, 128),
+                                                   QColor(64, 0, 255),
+                                                   ink::brown,
+                                                   ink::white,
+                                                   ink::silver,
+                                                   ink::red,
+                                                   ink::yellow,
+                                                   ink::lime,
+                                                   ink::cyan,
+                                                   ink::blue,
+                                                   ink::magenta,
+                                                   QColor(255, 255, 128),
+                                                   QColor(0, 255, 128),
+                                                   QColor(128, 255, 255),
+                                                   QColor(128, 128, 255),
+                                                   QColor(255, 0, 128),
+                                                   QColor(255, 128, 64)};
     painter.fillRect(area, ink::silver);
     drawThinRaised(painter, area);
     currentColours(painter, QRect(area.left() + 3, area.top() + 3, 32, 32));
@@ -249,11 +274,13 @@ void statusBar(QPainter& painter, QRect area)
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(uiFont(captionPixels));
     int left = area.left() + 2;
-    const QStringList current = {QStringLiteral("Стр. 1"), QStringLiteral("Разд 1"), QStringLiteral("1/1"),
-                                 QStringLiteral("На 2см"), QStringLiteral("Ст 1"), QStringLiteral("Кол 1")};
+    const QStringList current = {QStringLiteral("Стр. 1"), QStringLiteral("Разд 1"),
+                                 QStringLiteral("1/1"),    QStringLiteral("На 2см"),
+                                 QStringLiteral("Ст 1"),   QStringLiteral("Кол 1")};
     for (const QString& text : current)
         left = statusField(painter, left, area, text, ink::black);
-    for (const QString& text : {QStringLiteral("ЗАП"), QStringLiteral("ИСПР"), QStringLiteral("ЗАМ")})
+    for (const QString& text :
+         {QStringLiteral("ЗАП"), QStringLiteral("ИСПР"), QStringLiteral("ЗАМ")})
         left = statusField(painter, left, area, text, ink::grey);
 }
 
@@ -265,7 +292,8 @@ void fontColourButton(QPainter& painter, QRect area)
     drawRaisedBevel(painter, arrow);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    drawDownTriangle(painter, QPointF(arrow.center().x() + 0.5, arrow.center().y() - 1), 3, ink::black);
+    drawDownTriangle(painter, QPointF(arrow.center().x() + 0.5, arrow.center().y() - 1), 3,
+                     ink::black);
     painter.restore();
 }
 

@@ -29,17 +29,14 @@ QRect ToolbarStrip::nextSlot(int width)
 {
     // A bar that outgrows its picture would be cut off without a word.
     if (cursor_ + width > bar_.right() - 1)
-        throw std::logic_error("Панель инструментов не помещается в рисунок шириной "
-                               + std::to_string(bar_.width()) + " точек");
+        throw std::logic_error("Панель инструментов не помещается в рисунок шириной " +
+                               std::to_string(bar_.width()) + " точек");
     const QRect slot(cursor_, bar_.top() + (bar_.height() - buttonSide) / 2, width, buttonSide);
     cursor_ += width + buttonGap;
     return slot;
 }
 
-QRect ToolbarStrip::skip(int width)
-{
-    return nextSlot(width);
-}
+QRect ToolbarStrip::skip(int width) { return nextSlot(width); }
 
 void ToolbarStrip::addButton(Glyph glyph)
 {
@@ -87,8 +84,8 @@ void drawComboBox(QPainter& painter, QRect area, const QString& text)
     drawRaisedBevel(painter, arrowButton);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    drawDownTriangle(painter, QPointF(arrowButton.center().x() + 0.5, arrowButton.center().y() - 1), 3.5,
-                     ink::black);
+    drawDownTriangle(painter, QPointF(arrowButton.center().x() + 0.5, arrowButton.center().y() - 1),
+                     3.5, ink::black);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(uiFont(12));
     painter.setPen(ink::black);

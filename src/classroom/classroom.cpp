@@ -45,7 +45,10 @@ std::string NewDeliveryName(int testCode)
 
 // Paths are UTF-8 inside the program; std::filesystem would read a plain
 // string in the Windows code page instead.
-fs::path PathOf(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+fs::path PathOf(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 std::string Utf8(const fs::path& path)
 {
@@ -120,7 +123,8 @@ std::optional<QueuedName> ParseQueuedName(const std::string& fileName)
 class OutboxQueue final : public AppendCompanion {
 public:
     OutboxQueue(std::string outbox, std::string name, std::string_view entry)
-        : outbox_(std::move(outbox)), name_(std::move(name)), entry_(entry) {}
+        : outbox_(std::move(outbox)), name_(std::move(name)), entry_(entry)
+    {}
 
     void BeforeWrite(std::uint64_t offset) noexcept override
     {
@@ -194,7 +198,8 @@ public:
                     std::string deliveryName, std::string outbox, const OutboxQueue* entryQueue)
         : compose_(compose), recordFile_(std::move(recordFile)),
           deliveryName_(std::move(deliveryName)), outbox_(std::move(outbox)),
-          entryQueue_(entryQueue) {}
+          entryQueue_(entryQueue)
+    {}
 
     void BeforeWrite(std::uint64_t) noexcept override {}
 
@@ -203,7 +208,7 @@ public:
         try {
             record_ = compose_(deliveryName_);
         } catch (...) {
-            return;  // no record: the save goes on without one
+            return; // no record: the save goes on without one
         }
         if (record_.empty()) {
             return;
@@ -251,8 +256,8 @@ private:
 // Two companions taking their steps in turn, `first` first.
 class CompanionPair final : public AppendCompanion {
 public:
-    CompanionPair(AppendCompanion& first, AppendCompanion& second)
-        : first_(first), second_(second) {}
+    CompanionPair(AppendCompanion& first, AppendCompanion& second) : first_(first), second_(second)
+    {}
 
     void BeforeWrite(std::uint64_t offset) noexcept override
     {
@@ -281,7 +286,7 @@ const char* const kKeptForLater =
     ". Результат сохранён на этом компьютере и будет отправлен туда при следующем сохранении "
     "или запуске программы";
 
-}  // namespace
+} // namespace
 
 bool IsRunRecordName(std::string_view fileName)
 {
@@ -291,7 +296,8 @@ bool IsRunRecordName(std::string_view fileName)
 }
 
 ClassFolder::ClassFolder(std::string folder, std::string outbox)
-    : folder_(std::move(folder)), outbox_(std::move(outbox)) {}
+    : folder_(std::move(folder)), outbox_(std::move(outbox))
+{}
 
 std::optional<ClassFolder> ClassFolder::FromEnvironment()
 {
@@ -337,7 +343,7 @@ int ClassFolder::DeliverWaiting(const std::string& logPath) const
     try {
         return DeliverWaitingOrThrow();
     } catch (const EInOutError&) {
-        return 0;  // still unreachable: the entries wait for the next try
+        return 0; // still unreachable: the entries wait for the next try
     }
 }
 
@@ -356,7 +362,7 @@ void ClassFolder::SettleInterruptedSaves(const std::string& logPath) const
     const fs::path tmp = PathOf(outbox_) / "tmp";
     std::error_code error;
     if (fs::is_empty(tmp, error) || error) {
-        return;  // nothing was interrupted: the log is not even opened
+        return; // nothing was interrupted: the log is not even opened
     }
     try {
         // Held while deciding: no save of ours is between its steps then.
@@ -371,7 +377,7 @@ void ClassFolder::SettleInterruptedSaves(const std::string& logPath) const
             const auto queued = ParseQueuedName(Utf8(file.path().filename()));
             const std::optional<std::string> entry = ReadWhole(file.path());
             if (!queued || !entry) {
-                continue;  // not ours, or unreadable: left alone
+                continue; // not ours, or unreadable: left alone
             }
             const bool appended = !entry->empty() && entry->size() == queued->size &&
                                   log.ReadAt(queued->offset, entry->size()) == *entry;
@@ -420,7 +426,7 @@ void ClassFolder::DeliverWaitingRecords() const
         try {
             DeliverFile(folder_, name, *record, DeliveryReaders::FolderGroup);
         } catch (const EInOutError&) {
-            return;  // out of reach: they wait for the next delivery
+            return; // out of reach: they wait for the next delivery
         }
         fs::remove(file.path(), error);
     }
@@ -431,17 +437,17 @@ int ClassFolder::DeliverWaitingOrThrow() const
     std::error_code error;
     fs::directory_iterator waiting(PathOf(outbox_) / "new", error);
     if (error) {
-        return 0;  // no outbox yet: nothing ever had to wait
+        return 0; // no outbox yet: nothing ever had to wait
     }
     int delivered = 0;
     for (const fs::directory_entry& file : waiting) {
         const std::string name = Utf8(file.path().filename());
         if (!ParseDeliveryName(name)) {
-            continue;  // not ours
+            continue; // not ours
         }
         const std::optional<std::string> entry = ReadWhole(file.path());
         if (!entry) {
-            continue;  // unreadable: never send a damaged entry
+            continue; // unreadable: never send a damaged entry
         }
         DeliverFile(folder_, name, *entry, DeliveryReaders::FolderGroup);
         // Removed after the delivery: a crash in between delivers it again

@@ -43,11 +43,14 @@ public:
     explicit FileBytes(const std::string& fileName) : file_(fileName) {}
     OpenFailure failure() const { return file_.failure(); }
     std::uint64_t size() const override { return file_.size(); }
-    std::optional<std::size_t> ReadAt(std::uint64_t offset, unsigned char* into, std::size_t count) const override
+    std::optional<std::size_t> ReadAt(std::uint64_t offset, unsigned char* into,
+                                      std::size_t count) const override
     {
         if (offset >= file_.size())
             return 0;
-        return file_.ReadAt(offset, into, static_cast<std::size_t>(std::min<std::uint64_t>(count, file_.size() - offset)));
+        return file_.ReadAt(
+            offset, into,
+            static_cast<std::size_t>(std::min<std::uint64_t>(count, file_.size() - offset)));
     }
 
 private:
@@ -60,10 +63,11 @@ JpegPicture JpegPicture::LoadFromFile(const std::string& fileName)
 {
     const PictureKind kind = PictureKindFromFileName(fileName);
     if (kind != PictureKind::Jpeg)
-        throw EInvalidGraphic("Файл рисунка " + Quoted(fileName) + ": вид рисунка «" + KindName(kind)
-                              + "» не поддерживается");
+        throw EInvalidGraphic("Файл рисунка " + Quoted(fileName) + ": вид рисунка «" +
+                              KindName(kind) + "» не поддерживается");
     auto file = std::make_shared<FileBytes>(fileName);
     if (file->failure() != OpenFailure::None)
-        throw EFOpenError("Не удалось открыть файл рисунка " + Quoted(fileName) + ": " + Reason(file->failure()));
+        throw EFOpenError("Не удалось открыть файл рисунка " + Quoted(fileName) + ": " +
+                          Reason(file->failure()));
     return FromSource(fileName, std::move(file));
 }

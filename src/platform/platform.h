@@ -108,8 +108,8 @@ enum class DeliveryReaders { FolderGroup, OwnerOnly };
 // of one waiting entry after a crash). Both subfolders must exist. Throws
 // EInOutError (Russian, naming the folder) and leaves nothing behind when
 // any step fails.
-void DeliverFile(const std::string& folder, const std::string& name,
-                 std::string_view bytes, DeliveryReaders readers);
+void DeliverFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                 DeliveryReaders readers);
 
 // Writes `bytes` as the new file `path` in `folder` (it must not exist yet)
 // and flushes it to disk, readable by its owner only. Throws EInOutError

@@ -49,7 +49,8 @@ std::string SystemReason(int err) { return SystemErrorText(err); }
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
+    ~FileDescriptor()
+    {
         if (fd_ >= 0) {
             ::close(fd_);
         }
@@ -69,7 +70,8 @@ public:
 
     // Returns 0, or the errno of a failed close. The descriptor is gone
     // either way (Linux frees it even on EINTR), so it is never retried.
-    int Close() {
+    int Close()
+    {
         const int rc = ::close(fd_);
         fd_ = -1;
         return rc == 0 ? 0 : errno;
@@ -83,19 +85,15 @@ private:
 {
     switch (err) {
     case ENOENT:
-    case ENOTDIR:
-        throw EFOpenError(AppendErrorText(AppendFailure::NotFound, path));
+    case ENOTDIR: throw EFOpenError(AppendErrorText(AppendFailure::NotFound, path));
     case EACCES:
     case EPERM:
     case EROFS:
-        throw EFOpenError(AppendErrorText(AppendFailure::AccessDenied, path,
-                                          SystemReason(err)));
+        throw EFOpenError(AppendErrorText(AppendFailure::AccessDenied, path, SystemReason(err)));
     case EISDIR:
-    case ENXIO:  // a FIFO with no reader, or a device that is not there
+    case ENXIO: // a FIFO with no reader, or a device that is not there
         throw EFOpenError(AppendErrorText(AppendFailure::NotRegularFile, path));
-    default:
-        throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path,
-                                          SystemReason(err)));
+    default: throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path, SystemReason(err)));
     }
 }
 
@@ -129,8 +127,7 @@ LockResult LockCommand(int fd, int command, short type, int& err)
         return LockResult::Taken;
     }
     err = errno;
-    return (err == EAGAIN || err == EACCES || err == EINTR) ? LockResult::Busy
-                                                            : LockResult::Failed;
+    return (err == EAGAIN || err == EACCES || err == EINTR) ? LockResult::Busy : LockResult::Failed;
 }
 
 LockResult LockWithFallback(int fd, bool wait, short type, int& err)
@@ -169,13 +166,13 @@ public:
     ThreadAlarm(std::chrono::nanoseconds first, std::chrono::nanoseconds period)
     {
         InstallLockTimeoutHandler();
-        sigevent event {};
+        sigevent event{};
         event.sigev_notify = SIGEV_THREAD_ID;
         event.sigev_signo = LockTimeoutSignal();
         event._sigev_un._tid = static_cast<pid_t>(::gettid());
         armed_ = ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
         if (armed_) {
-            itimerspec when {};
+            itimerspec when{};
             when.it_value = TimeSpec(first);
             when.it_interval = TimeSpec(period);
             ::timer_settime(timer_, 0, &when, nullptr);
@@ -199,7 +196,7 @@ private:
                 static_cast<long>(span.count() % 1'000'000'000)};
     }
 
-    timer_t timer_ {};
+    timer_t timer_{};
     bool armed_ = false;
 };
 
@@ -217,13 +214,10 @@ void LockWholeFile(int fd, const std::string& path, short type)
     for (;;) {
         int err = 0;
         switch (LockWithFallback(fd, alarm.armed(), type, err)) {
-        case LockResult::Taken:
-            return;
+        case LockResult::Taken: return;
         case LockResult::Failed:
-            throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path,
-                                              SystemReason(err)));
-        case LockResult::Busy:
-            break;
+            throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path, SystemReason(err)));
+        case LockResult::Busy: break;
         }
         if (!alarm.armed() || steady_clock::now() >= deadline) {
             throw EFOpenError(AppendErrorText(AppendFailure::Busy, path));
@@ -235,8 +229,7 @@ off_t RegularFileSize(int fd, const std::string& path)
 {
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path,
-                                          SystemReason(errno)));
+        throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path, SystemReason(errno)));
     }
     if (!S_ISREG(info.st_mode)) {
         throw EFOpenError(AppendErrorText(AppendFailure::NotRegularFile, path));
@@ -290,7 +283,7 @@ int OpenAndLockFileAtPath(const std::string& path, int flags, short type)
 {
     for (int attempt = 0; attempt < kReplacedLogRetries; ++attempt) {
         FileDescriptor file(OpenLog(path, flags));
-        RegularFileSize(file.fd(), path);  // refuse a device before waiting for it
+        RegularFileSize(file.fd(), path); // refuse a device before waiting for it
         LockWholeFile(file.fd(), path, type);
         if (IsFileAtPath(file.fd(), path)) {
             return file.Release();
@@ -299,7 +292,7 @@ int OpenAndLockFileAtPath(const std::string& path, int flags, short type)
     throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path, kReplacedWhileWaiting));
 }
 
-}  // namespace
+} // namespace
 
 void AppendToExistingFile(const std::string& path, std::string_view bytes,
                           AppendCompanion* companion)
@@ -331,8 +324,7 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes,
     }
     // Closing releases the lock, after the entry is on disk.
     if (const int err = file.Close(); err != 0) {
-        throw EInOutError(AppendErrorText(AppendFailure::CloseFailed, path,
-                                          SystemReason(err)));
+        throw EInOutError(AppendErrorText(AppendFailure::CloseFailed, path, SystemReason(err)));
     }
 }
 
@@ -345,12 +337,12 @@ bool EndsInTornLine(int fd, off_t size)
     return size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n';
 }
 
-}  // namespace
+} // namespace
 
 void AppendLineBesideLog(const std::string& path, std::string_view line)
 {
-    const int fd = ::open(path.c_str(),
-                          O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
         ThrowOpenError(path, errno);
     }
@@ -362,8 +354,8 @@ void AppendLineBesideLog(const std::string& path, std::string_view line)
         why = SystemReason(errno);
     }
     if (!why.empty()) {
-        throw EInOutError(AppendErrorText(AppendFailure::WriteFailed, path,
-                                          CutBack(fd, sizeBefore, why)));
+        throw EInOutError(
+            AppendErrorText(AppendFailure::WriteFailed, path, CutBack(fd, sizeBefore, why)));
     }
     if (const int err = file.Close(); err != 0) {
         throw EInOutError(AppendErrorText(AppendFailure::CloseFailed, path, SystemReason(err)));
@@ -371,7 +363,8 @@ void AppendLineBesideLog(const std::string& path, std::string_view line)
 }
 
 LockedLogReader::LockedLogReader(const std::string& path)
-    : handle_(OpenAndLockFileAtPath(path, O_RDONLY, F_RDLCK)) {}
+    : handle_(OpenAndLockFileAtPath(path, O_RDONLY, F_RDLCK))
+{}
 
 LockedLogReader::~LockedLogReader() { ::close(static_cast<int>(handle_)); }
 
@@ -402,13 +395,13 @@ SaverIdentity CurrentSaver()
         saver.computer = host;
     }
     const uid_t uid = ::getuid();
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     std::string buffer(16384, '\0');
     if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
         saver.user = found->pw_name;
     } else {
-        saver.user = std::to_string(uid);  // an account the system cannot name
+        saver.user = std::to_string(uid); // an account the system cannot name
     }
     saver.process = ::getpid();
     return saver;
@@ -433,12 +426,11 @@ namespace {
 }
 
 // Creates `path` with `mode` and writes `bytes` into it, flushed to disk.
-void CreateFlushedFile(const std::string& folder, const std::string& path,
-                       std::string_view bytes, mode_t mode)
+void CreateFlushedFile(const std::string& folder, const std::string& path, std::string_view bytes,
+                       mode_t mode)
 {
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
-                          mode);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, mode);
     if (fd < 0) {
         DeliveryFailed(folder, {}, "файл в «tmp» не создаётся", SystemReason(errno));
     }
@@ -465,7 +457,7 @@ void PlaceWithoutReplacing(const std::string& folder, const std::string& tmpPath
                            const std::string& newPath)
 {
     if (::link(tmpPath.c_str(), newPath.c_str()) == 0 || errno == EEXIST) {
-        ::unlink(tmpPath.c_str());  // EEXIST: delivered before, and left as it was
+        ::unlink(tmpPath.c_str()); // EEXIST: delivered before, and left as it was
         return;
     }
     const int err = errno;
@@ -476,18 +468,18 @@ void PlaceWithoutReplacing(const std::string& folder, const std::string& tmpPath
     }
 }
 
-}  // namespace
+} // namespace
 
-void DeliverFile(const std::string& folder, const std::string& name,
-                 std::string_view bytes, DeliveryReaders readers)
+void DeliverFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                 DeliveryReaders readers)
 {
     // A temporary name of its own for every attempt: the deliverer's number
     // keeps two programs that deliver the same waiting entry apart, and the
     // count keeps a retry clear of a file an interrupted attempt left behind
     // (a pupil cannot list tmp/ to clear it).
     static std::atomic<unsigned> attempts{0};
-    const std::string tmpPath = folder + "/tmp/" + name + "." + std::to_string(::getpid()) +
-                                "." + std::to_string(attempts++);
+    const std::string tmpPath = folder + "/tmp/" + name + "." + std::to_string(::getpid()) + "." +
+                                std::to_string(attempts++);
     const mode_t mode = readers == DeliveryReaders::FolderGroup ? S_IRGRP : S_IRUSR | S_IWUSR;
     CreateFlushedFile(folder, tmpPath, bytes, mode);
     PlaceWithoutReplacing(folder, tmpPath, folder + "/new/" + name);

@@ -1,6 +1,6 @@
 #include "platform.h"
 
-#ifndef NOMINMAX  // the compiler may have set it already
+#ifndef NOMINMAX // the compiler may have set it already
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
@@ -24,24 +24,26 @@ void PlatformInit()
 }
 
 // Windows keeps its font list in the system; there is nothing to read ahead.
-std::future<void> PreloadFontConfiguration() { return std::async(std::launch::deferred, [] {}); }
+std::future<void> PreloadFontConfiguration()
+{
+    return std::async(std::launch::deferred, [] {});
+}
 
 namespace {
 
 std::wstring Widen(const std::string& utf8)
 {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
-                                           static_cast<int>(utf8.size()), nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                        wide.data(), length);
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        length);
     return wide;
 }
 
 std::string Narrow(const wchar_t* wide, int length)
 {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0,
-                                         nullptr, nullptr);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide, length, utf8.data(), size, nullptr, nullptr);
     return utf8;
@@ -54,7 +56,8 @@ std::string SystemReason(DWORD code) { return WindowsErrorText(code); }
 class FileHandle {
 public:
     explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    ~FileHandle() {
+    ~FileHandle()
+    {
         if (handle_ != INVALID_HANDLE_VALUE) {
             CloseHandle(handle_);
         }
@@ -72,7 +75,8 @@ public:
         return handle;
     }
 
-    bool Close() {
+    bool Close()
+    {
         const BOOL ok = CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
         return ok != FALSE;
@@ -85,27 +89,22 @@ private:
 bool IsDirectory(const std::wstring& path)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-[[noreturn]] void ThrowOpenError(const std::string& path, const std::wstring& wide,
-                                 DWORD code)
+[[noreturn]] void ThrowOpenError(const std::string& path, const std::wstring& wide, DWORD code)
 {
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        throw EFOpenError(AppendErrorText(AppendFailure::NotFound, path));
+    case ERROR_PATH_NOT_FOUND: throw EFOpenError(AppendErrorText(AppendFailure::NotFound, path));
     case ERROR_ACCESS_DENIED:
         // CreateFileW refuses a directory with the same code as a forbidden file.
         if (IsDirectory(wide)) {
             throw EFOpenError(AppendErrorText(AppendFailure::NotRegularFile, path));
         }
-        throw EFOpenError(AppendErrorText(AppendFailure::AccessDenied, path,
-                                          SystemReason(code)));
+        throw EFOpenError(AppendErrorText(AppendFailure::AccessDenied, path, SystemReason(code)));
     default:
-        throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path,
-                                          SystemReason(code)));
+        throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path, SystemReason(code)));
     }
 }
 
@@ -149,14 +148,12 @@ void LockWholeFile(HANDLE handle, const std::string& path, DWORD flags)
     auto pause = milliseconds(1);
     for (;;) {
         OVERLAPPED whole{};
-        if (LockFileEx(handle, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                       &whole)) {
+        if (LockFileEx(handle, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
             return;
         }
         const DWORD code = GetLastError();
         if (code != ERROR_LOCK_VIOLATION && code != ERROR_SHARING_VIOLATION) {
-            throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path,
-                                              SystemReason(code)));
+            throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path, SystemReason(code)));
         }
         if (steady_clock::now() + pause > deadline) {
             throw EFOpenError(AppendErrorText(AppendFailure::Busy, path));
@@ -170,8 +167,8 @@ LARGE_INTEGER FileSize(HANDLE handle, const std::string& path)
 {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle, &size)) {
-        throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path,
-                                          SystemReason(GetLastError())));
+        throw EFOpenError(
+            AppendErrorText(AppendFailure::OpenFailed, path, SystemReason(GetLastError())));
     }
     return size;
 }
@@ -185,8 +182,7 @@ std::string WriteWholeAtEnd(HANDLE handle, std::string_view bytes)
         return SystemReason(GetLastError());
     }
     DWORD written = 0;
-    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written,
-                   nullptr)) {
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {
         return SystemReason(GetLastError());
     }
     if (written != bytes.size()) {
@@ -213,7 +209,7 @@ HANDLE OpenAndLock(const std::string& path, DWORD access, DWORD lockFlags)
     return file.Release();
 }
 
-}  // namespace
+} // namespace
 
 void AppendToExistingFile(const std::string& path, std::string_view bytes,
                           AppendCompanion* companion)
@@ -245,8 +241,8 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes,
     }
     // Closing releases the lock, after the entry is on disk.
     if (!file.Close()) {
-        throw EInOutError(AppendErrorText(AppendFailure::CloseFailed, path,
-                                          SystemReason(GetLastError())));
+        throw EInOutError(
+            AppendErrorText(AppendFailure::CloseFailed, path, SystemReason(GetLastError())));
     }
 }
 
@@ -267,14 +263,14 @@ bool EndsInTornLine(HANDLE handle, LARGE_INTEGER size)
     return ReadFile(handle, &last, 1, &got, &at) && got == 1 && last != '\n';
 }
 
-}  // namespace
+} // namespace
 
 void AppendLineBesideLog(const std::string& path, std::string_view line)
 {
     const std::wstring wide = Widen(path);
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle =
+        CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         ThrowOpenError(path, wide, GetLastError());
     }
@@ -287,17 +283,18 @@ void AppendLineBesideLog(const std::string& path, std::string_view line)
         why = SystemReason(GetLastError());
     }
     if (!why.empty()) {
-        throw EInOutError(AppendErrorText(AppendFailure::WriteFailed, path,
-                                          CutBack(handle, sizeBefore, why)));
+        throw EInOutError(
+            AppendErrorText(AppendFailure::WriteFailed, path, CutBack(handle, sizeBefore, why)));
     }
     if (!file.Close()) {
-        throw EInOutError(AppendErrorText(AppendFailure::CloseFailed, path,
-                                          SystemReason(GetLastError())));
+        throw EInOutError(
+            AppendErrorText(AppendFailure::CloseFailed, path, SystemReason(GetLastError())));
     }
 }
 
 LockedLogReader::LockedLogReader(const std::string& path)
-    : handle_(reinterpret_cast<std::intptr_t>(OpenAndLock(path, GENERIC_READ, 0))) {}
+    : handle_(reinterpret_cast<std::intptr_t>(OpenAndLock(path, GENERIC_READ, 0)))
+{}
 
 LockedLogReader::~LockedLogReader() { CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
@@ -308,8 +305,8 @@ std::string LockedLogReader::ReadAt(std::uint64_t offset, std::size_t count) con
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
-    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), static_cast<DWORD>(count),
-                  &got, &at)) {
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), bytes.data(), static_cast<DWORD>(count), &got,
+                  &at)) {
         got = 0;
     }
     bytes.resize(got);
@@ -326,7 +323,7 @@ SaverIdentity CurrentSaver()
     }
     length = 256;
     if (GetUserNameW(name, &length) && length > 0) {
-        saver.user = Narrow(name, static_cast<int>(length - 1));  // without its L'\0'
+        saver.user = Narrow(name, static_cast<int>(length - 1)); // without its L'\0'
     }
     saver.process = GetCurrentProcessId();
     return saver;
@@ -356,7 +353,7 @@ namespace {
     throw EInOutError(DeliveryErrorText(folder, step + ": " + reason));
 }
 
-}  // namespace
+} // namespace
 
 void WriteNewFile(const std::string& folder, const std::string& path, std::string_view bytes)
 {
@@ -386,8 +383,8 @@ void WriteNewFile(const std::string& folder, const std::string& path, std::strin
 // Who may read the entry is the folder's business on Windows: the share's
 // "drop box" permissions give the teacher alone read access, and the outbox
 // lies in the user's own profile.
-void DeliverFile(const std::string& folder, const std::string& name,
-                 std::string_view bytes, DeliveryReaders /*readers*/)
+void DeliverFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                 DeliveryReaders /*readers*/)
 {
     // A temporary name of its own for every attempt: the deliverer's number
     // keeps two programs that deliver the same waiting entry apart, and the

@@ -9,7 +9,15 @@
 #include <string>
 #include <vector>
 
-enum class OpenFailure { None, NotFound, AccessDenied, Directory, NotRegularFile, SymbolicLink, Other };
+enum class OpenFailure {
+    None,
+    NotFound,
+    AccessDenied,
+    Directory,
+    NotRegularFile,
+    SymbolicLink,
+    Other
+};
 
 // Whether a symbolic link at the path itself is followed or refused (links
 // in the folders above it are always followed).
@@ -49,7 +57,8 @@ public:
     const FileStamp& stamp() const { return stamp_; }
     // Up to `count` bytes from `offset`; fewer only at the end of the file,
     // nothing on a read error. Keeps no file position, so threads may share it.
-    std::optional<std::size_t> ReadAt(std::uint64_t offset, unsigned char* into, std::size_t count) const;
+    std::optional<std::size_t> ReadAt(std::uint64_t offset, unsigned char* into,
+                                      std::size_t count) const;
 
 private:
     std::intptr_t handle_ = -1; // a descriptor, or a Windows handle

@@ -42,10 +42,10 @@ FileStamp StampFrom(const struct stat& info)
     stamp.modifiedAt = static_cast<std::int64_t>(info.st_mtime);
     stamp.changedAt = static_cast<std::int64_t>(info.st_ctime);
     stamp.owner = static_cast<std::uint32_t>(info.st_uid);
-    stamp.kind = S_ISREG(info.st_mode) ? FileKind::Regular
-               : S_ISDIR(info.st_mode) ? FileKind::Directory
-               : S_ISLNK(info.st_mode) ? FileKind::SymbolicLink
-                                       : FileKind::Other;
+    stamp.kind = S_ISREG(info.st_mode)   ? FileKind::Regular
+                 : S_ISDIR(info.st_mode) ? FileKind::Directory
+                 : S_ISLNK(info.st_mode) ? FileKind::SymbolicLink
+                                         : FileKind::Other;
     return stamp;
 }
 
@@ -57,7 +57,8 @@ ReadOnlyFile::ReadOnlyFile(const std::string& utf8Path, Links links)
     // changes nothing for a regular file. O_NOCTTY: a terminal never becomes
     // ours.
     const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
-    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow);
+    const int fd =
+        ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | noFollow);
     if (fd < 0) {
         failure_ = FailureOfOpen(errno);
         return;
@@ -78,7 +79,8 @@ ReadOnlyFile::~ReadOnlyFile()
         ::close(static_cast<int>(handle_));
 }
 
-std::optional<std::size_t> ReadOnlyFile::ReadAt(std::uint64_t offset, unsigned char* into, std::size_t count) const
+std::optional<std::size_t> ReadOnlyFile::ReadAt(std::uint64_t offset, unsigned char* into,
+                                                std::size_t count) const
 {
     std::size_t done = 0;
     while (done < count) {
@@ -123,7 +125,8 @@ std::string AccountName(std::uint32_t owner)
     std::vector<char> buffer(static_cast<std::size_t>(bufferSize > 0 ? bufferSize : 16384));
     struct passwd entry {};
     struct passwd* found = nullptr;
-    while (::getpwuid_r(static_cast<uid_t>(owner), &entry, buffer.data(), buffer.size(), &found) == ERANGE)
+    while (::getpwuid_r(static_cast<uid_t>(owner), &entry, buffer.data(), buffer.size(), &found) ==
+           ERANGE)
         buffer.resize(buffer.size() * 2);
     return found != nullptr ? std::string(found->pw_name) : std::string();
 }

@@ -14,9 +14,11 @@ namespace {
 
 std::wstring Widen(const std::string& utf8)
 {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        length);
     return wide;
 }
 
@@ -51,7 +53,8 @@ std::string Narrow(const wchar_t* wide)
 // Seconds since 1970 from a FILETIME (100 ns steps since 1601).
 std::int64_t UnixSeconds(const FILETIME& time)
 {
-    const std::uint64_t ticks = (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
     return static_cast<std::int64_t>(ticks / 10000000u) - 11644473600LL;
 }
 
@@ -64,8 +67,9 @@ FileStamp StampFrom(const BY_HANDLE_FILE_INFORMATION& info)
     stamp.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     stamp.modifiedAt = UnixSeconds(info.ftLastWriteTime);
-    stamp.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? FileKind::SymbolicLink
-               : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? FileKind::Directory
+    stamp.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                     ? FileKind::SymbolicLink
+                 : (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory
                                                                            : FileKind::Regular;
     return stamp;
 }
@@ -79,8 +83,9 @@ ReadOnlyFile::ReadOnlyFile(const std::string& utf8Path, Links links)
     // type check below refuses anything but a disk file before any read.
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which is then refused.
     const DWORD noFollow = links == Links::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
-    const HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED | noFollow, nullptr);
+    const HANDLE handle = CreateFileW(
+        wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED | noFollow, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         failure_ = FailureOfOpen(GetLastError(), wide);
         return;
@@ -108,7 +113,8 @@ ReadOnlyFile::~ReadOnlyFile()
 
 // Each read names its offset in an OVERLAPPED of its own and waits for just
 // that read, so threads sharing the handle never disturb one another.
-std::optional<std::size_t> ReadOnlyFile::ReadAt(std::uint64_t offset, unsigned char* into, std::size_t count) const
+std::optional<std::size_t> ReadOnlyFile::ReadAt(std::uint64_t offset, unsigned char* into,
+                                                std::size_t count) const
 {
     std::size_t done = 0;
     while (done < count) {
@@ -141,13 +147,15 @@ std::optional<std::size_t> ReadOnlyFile::ReadAt(std::uint64_t offset, unsigned c
 std::optional<FileStamp> StampOf(const std::string& utf8Path)
 {
     // Attributes only: opening this way neither follows a link nor reads.
-    const HANDLE handle = CreateFileW(Widen(utf8Path).c_str(), FILE_READ_ATTRIBUTES,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        CreateFileW(Widen(utf8Path).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
+    const bool known =
+        GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
     CloseHandle(handle);
     if (!known)
         return FileStamp{}; // a pipe or a device: FileKind::Other
@@ -159,7 +167,8 @@ std::optional<std::vector<std::string>> FolderNames(const std::string& utf8Path)
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW((Widen(utf8Path) + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional(std::vector<std::string>{}) : std::nullopt;
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? std::optional(std::vector<std::string>{})
+                                                      : std::nullopt;
     std::vector<std::string> names;
     do {
         const std::wstring name = found.cFileName;

@@ -56,6 +56,7 @@ int main(int argc, char* argv[])
     const int status = QApplication::exec();
     // A reading stuck in a file system that does not answer (a lost network
     // share) must not keep the closed program running.
-    if (!window.stopReading(kClosingWaitMs)) std::_Exit(status);
+    if (!window.stopReading(kClosingWaitMs))
+        std::_Exit(status);
     return status;
 }

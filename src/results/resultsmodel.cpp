@@ -8,16 +8,14 @@ namespace {
 // Beyond this many separate runs of added or removed rows a reset is cheaper.
 constexpr int kMaxRuns = 64;
 
-auto KeyOf(const ResultEntry& entry)
-{
-    return std::tie(entry.deliveredAt, entry.file, entry.line);
-}
+auto KeyOf(const ResultEntry& entry) { return std::tie(entry.deliveredAt, entry.file, entry.line); }
 
 bool SameEntry(const ResultEntry& a, const ResultEntry& b)
 {
-    return a.line == b.line && a.file == b.file && a.percent == b.percent && a.seconds == b.seconds &&
-           a.age == b.age && a.name == b.name && a.dateText == b.dateText && a.owner == b.owner &&
-           a.marks == b.marks && a.attempt == b.attempt && a.attempts == b.attempts;
+    return a.line == b.line && a.file == b.file && a.percent == b.percent &&
+           a.seconds == b.seconds && a.age == b.age && a.name == b.name &&
+           a.dateText == b.dateText && a.owner == b.owner && a.marks == b.marks &&
+           a.attempt == b.attempt && a.attempts == b.attempts;
 }
 
 // Runs of consecutive indices, as [first, last] pairs.
@@ -34,7 +32,7 @@ std::vector<std::pair<int, int>> Runs(const std::vector<int>& rows)
     return runs;
 }
 
-}  // namespace
+} // namespace
 
 bool ResultsTableModel::setEntries(std::vector<ResultEntry> entries, bool classFolder,
                                    std::optional<Column> rankedColumn, std::vector<int> ranks)
@@ -58,7 +56,8 @@ bool ResultsTableModel::setEntries(std::vector<ResultEntry> entries, bool classF
 
 void ResultsTableModel::setRanks(Column column, std::vector<int> ranks)
 {
-    if (ranks.size() != entries_.size()) return;
+    if (ranks.size() != entries_.size())
+        return;
     rankedColumn_ = column;
     ranks_ = std::move(ranks);
 }
@@ -72,29 +71,33 @@ void ResultsTableModel::reset(std::vector<ResultEntry> entries, bool classFolder
     endResetModel();
 }
 
-bool ResultsTableModel::applyChanges(std::vector<ResultEntry>& entries, std::vector<int>& ranks, bool& valuesChanged)
+bool ResultsTableModel::applyChanges(std::vector<ResultEntry>& entries, std::vector<int>& ranks,
+                                     bool& valuesChanged)
 {
     // One walk through both orders: what only the old has is removed, what
     // only the new has is added, the rest may have changed.
-    std::vector<int> removed;  // rows of the old
-    std::vector<int> added;    // rows of the new
-    std::vector<int> changed;  // rows of the new
-    std::vector<int> keptRanks;  // the new ranks of the rows kept, in order
+    std::vector<int> removed; // rows of the old
+    std::vector<int> added; // rows of the new
+    std::vector<int> changed; // rows of the new
+    std::vector<int> keptRanks; // the new ranks of the rows kept, in order
     std::size_t i = 0, j = 0;
     while (i < entries_.size() || j < entries.size()) {
-        if (j == entries.size() || (i < entries_.size() && KeyOf(entries_[i]) < KeyOf(entries[j]))) {
+        if (j == entries.size() ||
+            (i < entries_.size() && KeyOf(entries_[i]) < KeyOf(entries[j]))) {
             removed.push_back(int(i++));
         } else if (i == entries_.size() || KeyOf(entries[j]) < KeyOf(entries_[i])) {
             added.push_back(int(j++));
         } else {
-            if (!SameEntry(entries_[i], entries[j])) changed.push_back(int(j));
+            if (!SameEntry(entries_[i], entries[j]))
+                changed.push_back(int(j));
             keptRanks.push_back(ranks[j]);
             ++i, ++j;
         }
     }
     const auto removedRuns = Runs(removed);
     const auto addedRuns = Runs(added);
-    if (removedRuns.size() + addedRuns.size() > std::size_t(kMaxRuns) || changed.size() > entries.size() / 2) {
+    if (removedRuns.size() + addedRuns.size() > std::size_t(kMaxRuns) ||
+        changed.size() > entries.size() / 2) {
         return false;
     }
     // Removed from the last, so the rows before keep their numbers; then
@@ -102,7 +105,8 @@ bool ResultsTableModel::applyChanges(std::vector<ResultEntry>& entries, std::vec
     // kept take their new ranks first; those removed need none.
     std::size_t kept = 0;
     for (std::size_t row = 0; row < entries_.size(); ++row) {
-        if (!std::binary_search(removed.begin(), removed.end(), int(row))) ranks_[row] = keptRanks[kept++];
+        if (!std::binary_search(removed.begin(), removed.end(), int(row)))
+            ranks_[row] = keptRanks[kept++];
     }
     for (auto run = removedRuns.rbegin(); run != removedRuns.rend(); ++run) {
         beginRemoveRows({}, run->first, run->second);
@@ -137,27 +141,29 @@ int ResultsTableModel::columnCount(const QModelIndex& parent) const
 
 QVariant ResultsTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid()) return {};
+    if (!index.isValid())
+        return {};
     const Column column = columnAt(index.column());
     const ResultEntry& row = entry(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return CellText(row, column);
+    case Qt::DisplayRole: return CellText(row, column);
     case Qt::ToolTipRole:
         return row.file.isEmpty() ? QStringLiteral("Строка %1").arg(row.line)
                                   : QStringLiteral("Файл %1").arg(row.file);
     case Qt::TextAlignmentRole: {
-        const bool number = column == Column::Age || column == Column::Time || column == Column::Score;
+        const bool number =
+            column == Column::Age || column == Column::Time || column == Column::Score;
         return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
 QVariant ResultsTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Vertical) return section + 1;
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return section + 1;
     return ColumnTitle(columnAt(section));
 }

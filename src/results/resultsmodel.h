@@ -23,8 +23,8 @@ public:
     // `ranks` are those of the new entries in the order of `rankedColumn`,
     // or empty. True when rows kept changed their values, so their places in
     // a sorted view may have changed.
-    bool setEntries(std::vector<ResultEntry> entries, bool classFolder, std::optional<Column> rankedColumn = {},
-                    std::vector<int> ranks = {});
+    bool setEntries(std::vector<ResultEntry> entries, bool classFolder,
+                    std::optional<Column> rankedColumn = {}, std::vector<int> ranks = {});
     // The rows' places in the order of `column`, for the rows as they are.
     void setRanks(Column column, std::vector<int> ranks);
     std::optional<Column> rankedColumn() const { return rankedColumn_; }
@@ -42,18 +42,20 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
 
 private:
     void reset(std::vector<ResultEntry> entries, bool classFolder);
     // False when the changes are too scattered to be worth applying one by
     // one; else `valuesChanged` tells whether rows kept changed.
-    bool applyChanges(std::vector<ResultEntry>& entries, std::vector<int>& ranks, bool& valuesChanged);
+    bool applyChanges(std::vector<ResultEntry>& entries, std::vector<int>& ranks,
+                      bool& valuesChanged);
 
     std::vector<ResultEntry> entries_;
     std::vector<Column> columns_ = ColumnsFor(false);
     bool classFolder_ = false;
     std::optional<Column> rankedColumn_;
-    std::vector<int> ranks_;  // one per row, meaningful while rankedColumn_ is set
+    std::vector<int> ranks_; // one per row, meaningful while rankedColumn_ is set
     quint64 generation_ = 0;
 };

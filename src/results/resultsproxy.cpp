@@ -4,8 +4,7 @@
 
 ResultsProxyModel::ResultsProxyModel(QObject* parent)
     : QSortFilterProxyModel(parent), collator_(EntryCollator(QLocale()))
-{
-}
+{}
 
 const ResultsTableModel* ResultsProxyModel::table() const
 {
@@ -33,7 +32,8 @@ std::vector<const ResultEntry*> ResultsProxyModel::acceptedEntries(bool lastAtte
     std::vector<const ResultEntry*> entries;
     entries.reserve(table()->entries().size());
     for (const ResultEntry& entry : table()->entries()) {
-        if ((!lastAttemptsOnly || IsLastAttempt(entry)) && filter_.Accepts(entry)) entries.push_back(&entry);
+        if ((!lastAttemptsOnly || IsLastAttempt(entry)) && filter_.Accepts(entry))
+            entries.push_back(&entry);
     }
     return entries;
 }
@@ -42,7 +42,8 @@ void ResultsProxyModel::sort(int column, Qt::SortOrder order)
 {
     wantedColumn_ = column;
     wantedOrder_ = order;
-    if (column < 0 || column >= table()->columnCount() || table()->rankedColumn() == table()->columnAt(column)) {
+    if (column < 0 || column >= table()->columnCount() ||
+        table()->rankedColumn() == table()->columnAt(column)) {
         QSortFilterProxyModel::sort(column, order);
     } else {
         emit ranksWanted(table()->columnAt(column));
@@ -56,10 +57,12 @@ void ResultsProxyModel::sortWhenRanked(bool again)
         return;
     }
     const bool sorted = sortColumn() == wantedColumn_ && sortOrder() == wantedOrder_;
-    if (sorted && !again) return;
+    if (sorted && !again)
+        return;
     // Sorting again by the same column and direction is a no-op in the
     // base class, so the order is first undone.
-    if (sorted) QSortFilterProxyModel::sort(-1, wantedOrder_);
+    if (sorted)
+        QSortFilterProxyModel::sort(-1, wantedOrder_);
     QSortFilterProxyModel::sort(wantedColumn_, wantedOrder_);
 }
 

@@ -70,7 +70,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::ShortcutOverride && IsMenuShortcut(static_cast<QKeyEvent*>(event))) {
+        if (event->type() == QEvent::ShortcutOverride &&
+            IsMenuShortcut(static_cast<QKeyEvent*>(event))) {
             event->ignore();
             return true;
         }
@@ -94,8 +95,8 @@ private:
 DateReading CurrentDateReading()
 {
     const FormatSettings settings = FormatSettings::FromSystem();
-    return {DateOrderFromFormat(settings.shortDateFormat.toStdString()), settings.dateSeparator.unicode(),
-            QDate::currentDate().year()};
+    return {DateOrderFromFormat(settings.shortDateFormat.toStdString()),
+            settings.dateSeparator.unicode(), QDate::currentDate().year()};
 }
 
 // The ranks of the reading's rows in the order of the view's `column`.
@@ -105,7 +106,8 @@ void RankRows(RankedReading& ranked, int viewColumn, const QLocale& locale)
     ranked.rankedColumn.reset();
     ranked.ranks.clear();
     const std::vector<Column> columns = ColumnsFor(ranked.reading.classFolder);
-    if (viewColumn < 0 || viewColumn >= int(columns.size()) || !ranked.reading.error.isEmpty()) return;
+    if (viewColumn < 0 || viewColumn >= int(columns.size()) || !ranked.reading.error.isEmpty())
+        return;
     ranked.rankedColumn = columns[std::size_t(viewColumn)];
     ranked.ranks = SortRanks(ranked.reading.log.entries, *ranked.rankedColumn, locale);
 }
@@ -114,23 +116,25 @@ QString DamageText(const DamagedBlock& block)
 {
     QString where = block.file.isEmpty() ? QString() : QStringLiteral("Файл %1").arg(block.file);
     if (block.firstLine > 0) {
-        const QString lines = block.firstLine == block.lastLine
-                                  ? QStringLiteral("строка %1").arg(block.firstLine)
-                                  : QStringLiteral("строки %1–%2").arg(block.firstLine).arg(block.lastLine);
-        where = where.isEmpty() ? lines.at(0).toUpper() + lines.mid(1) : where + QStringLiteral(", ") + lines;
+        const QString lines =
+            block.firstLine == block.lastLine
+                ? QStringLiteral("строка %1").arg(block.firstLine)
+                : QStringLiteral("строки %1–%2").arg(block.firstLine).arg(block.lastLine);
+        where = where.isEmpty() ? lines.at(0).toUpper() + lines.mid(1)
+                                : where + QStringLiteral(", ") + lines;
     }
     QString text = where + QStringLiteral(": ") + block.reason;
-    if (!block.excerpt.isEmpty()) text += QStringLiteral(" — «%1»").arg(block.excerpt);
+    if (!block.excerpt.isEmpty())
+        text += QStringLiteral(" — «%1»").arg(block.excerpt);
     return text;
 }
 
-}  // namespace
+} // namespace
 
 ResultsWindow::ResultsWindow(QWidget* parent)
-    : QMainWindow(parent),
-      model_(new ResultsTableModel(this)),
-      proxy_(new ResultsProxyModel(this)),
-      watcher_(new SourceWatcher(this)) {
+    : QMainWindow(parent), model_(new ResultsTableModel(this)), proxy_(new ResultsProxyModel(this)),
+      watcher_(new SourceWatcher(this))
+{
     proxy_->setSourceModel(model_);
     connect(proxy_, &ResultsProxyModel::ranksWanted, this, &ResultsWindow::rankRows);
     connect(&ranker_, &QFutureWatcher<RowRanks>::finished, this, &ResultsWindow::showRanks);
@@ -146,9 +150,11 @@ ResultsWindow::ResultsWindow(QWidget* parent)
     }
     refreshTitle();
 
-    connect(&reader_, &QFutureWatcher<std::shared_ptr<RankedReading>>::finished, this, &ResultsWindow::showReading);
+    connect(&reader_, &QFutureWatcher<std::shared_ptr<RankedReading>>::finished, this,
+            &ResultsWindow::showReading);
     connect(watcher_, &SourceWatcher::changed, this, &ResultsWindow::startReading);
-    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, &ResultsWindow::rememberSelection);
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+            &ResultsWindow::rememberSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &ResultsWindow::restoreSelection);
     // The summary follows whatever is shown; one refresh per burst of changes.
     summaryTimer_ = new QTimer(this);
@@ -177,7 +183,8 @@ bool ResultsWindow::stopReading(int waitMs)
 void ResultsWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
-    file->addAction(QStringLiteral("&Открыть журнал…"), QKeySequence::Open, this, &ResultsWindow::chooseFile);
+    file->addAction(QStringLiteral("&Открыть журнал…"), QKeySequence::Open, this,
+                    &ResultsWindow::chooseFile);
     file->addAction(QStringLiteral("Открыть &папку класса…"), this, &ResultsWindow::chooseFolder);
     recentMenu_ = file->addMenu(QStringLiteral("&Недавние"));
     rebuildRecentMenu();
@@ -185,17 +192,20 @@ void ResultsWindow::buildMenus()
     file->addAction(QStringLiteral("&Экспорт в CSV…"), QKeySequence(Qt::CTRL | Qt::Key_E), this,
                     &ResultsWindow::askExportCsv);
     file->addAction(QStringLiteral("Сохранить в P&DF…"), this, &ResultsWindow::askSavePdf);
-    file->addAction(QStringLiteral("Пе&чать…"), QKeySequence::Print, this, &ResultsWindow::askPrint);
+    file->addAction(QStringLiteral("Пе&чать…"), QKeySequence::Print, this,
+                    &ResultsWindow::askPrint);
     file->addSeparator();
     file->addAction(QStringLiteral("В&ыход"), QKeySequence::Quit, this, &QWidget::close);
     QMenu* analysis = menuBar()->addMenu(QStringLiteral("&Анализ"));
     analysis->addAction(QStringLiteral("&Вопросы теста…"), QKeySequence(Qt::CTRL | Qt::Key_T), this,
                         &ResultsWindow::showQuestions);
-    analysis->addAction(QStringLiteral("&Ход теста ученика…"), this, [this] { showRun(table_->currentIndex()); });
+    analysis->addAction(QStringLiteral("&Ход теста ученика…"), this,
+                        [this] { showRun(table_->currentIndex()); });
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(QStringLiteral("&О программе"), this, [this] {
-        QMessageBox::about(this, QStringLiteral("О программе"),
-                           QStringLiteral("Зачёт: результаты\n%1").arg(VersionText(ResultsProgram()).trimmed()));
+        QMessageBox::about(
+            this, QStringLiteral("О программе"),
+            QStringLiteral("Зачёт: результаты\n%1").arg(VersionText(ResultsProgram()).trimmed()));
     });
 }
 
@@ -231,8 +241,10 @@ QWidget* ResultsWindow::buildFilterBar()
     connect(nameFilter_, &QLineEdit::textChanged, this, &ResultsWindow::applyFilter);
     connect(fromOn_, &QCheckBox::toggled, from_, &QWidget::setEnabled);
     connect(toOn_, &QCheckBox::toggled, to_, &QWidget::setEnabled);
-    for (QCheckBox* box : {fromOn_, toOn_}) connect(box, &QCheckBox::toggled, this, &ResultsWindow::applyFilter);
-    for (QDateEdit* edit : {from_, to_}) connect(edit, &QDateEdit::dateChanged, this, &ResultsWindow::applyFilter);
+    for (QCheckBox* box : {fromOn_, toOn_})
+        connect(box, &QCheckBox::toggled, this, &ResultsWindow::applyFilter);
+    for (QDateEdit* edit : {from_, to_})
+        connect(edit, &QDateEdit::dateChanged, this, &ResultsWindow::applyFilter);
     connect(reset, &QPushButton::clicked, this, [this] {
         nameFilter_->clear();
         fromOn_->setChecked(false);
@@ -251,8 +263,9 @@ QWidget* ResultsWindow::buildSummaryBar()
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A pupil who saves a test twice would otherwise count twice.
     lastAttemptsOnly_ = new QCheckBox(QStringLiteral("С&читать только последнюю попытку"));
-    lastAttemptsOnly_->setToolTip(QStringLiteral("В сводке и на диаграмме учитывать из попыток одного ученика по "
-                                                 "одному тесту только последнюю (в папке класса)"));
+    lastAttemptsOnly_->setToolTip(
+        QStringLiteral("В сводке и на диаграмме учитывать из попыток одного ученика по "
+                       "одному тесту только последнюю (в папке класса)"));
     lastAttemptsOnly_->setChecked(true);
     lastAttemptsOnly_->setEnabled(false);
     connect(lastAttemptsOnly_, &QCheckBox::toggled, this, &ResultsWindow::refreshSummary);
@@ -266,7 +279,7 @@ void ResultsWindow::buildLayout()
     table_ = new QTableView;
     table_->setModel(proxy_);
     table_->setSortingEnabled(true);
-    table_->sortByColumn(-1, Qt::AscendingOrder);  // the log's own order until a header is clicked
+    table_->sortByColumn(-1, Qt::AscendingOrder); // the log's own order until a header is clicked
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(false);
@@ -331,7 +344,8 @@ void ResultsWindow::openSource(const QString& path, bool asked)
 
 void ResultsWindow::startReading()
 {
-    if (source_.isEmpty()) return;
+    if (source_.isEmpty())
+        return;
     if (reader_.isRunning()) {
         readAgain_ = true;
         return;
@@ -339,13 +353,14 @@ void ResultsWindow::startReading()
     showStatus(QStringLiteral("Чтение %1…").arg(QuotedPath(source_)));
     runningReader_ = sourceReader_;
     // Handed over through a pointer: a future's result is a copy.
-    reader_.setFuture(QtConcurrent::run(&pool_, [reader = sourceReader_, stop = stop_, dates = CurrentDateReading(),
-                                                 column = proxy_->wantedColumn(), locale = QLocale()] {
-        auto ranked = std::make_shared<RankedReading>();
-        ranked->reading = reader->read(dates, stop.get());
-        RankRows(*ranked, column, locale);
-        return ranked;
-    }));
+    reader_.setFuture(QtConcurrent::run(
+        &pool_, [reader = sourceReader_, stop = stop_, dates = CurrentDateReading(),
+                 column = proxy_->wantedColumn(), locale = QLocale()] {
+            auto ranked = std::make_shared<RankedReading>();
+            ranked->reading = reader->read(dates, stop.get());
+            RankRows(*ranked, column, locale);
+            return ranked;
+        }));
 }
 
 void ResultsWindow::showReading()
@@ -371,19 +386,24 @@ void ResultsWindow::showReading()
     const bool asked = std::exchange(askedForSource_, false);
     if (!reading.error.isEmpty()) {
         // What was read before stays on view.
-        const QString kept = model_->rowCount() > 0 ? QStringLiteral(". Показаны записи, прочитанные раньше") : QString();
+        const QString kept = model_->rowCount() > 0
+                                 ? QStringLiteral(". Показаны записи, прочитанные раньше")
+                                 : QString();
         showStatus(reading.error + kept);
-        if (asked) QMessageBox::warning(this, QStringLiteral("Не удалось открыть"), reading.error);
+        if (asked)
+            QMessageBox::warning(this, QStringLiteral("Не удалось открыть"), reading.error);
         watcher_->watch(source_, false);
     } else {
         const bool firstReading = model_->rowCount() == 0;
         const bool moved = model_->setEntries(std::move(reading.log.entries), reading.classFolder,
                                               ranked->rankedColumn, std::move(ranked->ranks));
         proxy_->sortWhenRanked(moved);
-        if (firstReading) fitColumns();
+        if (firstReading)
+            fitColumns();
         lastAttemptsOnly_->setEnabled(reading.classFolder);
         runs_.clear();
-        for (std::size_t k = 0; k < reading.runs.size(); ++k) runs_.insert(reading.runKeys[k], std::move(reading.runs[k]));
+        for (std::size_t k = 0; k < reading.runs.size(); ++k)
+            runs_.insert(reading.runKeys[k], std::move(reading.runs[k]));
         showDamaged(reading.log.damaged);
         showStatus(reading.notice.isEmpty() ? QuotedPath(source_) : reading.notice);
         rememberRecent(source_);
@@ -392,7 +412,8 @@ void ResultsWindow::showReading()
     refreshTitle();
     refreshSummary();
     emit readingShown();
-    if (std::exchange(readAgain_, false)) startReading();
+    if (std::exchange(readAgain_, false))
+        startReading();
     // A sort asked for while a reading that failed was under way.
     rankWantedColumn();
 }
@@ -406,9 +427,10 @@ void ResultsWindow::rankRows(Column column)
     }
     // A reading under way brings the ranks the view asks for when it ends;
     // a ranking under way is followed by the one asked for last.
-    if (reader_.isRunning() || ranker_.isRunning()) return;
-    ranker_.setFuture(QtConcurrent::run([entries = model_->entries(), column, generation = model_->generation(),
-                                         locale = QLocale()] {
+    if (reader_.isRunning() || ranker_.isRunning())
+        return;
+    ranker_.setFuture(QtConcurrent::run([entries = model_->entries(), column,
+                                         generation = model_->generation(), locale = QLocale()] {
         return RowRanks{column, generation, SortRanks(entries, column, locale)};
     }));
 }
@@ -428,14 +450,16 @@ void ResultsWindow::showRanks()
 std::optional<Column> ResultsWindow::wantedColumn() const
 {
     const int column = proxy_->wantedColumn();
-    if (column < 0 || column >= model_->columnCount()) return std::nullopt;
+    if (column < 0 || column >= model_->columnCount())
+        return std::nullopt;
     return model_->columnAt(column);
 }
 
 void ResultsWindow::rankWantedColumn()
 {
     const std::optional<Column> wanted = wantedColumn();
-    if (wanted && model_->rankedColumn() != wanted) rankRows(*wanted);
+    if (wanted && model_->rankedColumn() != wanted)
+        rankRows(*wanted);
 }
 
 void ResultsWindow::fitColumns()
@@ -450,18 +474,21 @@ void ResultsWindow::fitColumns()
     const int wanted = columns + table_->verticalHeader()->width() + 2 * table_->frameWidth() +
                        table_->verticalScrollBar()->sizeHint().width();
     const int missing = wanted - table_->width();
-    if (missing <= 0) return;
+    if (missing <= 0)
+        return;
     // The window grows, as far as its screen allows, and stays on it.
     const QRect screen = this->screen()->availableGeometry();
     const int width = std::min(this->width() + missing, screen.width());
     resize(width, height());
-    if (isVisible() && x() + width > screen.right()) move(std::max(screen.left(), screen.right() - width), y());
+    if (isVisible() && x() + width > screen.right())
+        move(std::max(screen.left(), screen.right() - width), y());
 }
 
 void ResultsWindow::showDamaged(const std::vector<DamagedBlock>& damaged)
 {
     damaged_->clear();
-    for (const DamagedBlock& block : damaged) damaged_->addItem(DamageText(block));
+    for (const DamagedBlock& block : damaged)
+        damaged_->addItem(DamageText(block));
     tabs_->setTabText(1, QStringLiteral("Повреждённые записи (%1)").arg(damaged.size()));
 }
 
@@ -478,15 +505,19 @@ void ResultsWindow::rememberSelection()
 
 void ResultsWindow::restoreSelection()
 {
-    if (selectedKeys_.isEmpty()) return;
+    if (selectedKeys_.isEmpty())
+        return;
     QItemSelection selection;
     for (int row = 0; row < model_->rowCount(); ++row) {
         const ResultEntry& entry = model_->entry(row);
-        if (!selectedKeys_.contains({entry.file, entry.line})) continue;
+        if (!selectedKeys_.contains({entry.file, entry.line}))
+            continue;
         const QModelIndex index = proxy_->mapFromSource(model_->index(row, 0));
-        if (index.isValid()) selection.select(index, index);
+        if (index.isValid())
+            selection.select(index, index);
     }
-    table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
     selectedKeys_.clear();
 }
 
@@ -496,8 +527,10 @@ void ResultsWindow::applyFilter()
 {
     EntryFilter filter;
     filter.name = nameFilter_->text().trimmed();
-    if (fromOn_->isChecked()) filter.from = from_->date();
-    if (toOn_->isChecked()) filter.to = to_->date();
+    if (fromOn_->isChecked())
+        filter.from = from_->date();
+    if (toOn_->isChecked())
+        filter.to = to_->date();
     proxy_->setEntryFilter(filter);
     refreshSummary();
 }
@@ -510,7 +543,8 @@ void ResultsWindow::refreshSummary()
     QString text = SummaryText(Summarize(counted), locale());
     const int earlier = proxy_->rowCount() - int(counted.size());
     if (lastOnly && earlier > 0) {
-        text += QStringLiteral(" · учтены только последние попытки, более ранних не учтено: %1").arg(earlier);
+        text += QStringLiteral(" · учтены только последние попытки, более ранних не учтено: %1")
+                    .arg(earlier);
     }
     summary_->setText(text);
     chart_->setHistogram(ScoreHistogram(counted));
@@ -524,39 +558,45 @@ void ResultsWindow::refreshTitle()
         setWindowTitle(base);
         return;
     }
-    const QString shown = proxy_->rowCount() == model_->rowCount()
-                              ? QString::number(model_->rowCount())
-                              : QStringLiteral("%1 из %2").arg(proxy_->rowCount()).arg(model_->rowCount());
-    setWindowTitle(QStringLiteral("%1, записей: %2 — %3").arg(QFileInfo(source_).fileName(), shown, base));
+    const QString shown =
+        proxy_->rowCount() == model_->rowCount()
+            ? QString::number(model_->rowCount())
+            : QStringLiteral("%1 из %2").arg(proxy_->rowCount()).arg(model_->rowCount());
+    setWindowTitle(
+        QStringLiteral("%1, записей: %2 — %3").arg(QFileInfo(source_).fileName(), shown, base));
 }
 
 // ---- Opening ----
 
 void ResultsWindow::chooseFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть журнал результатов"),
-                                                      QFileInfo(source_).absolutePath(),
-                                                      QStringLiteral("Журнал результатов (*.txt);;Все файлы (*)"));
-    if (!path.isEmpty()) openSource(path, true);
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Открыть журнал результатов"), QFileInfo(source_).absolutePath(),
+        QStringLiteral("Журнал результатов (*.txt);;Все файлы (*)"));
+    if (!path.isEmpty())
+        openSource(path, true);
 }
 
 void ResultsWindow::chooseFolder()
 {
-    const QString path = QFileDialog::getExistingDirectory(this, QStringLiteral("Открыть папку класса"),
-                                                           QFileInfo(source_).absolutePath());
-    if (!path.isEmpty()) openSource(path, true);
+    const QString path = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Открыть папку класса"), QFileInfo(source_).absolutePath());
+    if (!path.isEmpty())
+        openSource(path, true);
 }
 
 void ResultsWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.front().isLocalFile()) event->acceptProposedAction();
+    if (!urls.isEmpty() && urls.front().isLocalFile())
+        event->acceptProposedAction();
 }
 
 void ResultsWindow::dropEvent(QDropEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return;
     openSource(urls.front().toLocalFile(), true);
     event->acceptProposedAction();
 }
@@ -565,10 +605,12 @@ void ResultsWindow::rememberRecent(const QString& path)
 {
     QSettings settings;
     QStringList recent = settings.value(kRecentKey).toStringList();
-    if (!recent.isEmpty() && recent.front() == path) return;
+    if (!recent.isEmpty() && recent.front() == path)
+        return;
     recent.removeAll(path);
     recent.prepend(path);
-    while (recent.size() > kRecentCount) recent.removeLast();
+    while (recent.size() > kRecentCount)
+        recent.removeLast();
     settings.setValue(kRecentKey, recent);
     rebuildRecentMenu();
 }
@@ -578,7 +620,8 @@ void ResultsWindow::rebuildRecentMenu()
     recentMenu_->clear();
     const QStringList recent = QSettings().value(kRecentKey).toStringList();
     for (const QString& path : recent) {
-        recentMenu_->addAction(QDir::toNativeSeparators(path), this, [this, path] { openSource(path, true); });
+        recentMenu_->addAction(QDir::toNativeSeparators(path), this,
+                               [this, path] { openSource(path, true); });
     }
     recentMenu_->setEnabled(!recent.isEmpty());
 }
@@ -588,12 +631,14 @@ void ResultsWindow::rebuildRecentMenu()
 bool ResultsWindow::exportCsv(const QString& fileName)
 {
     QSaveFile file(fileName);
-    const QByteArray bytes = ResultsCsv(proxy_->shownEntries(), model_->columns(), CsvStyleFor(locale()));
+    const QByteArray bytes =
+        ResultsCsv(proxy_->shownEntries(), model_->columns(), CsvStyleFor(locale()));
     errno = 0;
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         const int reason = errno;
         QMessageBox::warning(this, QStringLiteral("Экспорт не удался"),
-                             QStringLiteral("Не удалось сохранить %1: %2").arg(QuotedPath(fileName), FileFailureText(file, reason)));
+                             QStringLiteral("Не удалось сохранить %1: %2")
+                                 .arg(QuotedPath(fileName), FileFailureText(file, reason)));
         return false;
     }
     showStatus(QStringLiteral("Сохранено в %1").arg(QuotedPath(fileName)));
@@ -602,8 +647,9 @@ bool ResultsWindow::exportCsv(const QString& fileName)
 
 QString ResultsWindow::reportHtml() const
 {
-    return ResultsReportHtml(QStringLiteral("Результаты тестов: %1").arg(QDir::toNativeSeparators(source_)),
-                             summary_->text(), proxy_->shownEntries(), model_->columns());
+    return ResultsReportHtml(
+        QStringLiteral("Результаты тестов: %1").arg(QDir::toNativeSeparators(source_)),
+        summary_->text(), proxy_->shownEntries(), model_->columns());
 }
 
 bool ResultsWindow::savePdf(const QString& fileName)
@@ -611,13 +657,15 @@ bool ResultsWindow::savePdf(const QString& fileName)
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
-    if (model_->classFolder()) printer.setPageOrientation(QPageLayout::Landscape);
+    if (model_->classFolder())
+        printer.setPageOrientation(QPageLayout::Landscape);
     QTextDocument document;
     document.setHtml(reportHtml());
     document.print(&printer);
     if (QFileInfo(fileName).size() == 0) {
-        QMessageBox::warning(this, QStringLiteral("PDF не сохранён"),
-                             QStringLiteral("Не удалось записать файл %1").arg(QuotedPath(fileName)));
+        QMessageBox::warning(
+            this, QStringLiteral("PDF не сохранён"),
+            QStringLiteral("Не удалось записать файл %1").arg(QuotedPath(fileName)));
         return false;
     }
     showStatus(QStringLiteral("Сохранено в %1").arg(QuotedPath(fileName)));
@@ -626,20 +674,24 @@ bool ResultsWindow::savePdf(const QString& fileName)
 
 void ResultsWindow::askExportCsv()
 {
-    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в CSV"),
-                                                          QDir(ExportFolder()).filePath(QStringLiteral("результаты.csv")),
-                                                          QStringLiteral("Таблица CSV (*.csv)"));
-    if (fileName.isEmpty()) return;
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Экспорт в CSV"),
+        QDir(ExportFolder()).filePath(QStringLiteral("результаты.csv")),
+        QStringLiteral("Таблица CSV (*.csv)"));
+    if (fileName.isEmpty())
+        return;
     RememberExportFolder(fileName);
     exportCsv(fileName);
 }
 
 void ResultsWindow::askSavePdf()
 {
-    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить в PDF"),
-                                                          QDir(ExportFolder()).filePath(QStringLiteral("результаты.pdf")),
-                                                          QStringLiteral("Документ PDF (*.pdf)"));
-    if (fileName.isEmpty()) return;
+    const QString fileName = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Сохранить в PDF"),
+        QDir(ExportFolder()).filePath(QStringLiteral("результаты.pdf")),
+        QStringLiteral("Документ PDF (*.pdf)"));
+    if (fileName.isEmpty())
+        return;
     RememberExportFolder(fileName);
     savePdf(fileName);
 }
@@ -647,14 +699,17 @@ void ResultsWindow::askSavePdf()
 void ResultsWindow::askPrint()
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (model_->classFolder()) printer.setPageOrientation(QPageLayout::Landscape);
+    if (model_->classFolder())
+        printer.setPageOrientation(QPageLayout::Landscape);
     // Without an installed printer the dialog can only print into a file,
     // which then starts where the exports go.
     if (QPrinterInfo::availablePrinterNames().isEmpty())
         printer.setOutputFileName(QDir(ExportFolder()).filePath(QStringLiteral("результаты.pdf")));
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    if (!printer.outputFileName().isEmpty()) RememberExportFolder(printer.outputFileName());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (!printer.outputFileName().isEmpty())
+        RememberExportFolder(printer.outputFileName());
     QTextDocument document;
     document.setHtml(reportHtml());
     document.print(&printer);
@@ -665,7 +720,8 @@ QuestionView* ResultsWindow::showQuestions()
     std::vector<RecordedAttempt> shown;
     for (const ResultEntry* entry : proxy_->shownEntries()) {
         const auto run = runs_.constFind(RunKey(*entry));
-        if (run != runs_.cend()) shown.push_back(*run);
+        if (run != runs_.cend())
+            shown.push_back(*run);
     }
     auto* view = new QuestionView(this);
     view->setAttribute(Qt::WA_DeleteOnClose);

@@ -37,7 +37,7 @@ class SourceWatcher;
 // was made (see SortRanks), both worked out off the window thread.
 struct RankedReading {
     ResultsReading reading;
-    int viewColumn = -1;  // the view's column the ranks are for; -1: none asked
+    int viewColumn = -1; // the view's column the ranks are for; -1: none asked
     std::optional<Column> rankedColumn;
     std::vector<int> ranks;
 };
@@ -164,6 +164,6 @@ private:
     QThreadPool pool_;
     QFutureWatcher<std::shared_ptr<RankedReading>> reader_;
     QFutureWatcher<RowRanks> ranker_;
-    QSet<QPair<QString, int>> selectedKeys_;  // file and line of the selected entries
-    QHash<QString, RecordedAttempt> runs_;    // the entries' run records by RunKey
+    QSet<QPair<QString, int>> selectedKeys_; // file and line of the selected entries
+    QHash<QString, RecordedAttempt> runs_; // the entries' run records by RunKey
 };

@@ -15,14 +15,16 @@ int TickStep(int highest)
 {
     const int rough = (highest + 4) / 5;
     int power = 1;
-    while (power * 10 <= rough) power *= 10;
+    while (power * 10 <= rough)
+        power *= 10;
     for (int factor : {1, 2, 5}) {
-        if (factor * power >= rough) return factor * power;
+        if (factor * power >= rough)
+            return factor * power;
     }
     return 10 * power;
 }
 
-}  // namespace
+} // namespace
 
 // Made with its chart: a view made without one builds a default chart, which
 // setChart() would let go of without deleting.
@@ -35,7 +37,8 @@ ScoreChart::ScoreChart(QWidget* parent) : QChartView(new QChart, parent)
     chart->addSeries(series);
 
     auto* bins = new QBarCategoryAxis;
-    for (int bin = 0; bin < kBins; ++bin) bins->append(BinLabel(bin));
+    for (int bin = 0; bin < kBins; ++bin)
+        bins->append(BinLabel(bin));
     bins->setTitleText(QStringLiteral("Результат, %"));
     chart->addAxis(bins, Qt::AlignBottom);
     series->attachAxis(bins);
@@ -60,7 +63,8 @@ void ScoreChart::setHistogram(const Histogram& bins)
 {
     bins_ = bins;
     bars_->remove(0, bars_->count());
-    for (int count : bins) bars_->append(count);
+    for (int count : bins)
+        bars_->append(count);
     const int highest = std::max(*std::max_element(bins.begin(), bins.end()), 1);
     // Whole-number ticks, at most about five of them.
     const int step = TickStep(highest);
@@ -79,7 +83,8 @@ void ScoreChart::setHistogram(const Histogram& bins)
 void ScoreChart::changeEvent(QEvent* event)
 {
     QChartView::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) applyPalette();
+    if (event->type() == QEvent::PaletteChange)
+        applyPalette();
 }
 
 // The desktop's colours rather than the chart's own theme.

@@ -16,12 +16,13 @@ namespace {
 constexpr int kSettleMs = 150;
 constexpr int kPollMs = 2000;
 
-}  // namespace
+} // namespace
 
 bool IsNetworkFileSystem(const QByteArray& type)
 {
-    static const QList<QByteArray> network = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "9p",
-                                              "afs", "ceph", "glusterfs", "davfs", "fuse.sshfs"};
+    static const QList<QByteArray> network = {"nfs",       "nfs4",  "cifs",      "smb3",
+                                              "smbfs",     "9p",    "afs",       "ceph",
+                                              "glusterfs", "davfs", "fuse.sshfs"};
     return network.contains(type.toLower());
 }
 
@@ -46,7 +47,8 @@ QStringList SourceWatcher::pathsToWatch() const
     QStringList paths;
     for (const QString& sub : DeliveredSubfolders()) {
         const QString dir = QDir(path_).filePath(sub);
-        if (QFileInfo(dir).isDir()) paths << dir;
+        if (QFileInfo(dir).isDir())
+            paths << dir;
     }
     return paths;
 }
@@ -55,13 +57,17 @@ void SourceWatcher::watch(const QString& path, bool classFolder)
 {
     // Asked again after each reading: what is watched already stays, so a
     // big folder is not listed again on the window thread each time.
-    if (path == path_ && classFolder == classFolder_ && !path.isEmpty()) return;
-    if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
-    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+    if (path == path_ && classFolder == classFolder_ && !path.isEmpty())
+        return;
+    if (!watcher_.files().isEmpty())
+        watcher_.removePaths(watcher_.files());
+    if (!watcher_.directories().isEmpty())
+        watcher_.removePaths(watcher_.directories());
     poll_.stop();
     path_ = path;
     classFolder_ = classFolder;
-    if (path.isEmpty()) return;
+    if (path.isEmpty())
+        return;
     const QStringList paths = pathsToWatch();
     const QStringList failed = paths.isEmpty() ? QStringList{path} : watcher_.addPaths(paths);
     if (!failed.isEmpty() || IsNetworkFileSystem(QStorageInfo(path).fileSystemType())) {
@@ -75,18 +81,21 @@ void SourceWatcher::onNotified()
 {
     // A replaced file is no longer watched; watch the new one.
     for (const QString& path : pathsToWatch()) {
-        if (!watcher_.files().contains(path) && !watcher_.directories().contains(path)) watcher_.addPath(path);
+        if (!watcher_.files().contains(path) && !watcher_.directories().contains(path))
+            watcher_.addPath(path);
     }
     // Counted from the first notice of a burst, not restarted by each: a
     // folder that changes without pause (a pupil's script) must not hold
     // the reading off for good.
-    if (!settle_.isActive()) settle_.start();
+    if (!settle_.isActive())
+        settle_.start();
 }
 
 void SourceWatcher::onPoll()
 {
     const QString now = signature();
-    if (now == lastSignature_) return;
+    if (now == lastSignature_)
+        return;
     lastSignature_ = now;
     emit changed();
 }
@@ -95,7 +104,9 @@ QString SourceWatcher::signature() const
 {
     if (!classFolder_) {
         const QFileInfo info(path_);
-        return QStringLiteral("%1 %2 %3").arg(info.exists()).arg(info.size())
+        return QStringLiteral("%1 %2 %3")
+            .arg(info.exists())
+            .arg(info.size())
             .arg(info.lastModified().toMSecsSinceEpoch());
     }
     // The names only, without looking at each file and in an order-free
@@ -107,7 +118,10 @@ QString SourceWatcher::signature() const
         for (const std::string& name : names.value_or(std::vector<std::string>{})) {
             digest ^= std::hash<std::string>{}(name);
         }
-        listing += QStringLiteral("%1 %2 %3|").arg(names.has_value()).arg(names ? names->size() : 0).arg(digest);
+        listing += QStringLiteral("%1 %2 %3|")
+                       .arg(names.has_value())
+                       .arg(names ? names->size() : 0)
+                       .arg(digest);
     }
     return listing;
 }

@@ -77,7 +77,10 @@ void TApplication::ShowErrorBox(const QString& message)
     box.exec();
 }
 
-void TApplication::SetExceptionReporter(ExceptionReporter reporter) { reporter_ = std::move(reporter); }
+void TApplication::SetExceptionReporter(ExceptionReporter reporter)
+{
+    reporter_ = std::move(reporter);
+}
 
 void TApplication::SetFormatSettings(const FormatSettings& settings)
 {

@@ -66,8 +66,8 @@ private:
     void AddForm(TForm* form);
     void ShowErrorBox(const QString& message);
 
-    std::vector<TForm*> forms_;            // in creation order; owned
-    std::vector<TForm*> activationOrder_;  // most recently active last
+    std::vector<TForm*> forms_; // in creation order; owned
+    std::vector<TForm*> activationOrder_; // most recently active last
     TForm* mainForm_ = nullptr;
     FormatSettings settings_;
     ExceptionReporter reporter_;

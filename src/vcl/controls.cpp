@@ -81,8 +81,9 @@ void TRadioGroup::paintEvent(QPaintEvent*)
     if (caption.isEmpty())
         return;
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
-    const QRect textRect = metrics.boundingRect(QRect(8, 0, width() - 16, metrics.height()), flags, caption)
-                               .adjusted(-2, 0, 2, 0);
+    const QRect textRect =
+        metrics.boundingRect(QRect(8, 0, width() - 16, metrics.height()), flags, caption)
+            .adjusted(-2, 0, 2, 0);
     painter.fillRect(textRect, palette().color(QPalette::Window));
     style()->drawItemText(&painter, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
                           isEnabled(), caption, QPalette::WindowText);
@@ -106,8 +107,8 @@ public:
     {
         for (qsizetype i = input.size() - 1; i >= 0; --i) {
             const QChar c = input[i];
-            const bool control = c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-                                 c == QChar::ParagraphSeparator;
+            const bool control = c.category() == QChar::Other_Control ||
+                                 c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
             if (!control)
                 continue;
             input.remove(i, 1);
@@ -119,7 +120,4 @@ public:
 };
 } // namespace
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent)
-{
-    setValidator(new SingleLineValidator(this));
-}
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new SingleLineValidator(this)); }

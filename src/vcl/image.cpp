@@ -24,7 +24,8 @@ QImage ImageOf(JpegPicture::Decoded decoded, const QColor& fill)
 {
     if (decoded.width <= 0 || decoded.height <= 0)
         return {};
-    const unsigned char rgb[3] = {static_cast<unsigned char>(fill.red()), static_cast<unsigned char>(fill.green()),
+    const unsigned char rgb[3] = {static_cast<unsigned char>(fill.red()),
+                                  static_cast<unsigned char>(fill.green()),
                                   static_cast<unsigned char>(fill.blue())};
     const std::size_t rowBytes = std::size_t(decoded.width) * 3;
     const std::size_t decodedBytes = decoded.rgb.size();

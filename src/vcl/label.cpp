@@ -120,7 +120,7 @@ void TLabel::FitFontToRoom()
     if (font().stretch() == stretch)
         return;
     candidate.setStretch(stretch);
-    setFont(candidate);  // comes back here through the font change, then stays
+    setFont(candidate); // comes back here through the font change, then stays
 }
 
 void TLabel::paintEvent(QPaintEvent*)

@@ -217,7 +217,8 @@ void TMaskEdit::focusOutEvent(QFocusEvent* event)
     // A click has moved the focus before the press reaches its control: take
     // the focus back and swallow that press (see eventFilter).
     refusingLeave_ = true;
-    QMetaObject::invokeMethod(this, [this] { CheckLeave(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { CheckLeave(); }, Qt::QueuedConnection);
 }
 
 // The mouse places the cursor and selection the line edit's own way; the
@@ -229,11 +230,8 @@ bool TMaskEdit::event(QEvent* event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-        TakeCursorFromWidget();
-        break;
-    default:
-        break;
+    case QEvent::MouseMove: TakeCursorFromWidget(); break;
+    default: break;
     }
     return handled;
 }
@@ -295,6 +293,7 @@ bool TMaskEdit::LeaveWithoutFocusEvent()
         return true;
     }
     refusingLeave_ = true;
-    QMetaObject::invokeMethod(this, [this] { CheckLeave(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { CheckLeave(); }, Qt::QueuedConnection);
     return false;
 }

@@ -13,9 +13,12 @@
 #include "classfolder/deliveryname.h"
 #include "resultlog/logentry.h"
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     if (argc != 11) {
-        std::fprintf(stderr, "usage: e2e_deliver FOLDER SECONDS COMPUTER TEST USER DATE NAME AGE TIME PERCENT\n");
+        std::fprintf(
+            stderr,
+            "usage: e2e_deliver FOLDER SECONDS COMPUTER TEST USER DATE NAME AGE TIME PERCENT\n");
         return 2;
     }
     DeliveryName name;
@@ -26,14 +29,15 @@ int main(int argc, char* argv[]) {
     name.computer = argv[3];
     name.testCode = std::atoi(argv[4]);
     name.user = argv[5];
-    const std::string entry = ComposeLogEntry(argv[6], argv[7], std::atoi(argv[8]), std::atoi(argv[9]),
-                                              std::atoi(argv[10]));
+    const std::string entry = ComposeLogEntry(argv[6], argv[7], std::atoi(argv[8]),
+                                              std::atoi(argv[9]), std::atoi(argv[10]));
     const std::filesystem::path folder = argv[1];
     const std::string file = ComposeDeliveryName(name);
     {
         std::ofstream out(folder / "tmp" / file, std::ios::binary);
         out << entry;
-        if (!out.flush()) return 1;
+        if (!out.flush())
+            return 1;
     }
     std::filesystem::rename(folder / "tmp" / file, folder / "new" / file);
     return 0;

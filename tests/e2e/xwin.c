@@ -27,12 +27,12 @@ static int usage(void)
 }
 
 /* The raw bytes of a text property, or NULL; the caller frees them. */
-static char *text_property(Display *display, Window window, Atom property)
+static char* text_property(Display* display, Window window, Atom property)
 {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
-    unsigned char *data = NULL;
+    unsigned char* data = NULL;
     if (XGetWindowProperty(display, window, property, 0, 4096, False, AnyPropertyType, &type,
                            &format, &count, &remaining, &data) != Success)
         return NULL;
@@ -40,12 +40,12 @@ static char *text_property(Display *display, Window window, Atom property)
         XFree(data);
         return NULL;
     }
-    return (char *)data;
+    return (char*)data;
 }
 
-static int title_is(Display *display, Window window, const char *name)
+static int title_is(Display* display, Window window, const char* name)
 {
-    char *title = text_property(display, window, XInternAtom(display, "_NET_WM_NAME", False));
+    char* title = text_property(display, window, XInternAtom(display, "_NET_WM_NAME", False));
     if (title == NULL)
         title = text_property(display, window, XA_WM_NAME);
     if (title == NULL)
@@ -55,14 +55,13 @@ static int title_is(Display *display, Window window, const char *name)
     return same;
 }
 
-static int is_mapped(Display *display, Window window)
+static int is_mapped(Display* display, Window window)
 {
     XWindowAttributes attributes;
-    return XGetWindowAttributes(display, window, &attributes) &&
-           attributes.map_state == IsViewable;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-static int find_windows(Display *display, const char *name)
+static int find_windows(Display* display, const char* name)
 {
     Window root_return, parent_return, *children = NULL;
     unsigned int count = 0;
@@ -81,9 +80,9 @@ static int find_windows(Display *display, const char *name)
     return found ? 0 : 1;
 }
 
-static int close_window(Display *display, const char *id_text)
+static int close_window(Display* display, const char* id_text)
 {
-    char *end = NULL;
+    char* end = NULL;
     const Window window = (Window)strtoul(id_text, &end, 0);
     if (end == id_text || *end != '\0') {
         fprintf(stderr, "xwin: not a window id: %s\n", id_text);
@@ -104,7 +103,7 @@ static int close_window(Display *display, const char *id_text)
 }
 
 /* Decodes one UTF-8 sequence; returns its length, or 0 when malformed. */
-static int utf8_decode(const unsigned char *text, unsigned long *code)
+static int utf8_decode(const unsigned char* text, unsigned long* code)
 {
     int length;
     if (text[0] < 0x80) {
@@ -134,7 +133,7 @@ static int utf8_decode(const unsigned char *text, unsigned long *code)
 /* The keysym xdotool looks for: the Unicode one, 0x01000000 + code point. */
 static KeySym unicode_keysym(unsigned long code) { return (KeySym)(0x01000000UL | code); }
 
-static int keysym_mapped(const KeySym *map, int keycodes, int per_keycode, KeySym keysym)
+static int keysym_mapped(const KeySym* map, int keycodes, int per_keycode, KeySym keysym)
 {
     for (int i = 0; i < keycodes * per_keycode; ++i) {
         if (map[i] == keysym)
@@ -144,7 +143,7 @@ static int keysym_mapped(const KeySym *map, int keycodes, int per_keycode, KeySy
 }
 
 /* The next keycode after `from` with no keysym at all, or 0. */
-static int spare_keycode(const KeySym *map, int low, int high, int per_keycode, int from)
+static int spare_keycode(const KeySym* map, int low, int high, int per_keycode, int from)
 {
     for (int keycode = from + 1; keycode <= high; ++keycode) {
         int empty = 1;
@@ -156,16 +155,16 @@ static int spare_keycode(const KeySym *map, int low, int high, int per_keycode, 
     return 0;
 }
 
-static int bind_text(Display *display, const char *text)
+static int bind_text(Display* display, const char* text)
 {
     int low, high, per_keycode;
     XDisplayKeycodes(display, &low, &high);
     const int keycodes = high - low + 1;
-    KeySym *map = XGetKeyboardMapping(display, (KeyCode)low, keycodes, &per_keycode);
+    KeySym* map = XGetKeyboardMapping(display, (KeyCode)low, keycodes, &per_keycode);
     if (map == NULL)
         return 1;
     int status = 0, keycode = low - 1;
-    for (const unsigned char *p = (const unsigned char *)text; *p != '\0';) {
+    for (const unsigned char* p = (const unsigned char*)text; *p != '\0';) {
         unsigned long code;
         const int length = utf8_decode(p, &code);
         if (length == 0) {
@@ -195,18 +194,18 @@ static int bind_text(Display *display, const char *text)
 
 /* Windows come and go while they are looked at; a request on one that has
  * just gone is not an error of ours. */
-static int ignore_error(Display *display, XErrorEvent *error)
+static int ignore_error(Display* display, XErrorEvent* error)
 {
     (void)display;
     (void)error;
     return 0;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 3)
         return usage();
-    Display *display = XOpenDisplay(NULL);
+    Display* display = XOpenDisplay(NULL);
     if (display == NULL) {
         fprintf(stderr, "xwin: cannot open display\n");
         return 2;

@@ -74,10 +74,12 @@ private:
     int filled_ = 0;
 };
 
-void PutSegment(std::vector<unsigned char>& out, unsigned char marker, const std::vector<unsigned char>& body)
+void PutSegment(std::vector<unsigned char>& out, unsigned char marker,
+                const std::vector<unsigned char>& body)
 {
     const std::size_t length = body.size() + 2;
-    out.insert(out.end(), {0xFF, marker, static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)});
+    out.insert(out.end(), {0xFF, marker, static_cast<unsigned char>(length >> 8),
+                           static_cast<unsigned char>(length)});
     out.insert(out.end(), body.begin(), body.end());
 }
 
@@ -115,7 +117,8 @@ void PaintStripesRow(std::vector<unsigned char>& row, int width, int components,
 {
     for (int x = 0; x < width; ++x)
         for (int c = 0; c < components; ++c)
-            row[static_cast<std::size_t>(x) * components + c] = static_cast<unsigned char>((x * 6 + y * 9 + c * 70) % 256);
+            row[static_cast<std::size_t>(x) * components + c] =
+                static_cast<unsigned char>((x * 6 + y * 9 + c * 70) % 256);
 }
 
 } // namespace
@@ -126,8 +129,10 @@ std::vector<unsigned char> BlockWalkingJpeg(int width, int height, int scans)
     std::vector<unsigned char> quant{0x00};
     quant.resize(1 + 64, 1);
     PutSegment(out, 0xDB, quant);
-    PutSegment(out, 0xC2, {8, static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
-                           static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width), 1, 1, 0x11, 0});
+    PutSegment(out, 0xC2,
+               {8, static_cast<unsigned char>(height >> 8), static_cast<unsigned char>(height),
+                static_cast<unsigned char>(width >> 8), static_cast<unsigned char>(width), 1, 1,
+                0x11, 0});
     std::vector<unsigned char> huffman{0x10, 0, 0, 0, 15};
     huffman.resize(1 + 16, 0);
     for (unsigned char r = 0; r < 15; ++r)
@@ -231,7 +236,8 @@ void PatchFrameSize(std::vector<unsigned char>& jpeg, int width, int height)
 void WriteFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write fixture " + path.string());
 }

@@ -8,14 +8,14 @@
 #include <vector>
 
 enum class Fill {
-    Solid,           // options.colour everywhere
-    PhotographLike,  // 3 components: smooth gradients with fine grain
-    Stripes,         // diagonal ramps, each component shifted
+    Solid, // options.colour everywhere
+    PhotographLike, // 3 components: smooth gradients with fine grain
+    Stripes, // diagonal ramps, each component shifted
 };
 
 enum class Progression {
     Baseline,
-    Simple,             // libjpeg's usual progressive script
+    Simple, // libjpeg's usual progressive script
     ScanPerCoefficient, // one scan for each AC coefficient of each component
 };
 
@@ -26,11 +26,11 @@ struct JpegOptions {
     int components = 3;
     std::array<unsigned char, 4> colour{200, 40, 90, 0};
     Progression progression = Progression::Baseline;
-    int restartRows = 0;       // restart marker every this many MCU rows
-    bool ycck = false;         // store 4 components as YCCK instead of CMYK
-    bool adobeMarker = true;   // for 4 components: write Adobe's APP14 marker
+    int restartRows = 0; // restart marker every this many MCU rows
+    bool ycck = false; // store 4 components as YCCK instead of CMYK
+    bool adobeMarker = true; // for 4 components: write Adobe's APP14 marker
     Fill fill = Fill::Solid;
-    bool arithmetic = false;   // arithmetic coding instead of Huffman's
+    bool arithmetic = false; // arithmetic coding instead of Huffman's
     int quality = 95;
 };
 

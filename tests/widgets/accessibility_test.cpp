@@ -14,7 +14,10 @@ QAccessibleInterface* Accessible(QWidget* widget)
 }
 
 QString NameOf(QWidget* widget) { return Accessible(widget)->text(QAccessible::Name); }
-QString DescriptionOf(QWidget* widget) { return Accessible(widget)->text(QAccessible::Description); }
+QString DescriptionOf(QWidget* widget)
+{
+    return Accessible(widget)->text(QAccessible::Description);
+}
 } // namespace
 
 class AccessibilityTest : public QObject {
@@ -49,8 +52,10 @@ private slots:
         QCOMPARE(NameOf(Form3->Label2), QStringLiteral("вопрос 1"));
         Form3->RadioButton1->setChecked(true);
         QTest::mouseClick(Form3->Button1, Qt::LeftButton);
-        QCOMPARE(NameOf(Form3->Label1), QStringLiteral("Как установить сортировку по возрастанию:"));
-        const QString sortDown = QStringLiteral("синяя буква А над красной буквой Я и чёрная стрелка вниз");
+        QCOMPARE(NameOf(Form3->Label1),
+                 QStringLiteral("Как установить сортировку по возрастанию:"));
+        const QString sortDown =
+            QStringLiteral("синяя буква А над красной буквой Я и чёрная стрелка вниз");
         QCOMPARE(DescriptionOf(Form3->Image1), sortDown);
         QCOMPARE(DescriptionOf(Form3->Image3), QStringLiteral("чёрная буква сигма: Σ"));
         QCOMPARE(Accessible(Form3->Image1)->role(), QAccessible::Graphic);
@@ -100,9 +105,11 @@ private slots:
         QCOMPARE(NameOf(Form2->Edit2), QStringLiteral("введите возраст"));
         QCOMPARE(NameOf(Form2->MaskEdit1), QStringLiteral("введите дату"));
         QCOMPARE(Accessible(Form2->MaskEdit1)->role(), QAccessible::EditableText);
-        QCOMPARE(DescriptionOf(Form2->MaskEdit1), QStringLiteral("формат: ДД.ММ.ГГ (день, месяц, год)"));
+        QCOMPARE(DescriptionOf(Form2->MaskEdit1),
+                 QStringLiteral("формат: ДД.ММ.ГГ (день, месяц, год)"));
         Application->SetFormatSettings(ProgramFixture::MonthFirst());
-        QCOMPARE(DescriptionOf(Form2->MaskEdit1), QStringLiteral("формат: ММ/ДД/ГГ (месяц, день, год)"));
+        QCOMPARE(DescriptionOf(Form2->MaskEdit1),
+                 QStringLiteral("формат: ММ/ДД/ГГ (месяц, день, год)"));
     }
 
     // Right-to-left reading order of two radio buttons shows only when the

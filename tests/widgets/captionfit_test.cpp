@@ -32,7 +32,7 @@ QRect CaptionRoom(QWidget* control)
     if (qobject_cast<QPushButton*>(control))
         return style->subElementRect(QStyle::SE_PushButtonContents, &option, control);
     if (qobject_cast<QGroupBox*>(control))
-        return control->rect().adjusted(8, 0, -8, 0);  // the frame's caption gap
+        return control->rect().adjusted(8, 0, -8, 0); // the frame's caption gap
     return control->contentsRect();
 }
 
@@ -45,7 +45,8 @@ bool IsLabelOrImage(QWidget* widget)
 // its own edge.
 QWidget* ControlOver(TLabel* label)
 {
-    for (QWidget* sibling : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    for (QWidget* sibling :
+         label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (sibling->isVisible() && !IsLabelOrImage(sibling) &&
             sibling->geometry().intersects(label->geometry()))
             return sibling;
@@ -67,10 +68,12 @@ void CheckCaptionsFit(QWidget* window, const QString& when = {})
         const int room = CaptionRoom(control).width();
         QVERIFY2(needed <= room,
                  qPrintable(what + QString(": %1 pixels in %2").arg(needed).arg(room)));
-        QVERIFY2(window->rect().contains(control->geometry()), qPrintable(what + ": outside the window"));
+        QVERIFY2(window->rect().contains(control->geometry()),
+                 qPrintable(what + ": outside the window"));
         if (auto* label = qobject_cast<TLabel*>(control)) {
             QWidget* over = ControlOver(label);
-            QVERIFY2(over == nullptr, qPrintable(what + ": under " + (over ? over->objectName() : "")));
+            QVERIFY2(over == nullptr,
+                     qPrintable(what + ": under " + (over ? over->objectName() : "")));
         }
     }
 }

@@ -28,7 +28,7 @@ public:
     // Error reports go to the program's own message box from now on.
     void UseMessageBoxes();
 
-    QStringList errors;  // every error report, in order (until UseMessageBoxes)
+    QStringList errors; // every error report, in order (until UseMessageBoxes)
     QDir workDir() const { return QDir(dir_.path()); }
 
 private:

@@ -25,7 +25,7 @@ private slots:
         QVERIFY(program.errors.isEmpty());
         QCOMPARE(person.name, std::string("ученик"));
         QCOMPARE(int(person.age), 22);
-        QCOMPARE(person.date, 38732.0);  // 15 January 2006
+        QCOMPARE(person.date, 38732.0); // 15 January 2006
         QCOMPARE(int(activetest.code), 11);
         QCOMPARE(int(activetest.count), 7);
         QVERIFY(Form3->isVisible());
@@ -40,23 +40,28 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("firstQuestion");
-        QTest::newRow("excel, предтест") << 1 << 4 << 11 << 7
-                                         << QStringLiteral("Можно ли на панель инструментов менять количество кнопок:");
-        QTest::newRow("excel, промежуточный") << 1 << 5 << 12 << 4
-                                              << QStringLiteral("Можно ли добавить в середину таблицы ячейку:");
-        QTest::newRow("excel, итоговый") << 1 << 6 << 13 << 5 << QStringLiteral("Что можно ввести в \"строку формул\":");
+        QTest::newRow("excel, предтест")
+            << 1 << 4 << 11 << 7
+            << QStringLiteral("Можно ли на панель инструментов менять количество кнопок:");
+        QTest::newRow("excel, промежуточный")
+            << 1 << 5 << 12 << 4 << QStringLiteral("Можно ли добавить в середину таблицы ячейку:");
+        QTest::newRow("excel, итоговый")
+            << 1 << 6 << 13 << 5 << QStringLiteral("Что можно ввести в \"строку формул\":");
         QTest::newRow("paint, предтест") << 2 << 4 << 21 << 5 << QStringLiteral("Paint- это\u2026");
-        QTest::newRow("paint, промежуточный") << 2 << 5 << 22 << 4
-                                              << QStringLiteral("Можно ли набирать текст в рабочем поле Paint:");
+        QTest::newRow("paint, промежуточный")
+            << 2 << 5 << 22 << 4 << QStringLiteral("Можно ли набирать текст в рабочем поле Paint:");
         QTest::newRow("paint, итоговый")
             << 2 << 6 << 23 << 4
-            << QStringLiteral("ЧС помощью какого набора клавиш можно поместить палитру цветов на рабочее поле:");
+            << QStringLiteral("ЧС помощью какого набора клавиш можно поместить палитру цветов на "
+                              "рабочее поле:");
         QTest::newRow("word, предтест")
-            << 3 << 4 << 31 << 5 << QStringLiteral("С помощью какой кнопки можно осуществить предварительный просмотр");
-        QTest::newRow("word, промежуточный") << 3 << 5 << 32 << 3
-                                             << QStringLiteral(". Что в себя НЕ включает процедура редактирования:");
-        QTest::newRow("word, итоговый") << 3 << 6 << 33 << 2
-                                        << QStringLiteral("Что мы можем сделать с помощью этой кнопки  ");
+            << 3 << 4 << 31 << 5
+            << QStringLiteral("С помощью какой кнопки можно осуществить предварительный просмотр");
+        QTest::newRow("word, промежуточный")
+            << 3 << 5 << 32 << 3
+            << QStringLiteral(". Что в себя НЕ включает процедура редактирования:");
+        QTest::newRow("word, итоговый")
+            << 3 << 6 << 33 << 2 << QStringLiteral("Что мы можем сделать с помощью этой кнопки  ");
     }
     void eachSubjectAndLevelLoadsItsTest()
     {
@@ -83,7 +88,7 @@ private slots:
         Press();
         QCOMPARE(program.errors.size(), 1);
         QVERIFY(program.errors[0].contains(QStringLiteral("15.01.06")));
-        QCOMPARE(person.name, std::string("Петя"));  // stored before the failing step
+        QCOMPARE(person.name, std::string("Петя")); // stored before the failing step
         QCOMPARE(int(person.age), 30);
         QCOMPARE(person.date, 0.0);
         QCOMPARE(int(activetest.code), 0);
@@ -133,7 +138,7 @@ private slots:
     void ageEntries_data()
     {
         QTest::addColumn<QString>("age");
-        QTest::addColumn<int>("stored");  // -1: an error report
+        QTest::addColumn<int>("stored"); // -1: an error report
         QTest::newRow("leading blank") << " 22" << 22;
         QTest::newRow("trailing blank") << "22 " << -1;
         QTest::newRow("letters") << "abc" << -1;

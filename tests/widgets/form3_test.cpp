@@ -70,7 +70,8 @@ private slots:
         QVERIFY(program.errors.isEmpty());
         QVERIFY(Form3->Timer1->Enabled());
         QCOMPARE(Form3->Label2->text(), QStringLiteral("вопрос 1"));
-        QCOMPARE(Form3->Label1->text(), QStringLiteral("Что мы можем сделать с помощью этой кнопки  "));
+        QCOMPARE(Form3->Label1->text(),
+                 QStringLiteral("Что мы можем сделать с помощью этой кнопки  "));
         QVERIFY(Form3->Image5->isVisible());
         QCOMPARE(Form3->Image5->geometry(), QRect(QPoint(72, 96), JpegSize("3310.jpg")));
         QCOMPARE(Form3->RadioButton3->text(), QStringLiteral("3. Просмотреть непечатаемые значки"));
@@ -80,7 +81,7 @@ private slots:
         for (int tick = 0; tick < 3; ++tick)
             Form3->Timer1Timer();
         QCOMPARE(seconds, 3);
-        QCOMPARE(Form3->Label6->text(), QStringLiteral("2"));  // one tick behind
+        QCOMPARE(Form3->Label6->text(), QStringLiteral("2")); // one tick behind
 
         Answer(3);
         QCOMPARE(Form3->Label7->text(), QStringLiteral("1"));
@@ -119,7 +120,7 @@ private slots:
         AnswerAll({1, 2, 1});
         QVERIFY(program.errors.isEmpty());
         QCOMPARE(Form3->Label12->text(), QStringLiteral("Ваш результат 100%"));
-        QVERIFY(!Form3->Button3->isVisible());  // not a final-level test
+        QVERIFY(!Form3->Button3->isVisible()); // not a final-level test
         // Back to text answers: full-width buttons and no pictures.
         StartRun();
         QCOMPARE(Form3->RadioButton1->width(), 465);
@@ -151,14 +152,14 @@ private slots:
 
     void ticksPersistFromQuestionToQuestion()
     {
-        ChooseTest(13);  // right answers 3, 1, 1, 3, 2
+        ChooseTest(13); // right answers 3, 1, 1, 3, 2
         StartRun();
-        Answer(0);  // nothing ticked yet: reply 0, wrong
+        Answer(0); // nothing ticked yet: reply 0, wrong
         QCOMPARE(reply, 0);
         QCOMPARE(wrongcount, 1);
-        Answer(1);    // right
-        Answer(0);    // still 1: right
-        Answer(0);    // still 1: wrong
+        Answer(1); // right
+        Answer(0); // still 1: right
+        Answer(0); // still 1: wrong
         QCOMPARE(reply, 1);
         QCOMPARE(rightcount, 2);
         QCOMPARE(wrongcount, 2);
@@ -168,8 +169,8 @@ private slots:
     {
         ChooseTest(13);
         StartRun();
-        Answer(3);  // question 1, right
-        QVERIFY(!Form3->RadioButton3->isVisible());  // question 2 has two answers
+        Answer(3); // question 1, right
+        QVERIFY(!Form3->RadioButton3->isVisible()); // question 2 has two answers
         QVERIFY(Form3->RadioButton3->isChecked());
         Answer(0);
         QCOMPARE(reply, 3);
@@ -189,7 +190,7 @@ private slots:
         QCOMPARE(rightcount, 0);
         QCOMPARE(Form3->Label7->text(), QStringLiteral("0"));
         QCOMPARE(Form3->Label2->text(), QStringLiteral("вопрос 1"));
-        QCOMPARE(seconds, 1);  // goes on
+        QCOMPARE(seconds, 1); // goes on
         QVERIFY(Form3->Button3->isVisible());
         QVERIFY(Form3->Timer1->Enabled());
     }
@@ -245,14 +246,16 @@ private slots:
         StartRun();
         Answer(1);
         QCOMPARE(program.errors.size(), 1);
-        QVERIFY2(program.errors[0].contains(QStringLiteral("1122.jpg")), qPrintable(program.errors[0]));
+        QVERIFY2(program.errors[0].contains(QStringLiteral("1122.jpg")),
+                 qPrintable(program.errors[0]));
         // Steps before the failing one stay done.
         QCOMPARE(rightcount, 1);
         QCOMPARE(qnum, 2);
         QCOMPARE(Form3->Label2->text(), QStringLiteral("вопрос 2"));
-        QCOMPARE(Form3->Label1->text(), QStringLiteral("Как установить сортировку по возрастанию:"));
+        QCOMPARE(Form3->Label1->text(),
+                 QStringLiteral("Как установить сортировку по возрастанию:"));
         QCOMPARE(Form3->Image1->size(), JpegSize("1121.jpg"));
-        QCOMPARE(Form3->Image2->size(), QSize(21, 24));  // never held a picture
+        QCOMPARE(Form3->Image2->size(), QSize(21, 24)); // never held a picture
         // The next press scores question 2 and goes on.
         Answer(1);
         QCOMPARE(rightcount, 2);
@@ -274,7 +277,7 @@ private slots:
         StartRun();
         QCOMPARE(rightcount, 0);
         QCOMPARE(wrongcount, 0);
-        const int steps[][2] = {{2, 3}, {1, 1}, {0, 2}, {4, 3}, {0, 0}};  // ticks, answer
+        const int steps[][2] = {{2, 3}, {1, 1}, {0, 2}, {4, 3}, {0, 0}}; // ticks, answer
         for (const auto& [ticks, answer] : steps) {
             Tick(ticks);
             Answer(answer);
@@ -291,7 +294,7 @@ private slots:
         const QByteArray entry = log.left(log.size() / 2);
         QCOMPARE(log, entry + entry);
         const QList<QByteArray> lines = ReadFile(kRunRecordFile).split('\n');
-        QCOMPARE(lines.size(), 3);  // two records, each ending in a line break
+        QCOMPARE(lines.size(), 3); // two records, each ending in a line break
         QVERIFY(lines[2].isEmpty());
         for (int save = 1; save <= 2; ++save) {
             const auto record = ParseRunRecord(lines[save - 1]);
@@ -313,11 +316,10 @@ private slots:
                 QCOMPARE(answer.option, options[k]);
                 QCOMPARE(answer.right, right[k]);
                 QCOMPARE(answer.seconds, times[k]);
-                QCOMPARE(answer.questionHash,
-                         TextHash(activetest.questions[k + 1].text));
+                QCOMPARE(answer.questionHash, TextHash(activetest.questions[k + 1].text));
             }
             QCOMPARE(record->answers[0].optionHash, TextHash("3. Всё"));
-            QCOMPARE(record->answers[4].optionHash, TextHash(""));  // hidden, no third answer
+            QCOMPARE(record->answers[4].optionHash, TextHash("")); // hidden, no third answer
         }
     }
 

@@ -144,7 +144,7 @@ private slots:
     void aFailedLoadKeepsThePictureAndSize_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("content");  // empty: no file at all
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
         QTest::addColumn<QString>("mentions");
         QTest::newRow("missing file") << "nowhere.jpg" << QByteArray() << "nowhere.jpg";
         QTest::newRow("not a JPEG header") << "bad.jpg" << QByteArray("GIF89a....") << "bad.jpg";
@@ -180,14 +180,14 @@ private slots:
     {
         const QByteArray whole = ReadAll(QStringLiteral("1151.jpg"));
         Write(QStringLiteral("cut.jpg"), whole.left(whole.size() * 2 / 3));
-        image->LoadFromFile(QStringLiteral("cut.jpg"));  // the header is sound
+        image->LoadFromFile(QStringLiteral("cut.jpg")); // the header is sound
         QVERIFY(program.errors.isEmpty());
         image->grab();
         const QImage& bitmap = image->Bitmap();
         QCOMPARE(bitmap.size(), image->size());
         const QColor window = image->palette().color(QPalette::Window);
         QCOMPARE(bitmap.pixelColor(bitmap.width() - 1, bitmap.height() - 1), window);
-        QTRY_COMPARE(program.errors.size(), 1);  // reported once, after the paint
+        QTRY_COMPARE(program.errors.size(), 1); // reported once, after the paint
         QVERIFY(program.errors[0].contains(QStringLiteral("cut.jpg")));
         image->grab();
         QTest::qWait(20);
@@ -202,12 +202,14 @@ private slots:
         image->LoadFromFile(QStringLiteral("дорогой.jpg"));
         QCOMPARE(image->size(), QSize(8192, 2900));
         const QImage first = image->grab(QRect(0, 0, 64, 64)).toImage();
-        QVERIFY(!image->HoldsPixels());  // the paint did not wait for the decode
+        QVERIFY(!image->HoldsPixels()); // the paint did not wait for the decode
         QVERIFY(AllOneColour(first, image->palette().color(QPalette::Window)));
 
         QTRY_COMPARE_WITH_TIMEOUT(program.errors.size(), 1, 20000);
-        QVERIFY2(program.errors[0].contains(QStringLiteral("«дорогой.jpg»")), qPrintable(program.errors[0]));
-        QVERIFY2(program.errors[0].contains(QStringLiteral("слишком трудоёмок")), qPrintable(program.errors[0]));
+        QVERIFY2(program.errors[0].contains(QStringLiteral("«дорогой.jpg»")),
+                 qPrintable(program.errors[0]));
+        QVERIFY2(program.errors[0].contains(QStringLiteral("слишком трудоёмок")),
+                 qPrintable(program.errors[0]));
         const QImage shown = image->grab(QRect(4000, 1000, 64, 64)).toImage();
         QVERIFY(AllOneColour(shown, image->palette().color(QPalette::Window)));
     }

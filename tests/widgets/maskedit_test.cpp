@@ -41,7 +41,7 @@ private slots:
         QTest::mouseClick(Form2->Button1, Qt::LeftButton);
         QTRY_COMPARE(program.errors.size(), 1);
         QVERIFY(box()->hasFocus());
-        QVERIFY(person.name.empty());  // the button's handler never ran
+        QVERIFY(person.name.empty()); // the button's handler never ran
         QVERIFY(!Form3->isVisible());
 
         QTest::keyClick(box(), Qt::Key_Tab);
@@ -114,7 +114,7 @@ private slots:
             QCOMPARE(box()->text(), QStringLiteral("15.01.0_"));
         }
         QVERIFY(reports[1].contains(QStringLiteral("год")));
-        QVERIFY(person.name.empty());  // the button's handler never ran
+        QVERIFY(person.name.empty()); // the button's handler never ran
 
         QTest::keyClick(box(), Qt::Key_Escape);
         QCOMPARE(box()->text(), QStringLiteral("15.01.06"));

@@ -98,7 +98,8 @@ private slots:
         FinishTest13WithFourRight();
         QTest::mouseClick(Form3->Button3, Qt::LeftButton);
         QCOMPARE(program.errors.size(), 1);
-        QVERIFY2(program.errors[0].contains(QStringLiteral("rezultat.txt")), qPrintable(program.errors[0]));
+        QVERIFY2(program.errors[0].contains(QStringLiteral("rezultat.txt")),
+                 qPrintable(program.errors[0]));
         QVERIFY(!QFile::exists(QString::fromLatin1(kResultLogFile)));
         QVERIFY(Form3->isVisible());
     }

@@ -38,7 +38,8 @@ double DrawnContrast(QWidget* label)
             ++counts[image.pixel(x, y)];
     const QRgb background =
         std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
-                         [](const auto& a, const auto& b) { return a.second < b.second; })->first;
+                         [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
     double best = 1.0;
     for (auto it = counts.keyBegin(); it != counts.keyEnd(); ++it)
         best = std::max(best, Contrast(QColor(*it), QColor(background)));

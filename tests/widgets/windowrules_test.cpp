@@ -31,9 +31,9 @@ private slots:
         QTest::mouseClick(Form1->Button1, Qt::LeftButton);
         QVERIFY(Form2->isVisible());
         Form2->Label5->show();
-        QTest::mouseClick(Form1->Button1, Qt::LeftButton);  // already visible
+        QTest::mouseClick(Form1->Button1, Qt::LeftButton); // already visible
         QVERIFY(Form2->Label5->isVisible());
-        Form2->close();  // the close box only hides
+        Form2->close(); // the close box only hides
         QVERIFY(!Form2->isVisible());
         QVERIFY(Form2->Label5->isVisibleTo(Form2));
         Form2->Show();
@@ -93,7 +93,7 @@ private slots:
         Form2->Show();
         Form1->showMinimized();
         QTRY_VERIFY(Form2->isMinimized());
-        QVERIFY(!Form3->isMinimized());  // hidden windows stay as they are
+        QVERIFY(!Form3->isMinimized()); // hidden windows stay as they are
         Form1->showNormal();
         QTRY_VERIFY(!Form2->isMinimized());
         QVERIFY(Form2->isVisible());
@@ -105,10 +105,10 @@ private slots:
         const auto handler = [&steps] {
             ++steps;
             throw EConvertError("«x» не является целым числом");
-            ++steps;  // never reached
+            ++steps; // never reached
         };
         Application->Invoke(handler);
-        Application->Invoke(handler);  // the same handler runs again from its first step
+        Application->Invoke(handler); // the same handler runs again from its first step
         QCOMPARE(steps, 2);
         QCOMPARE(program.errors,
                  QStringList({"«x» не является целым числом", "«x» не является целым числом"}));
@@ -142,7 +142,7 @@ private slots:
         const int left = timer.RemainingTime();
         QVERIFY(left >= 0 && left < 800);
         timer.SetEnabled(false);
-        timer.SetEnabled(true);  // stopped: a fresh period
+        timer.SetEnabled(true); // stopped: a fresh period
         QVERIFY(timer.RemainingTime() > left);
     }
 };

@@ -2,7 +2,7 @@
 // named <prefix>-<n> to the log and prints "saved <name>" or
 // "failed <name>: <message>" for each. It starts once the file GO exists,
 // so that several helpers started one after another save at the same time.
-#ifndef NOMINMAX  // the compiler may have set it already
+#ifndef NOMINMAX // the compiler may have set it already
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
@@ -31,14 +31,14 @@ std::vector<std::string> Arguments()
         const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
         std::string text(static_cast<std::size_t>(size), '\0');
         WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, text.data(), size, nullptr, nullptr);
-        text.pop_back();  // the closing '\0'
+        text.pop_back(); // the closing '\0'
         arguments.push_back(text);
     }
     LocalFree(wide);
     return arguments;
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -47,7 +47,8 @@ int main()
         std::fprintf(stderr, "usage: append_windows_helper LOG PREFIX COUNT GO\n");
         return 2;
     }
-    const std::wstring go = std::filesystem::path(std::u8string(arguments[4].begin(), arguments[4].end()));
+    const std::wstring go =
+        std::filesystem::path(std::u8string(arguments[4].begin(), arguments[4].end()));
     while (GetFileAttributesW(go.c_str()) == INVALID_FILE_ATTRIBUTES) {
         Sleep(1);
     }

@@ -1,7 +1,7 @@
 // The Windows saving code, run under wine: appending to the result log with
 // the whole-file lock, two programs at once, the refusals, and delivery into
 // a class folder.
-#ifndef NOMINMAX  // the compiler may have set it already
+#ifndef NOMINMAX // the compiler may have set it already
 #define NOMINMAX
 #endif
 #define WIN32_LEAN_AND_MEAN
@@ -56,23 +56,22 @@ struct Helper {
     HANDLE output = nullptr;
 };
 
-Helper StartHelper(const fs::path& log, const std::wstring& prefix, int count,
-                   const fs::path& go)
+Helper StartHelper(const fs::path& log, const std::wstring& prefix, int count, const fs::path& go)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
     Helper helper;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return helper;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return helper;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring command = L"\"" + HelperProgram().wstring() + L"\" \"" +
-                           log.wstring() + L"\" " + prefix + L" " + std::to_wstring(count) +
-                           L" \"" + go.wstring() + L"\"";
+    std::wstring command = L"\"" + HelperProgram().wstring() + L"\" \"" + log.wstring() + L"\" " +
+                           prefix + L" " + std::to_wstring(count) + L" \"" + go.wstring() + L"\"";
     if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                        &startup, &helper.process)) {
         helper.output = readEnd;
@@ -103,7 +102,8 @@ std::string FinishHelper(const Helper& helper)
 
 class WindowsSaveTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         wchar_t temp[MAX_PATH];
         GetTempPathW(MAX_PATH, temp);
         dir_ = fs::path(temp) / (L"zachet-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
@@ -114,7 +114,8 @@ protected:
         log_ = dir_ / L"rezultat.txt";
         WriteAll(log_, kEarlier);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetFileAttributesW(log_.c_str(), FILE_ATTRIBUTE_NORMAL);
         std::error_code ignored;
         fs::remove_all(dir_.parent_path(), ignored);
@@ -124,13 +125,15 @@ protected:
     fs::path log_;
 };
 
-TEST_F(WindowsSaveTest, TwoAppendsKeepEarlierBytesAndAddTheEntryTwice) {
+TEST_F(WindowsSaveTest, TwoAppendsKeepEarlierBytesAndAddTheEntryTwice)
+{
     AppendToExistingFile(Utf8(log_), EntryBytes("one"));
     AppendToExistingFile(Utf8(log_), EntryBytes("one"));
     EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("one") + EntryBytes("one"));
 }
 
-TEST_F(WindowsSaveTest, MissingFileIsReportedAndNotCreated) {
+TEST_F(WindowsSaveTest, MissingFileIsReportedAndNotCreated)
+{
     for (const fs::path& path : {dir_ / L"none.txt", dir_ / L"no-dir" / L"rezultat.txt"}) {
         try {
             AppendToExistingFile(Utf8(path), EntryBytes("one"));
@@ -142,7 +145,8 @@ TEST_F(WindowsSaveTest, MissingFileIsReportedAndNotCreated) {
     }
 }
 
-TEST_F(WindowsSaveTest, ReadOnlyFileIsRefusedAndUnchanged) {
+TEST_F(WindowsSaveTest, ReadOnlyFileIsRefusedAndUnchanged)
+{
     ASSERT_TRUE(SetFileAttributesW(log_.c_str(), FILE_ATTRIBUTE_READONLY));
     try {
         AppendToExistingFile(Utf8(log_), EntryBytes("one"));
@@ -153,7 +157,8 @@ TEST_F(WindowsSaveTest, ReadOnlyFileIsRefusedAndUnchanged) {
     EXPECT_EQ(ReadAll(log_), kEarlier);
 }
 
-TEST_F(WindowsSaveTest, DirectoryOfThatNameIsRefused) {
+TEST_F(WindowsSaveTest, DirectoryOfThatNameIsRefused)
+{
     const fs::path path = dir_ / L"folder.txt";
     fs::create_directory(path);
     try {
@@ -166,7 +171,8 @@ TEST_F(WindowsSaveTest, DirectoryOfThatNameIsRefused) {
 
 // The two programs share the file; the lock, not a sharing refusal, takes
 // turns, so every save succeeds and each entry stands whole once.
-TEST_F(WindowsSaveTest, TwoProgramsSavingAtOnceBothGetEveryEntryInWhole) {
+TEST_F(WindowsSaveTest, TwoProgramsSavingAtOnceBothGetEveryEntryInWhole)
+{
     constexpr int kEach = 100;
     const fs::path go = dir_ / L"go";
     const Helper first = StartHelper(log_, L"a", kEach, go);
@@ -194,13 +200,15 @@ TEST_F(WindowsSaveTest, TwoProgramsSavingAtOnceBothGetEveryEntryInWhole) {
         --left[entry];
         at = end + 4;
     }
-    for (const auto& [entry, count] : left) EXPECT_EQ(count, 0) << "missing: " << entry;
+    for (const auto& [entry, count] : left)
+        EXPECT_EQ(count, 0) << "missing: " << entry;
 }
 
-TEST_F(WindowsSaveTest, FileLockedTooLongIsReportedThenSavedOnceFree) {
-    const HANDLE other = CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+TEST_F(WindowsSaveTest, FileLockedTooLongIsReportedThenSavedOnceFree)
+{
+    const HANDLE other =
+        CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     OVERLAPPED whole{};
     ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
@@ -222,7 +230,8 @@ TEST_F(WindowsSaveTest, FileLockedTooLongIsReportedThenSavedOnceFree) {
 // The log cannot be replaced under a save: while the save waits for the
 // lock its own handle, not shared for deletion, keeps any rename onto the
 // log's name from succeeding, so the entry goes into the file at the path.
-TEST_F(WindowsSaveTest, LogCannotBeReplacedWhileASaveWaitsForIt) {
+TEST_F(WindowsSaveTest, LogCannotBeReplacedWhileASaveWaitsForIt)
+{
     // The other program shares the file for deletion too, so only the
     // save's own handle can stand in the way of a rename.
     const HANDLE other = CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -266,7 +275,8 @@ TEST_F(WindowsSaveTest, LogCannotBeReplacedWhileASaveWaitsForIt) {
     EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("waiting"));
 }
 
-TEST_F(WindowsSaveTest, ClassFolderGetsEachEntryAndTheOutboxKeepsItWhileTheFolderIsMissing) {
+TEST_F(WindowsSaveTest, ClassFolderGetsEachEntryAndTheOutboxKeepsItWhileTheFolderIsMissing)
+{
     const fs::path folder = dir_ / L"class";
     const ClassFolder classFolder(Utf8(folder), Utf8(dir_ / L"outbox"));
     EXPECT_THROW(classFolder.Save(Utf8(log_), EntryBytes("kept"), 13), EInOutError);
@@ -284,7 +294,8 @@ TEST_F(WindowsSaveTest, ClassFolderGetsEachEntryAndTheOutboxKeepsItWhileTheFolde
         EXPECT_TRUE(name->testCode == 13 || name->testCode == 23);
         EXPECT_EQ(name->process, static_cast<long long>(GetCurrentProcessId()));
     }
-    EXPECT_EQ(tests, (std::map<std::string, int>{{EntryBytes("kept"), 1}, {EntryBytes("sent"), 1}}));
+    EXPECT_EQ(tests,
+              (std::map<std::string, int>{{EntryBytes("kept"), 1}, {EntryBytes("sent"), 1}}));
     EXPECT_TRUE(fs::is_empty(folder / L"tmp"));
     EXPECT_TRUE(fs::is_empty(dir_ / L"outbox" / L"new"));
     EXPECT_TRUE(fs::is_empty(dir_ / L"outbox" / L"tmp"));
@@ -294,7 +305,8 @@ TEST_F(WindowsSaveTest, ClassFolderGetsEachEntryAndTheOutboxKeepsItWhileTheFolde
 // The run record: a line beside the log (after a torn one, on a line of its
 // own) and "<name>.run" beside the entry in the class folder; a record file
 // that is a directory leaves the save as it was.
-TEST_F(WindowsSaveTest, RunRecordGoesBesideTheLogAndTheDeliveredEntry) {
+TEST_F(WindowsSaveTest, RunRecordGoesBesideTheLogAndTheDeliveredEntry)
+{
     const fs::path folder = dir_ / L"class";
     fs::create_directories(folder / L"tmp");
     fs::create_directories(folder / L"new");
@@ -319,4 +331,4 @@ TEST_F(WindowsSaveTest, RunRecordGoesBesideTheLogAndTheDeliveredEntry) {
     EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("recorded") + EntryBytes("unrecorded"));
 }
 
-}  // namespace
+} // namespace

@@ -69,13 +69,14 @@ constexpr PictureText kPictures[] = {
 };
 // clang-format on
 
-}  // namespace
+} // namespace
 
 std::span<const PictureText> PictureTexts() { return kPictures; }
 
 std::string_view PictureDescription(std::string_view fileName)
 {
-    const auto* row = std::find_if(std::begin(kPictures), std::end(kPictures),
-                                   [fileName](const PictureText& p) { return p.fileName == fileName; });
+    const auto* row =
+        std::find_if(std::begin(kPictures), std::end(kPictures),
+                     [fileName](const PictureText& p) { return p.fileName == fileName; });
     return row == std::end(kPictures) ? std::string_view{} : row->description;
 }

@@ -7,7 +7,7 @@
 
 struct PictureText {
     std::string_view fileName;
-    std::string_view description;  // UTF-8
+    std::string_view description; // UTF-8
 };
 
 // Every picture of the quiz, one row each.

@@ -113,14 +113,15 @@ struct BankTest {
 };
 
 constexpr BankTest kTests[] = {
-    {11, kTest11}, {12, kTest12}, {13, kTest13},
-    {21, kTest21}, {22, kTest22}, {23, kTest23},
-    {31, kTest31}, {32, kTest32}, {33, kTest33},
+    {11, kTest11}, {12, kTest12}, {13, kTest13}, {21, kTest21}, {22, kTest22},
+    {23, kTest23}, {31, kTest31}, {32, kTest32}, {33, kTest33},
 };
 
-static_assert(std::ranges::all_of(kTests, [](const BankTest& b) {
-    return b.questions.size() <= QuestionSlots::kSlots;
-}), "a test has more questions than there are slots");
+static_assert(std::ranges::all_of(kTests,
+                                  [](const BankTest& b) {
+                                      return b.questions.size() <= QuestionSlots::kSlots;
+                                  }),
+              "a test has more questions than there are slots");
 
 const BankTest* FindTest(int code)
 {
@@ -151,10 +152,7 @@ void WriteQuestion(vopros& slot, const BankQuestion& q)
 
 } // namespace
 
-bool IsTestCode(int code)
-{
-    return FindTest(code) != nullptr;
-}
+bool IsTestCode(int code) { return FindTest(code) != nullptr; }
 
 void LoadTest(test& t, int code)
 {

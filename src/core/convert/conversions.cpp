@@ -19,15 +19,19 @@ bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 std::optional<int> HexDigitValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return std::nullopt;
 }
 
 std::size_t SkipSpaces(const std::string& text, std::size_t pos)
 {
-    while (pos < text.size() && text[pos] == ' ') ++pos;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
     return pos;
 }
 
@@ -35,22 +39,28 @@ std::size_t SkipSpaces(const std::string& text, std::size_t pos)
 std::size_t HexPrefixLength(const std::string& text, std::size_t pos)
 {
     auto isX = [&](std::size_t i) { return i < text.size() && (text[i] == 'x' || text[i] == 'X'); };
-    if (pos < text.size() && text[pos] == '$') return 1;
-    if (isX(pos)) return 1;
-    if (pos < text.size() && text[pos] == '0' && isX(pos + 1)) return 2;
+    if (pos < text.size() && text[pos] == '$')
+        return 1;
+    if (isX(pos))
+        return 1;
+    if (pos < text.size() && text[pos] == '0' && isX(pos + 1))
+        return 2;
     return 0;
 }
 
 // All of text from pos must be hex digits, at least one, worth at most 32 bits.
 std::optional<std::int32_t> ParseHex(const std::string& text, std::size_t pos)
 {
-    if (pos == text.size()) return std::nullopt;
+    if (pos == text.size())
+        return std::nullopt;
     std::uint64_t value = 0;
     for (; pos < text.size(); ++pos) {
         auto digit = HexDigitValue(text[pos]);
-        if (!digit) return std::nullopt;
+        if (!digit)
+            return std::nullopt;
         value = value * 16 + static_cast<std::uint64_t>(*digit);
-        if (value > 0xFFFFFFFFu) return std::nullopt;
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
     }
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
@@ -63,13 +73,16 @@ std::optional<std::int32_t> ParseDecimal(const std::string& text, std::size_t po
         negative = text[pos] == '-';
         ++pos;
     }
-    if (pos == text.size()) return std::nullopt;
+    if (pos == text.size())
+        return std::nullopt;
     const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
     std::int64_t value = 0;
     for (; pos < text.size(); ++pos) {
-        if (!IsDigit(static_cast<unsigned char>(text[pos]))) return std::nullopt;
+        if (!IsDigit(static_cast<unsigned char>(text[pos])))
+            return std::nullopt;
         value = value * 10 + (text[pos] - '0');
-        if (value > limit) return std::nullopt;
+        if (value > limit)
+            return std::nullopt;
     }
     return static_cast<std::int32_t>(negative ? -value : value);
 }
@@ -92,7 +105,7 @@ const qint64 kJulianDayOfZero = QDate(1899, 12, 30).toJulianDay();
 // ---- Reading a date ----
 
 struct ScannedNumber {
-    int value = 0;   // saturates well above any valid day, month or year
+    int value = 0; // saturates well above any valid day, month or year
     int digits = 0;
 };
 
@@ -101,19 +114,23 @@ class DateScanner {
 public:
     explicit DateScanner(std::u32string text) : text_(std::move(text)) {}
 
-    std::optional<ScannedNumber> number() {
+    std::optional<ScannedNumber> number()
+    {
         skipSpaces();
         ScannedNumber n;
         while (pos_ < text_.size() && IsDigit(text_[pos_])) {
-            if (n.value < 100000) n.value = n.value * 10 + static_cast<int>(text_[pos_] - U'0');
+            if (n.value < 100000)
+                n.value = n.value * 10 + static_cast<int>(text_[pos_] - U'0');
             ++n.digits;
             ++pos_;
         }
-        if (n.digits == 0) return std::nullopt;
+        if (n.digits == 0)
+            return std::nullopt;
         return n;
     }
 
-    bool separator(char32_t separator) {
+    bool separator(char32_t separator)
+    {
         skipSpaces();
         if (pos_ < text_.size() && text_[pos_] == separator) {
             ++pos_;
@@ -123,15 +140,18 @@ public:
     }
 
     // After the last number: an optional separator, spaces, then nothing.
-    bool tailIsEmpty(char32_t separator) {
+    bool tailIsEmpty(char32_t separator)
+    {
         this->separator(separator);
         skipSpaces();
         return pos_ == text_.size();
     }
 
 private:
-    void skipSpaces() {
-        while (pos_ < text_.size() && text_[pos_] == U' ') ++pos_;
+    void skipSpaces()
+    {
+        while (pos_ < text_.size() && text_[pos_] == U' ')
+            ++pos_;
     }
 
     std::u32string text_;
@@ -140,23 +160,26 @@ private:
 
 std::optional<int> FullYear(ScannedNumber year, int currentYear)
 {
-    if (year.digits > 4) return std::nullopt;
-    if (year.digits > 2) return year.value;
+    if (year.digits > 4)
+        return std::nullopt;
+    if (year.digits > 2)
+        return year.value;
     const int windowStart = currentYear - 50;
     int full = year.value + windowStart / 100 * 100;
-    if (full < windowStart) full += 100;
+    if (full < windowStart)
+        full += 100;
     return full;
 }
 
-
-}  // namespace
+} // namespace
 
 std::int32_t StrToInt(const std::string& text)
 {
     const std::size_t start = SkipSpaces(text, 0);
     const std::size_t prefix = HexPrefixLength(text, start);
     auto value = prefix > 0 ? ParseHex(text, start + prefix) : ParseDecimal(text, start);
-    if (!value) throw EConvertError("«" + text + "» не является целым числом");
+    if (!value)
+        throw EConvertError("«" + text + "» не является целым числом");
     return *value;
 }
 
@@ -173,9 +196,12 @@ std::uint8_t StrToAge(const std::string& text)
 DateOrder DateOrderFromFormat(std::string_view shortDateFormat)
 {
     for (char c : shortDateFormat) {
-        if (c == 'd' || c == 'D') return DateOrder::DMY;
-        if (c == 'y' || c == 'Y') return DateOrder::YMD;
-        if (c == 'm' || c == 'M') return DateOrder::MDY;
+        if (c == 'd' || c == 'D')
+            return DateOrder::DMY;
+        if (c == 'y' || c == 'Y')
+            return DateOrder::YMD;
+        if (c == 'm' || c == 'M')
+            return DateOrder::MDY;
     }
     return DateOrder::MDY;
 }
@@ -185,28 +211,44 @@ std::optional<TDateTime> TryStrToDate(std::u32string text, DateOrder order, char
 {
     DateScanner scan(std::move(text));
     auto first = scan.number();
-    if (!first || !scan.separator(separator)) return std::nullopt;
+    if (!first || !scan.separator(separator))
+        return std::nullopt;
     auto second = scan.number();
-    if (!second || !scan.separator(separator)) return std::nullopt;
+    if (!second || !scan.separator(separator))
+        return std::nullopt;
     auto third = scan.number();
-    if (!third || !scan.tailIsEmpty(separator)) return std::nullopt;
+    if (!third || !scan.tailIsEmpty(separator))
+        return std::nullopt;
 
     ScannedNumber day, month, year;
     switch (order) {
-        case DateOrder::DMY: day = *first; month = *second; year = *third; break;
-        case DateOrder::MDY: month = *first; day = *second; year = *third; break;
-        case DateOrder::YMD: year = *first; month = *second; day = *third; break;
+    case DateOrder::DMY:
+        day = *first;
+        month = *second;
+        year = *third;
+        break;
+    case DateOrder::MDY:
+        month = *first;
+        day = *second;
+        year = *third;
+        break;
+    case DateOrder::YMD:
+        year = *first;
+        month = *second;
+        day = *third;
+        break;
     }
     auto fullYear = FullYear(year, currentYear);
-    if (!fullYear || !IsValidDate(*fullYear, month.value, day.value)) return std::nullopt;
+    if (!fullYear || !IsValidDate(*fullYear, month.value, day.value))
+        return std::nullopt;
     return EncodeDate(*fullYear, month.value, day.value);
 }
 
-TDateTime StrToDate(const std::string& text, DateOrder order, char32_t separator,
-                    int currentYear)
+TDateTime StrToDate(const std::string& text, DateOrder order, char32_t separator, int currentYear)
 {
     const auto date = TryStrToDate(Utf8ToUtf32(text), order, separator, currentYear);
-    if (!date) ThrowNotADate(text);
+    if (!date)
+        ThrowNotADate(text);
     return *date;
 }
 
@@ -231,7 +273,8 @@ void DecodeDate(TDateTime date, int& year, int& month, int& day)
         std::snprintf(number, sizeof number, "%g", date);
         throw EConvertError(std::string("Число ") + number + " не является датой годов 1–9999");
     }
-    QDate::fromJulianDay(static_cast<qint64>(whole) + kJulianDayOfZero).getDate(&year, &month, &day);
+    QDate::fromJulianDay(static_cast<qint64>(whole) + kJulianDayOfZero)
+        .getDate(&year, &month, &day);
 }
 
 // Qt's codec replaces what is not UTF-8 (overlong forms, surrogates, cut

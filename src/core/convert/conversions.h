@@ -30,8 +30,7 @@ DateOrder DateOrderFromFormat(std::string_view shortDateFormat);
 // hundred years that begin 50 years before currentYear; three or four digits
 // are the year itself. The date must exist. Text is UTF-8, so the separator
 // may be any Unicode character.
-TDateTime StrToDate(const std::string& text, DateOrder order, char32_t separator,
-                    int currentYear);
+TDateTime StrToDate(const std::string& text, DateOrder order, char32_t separator, int currentYear);
 // The same reading for text that may well not be a date: nullopt instead of
 // an exception.
 std::optional<TDateTime> TryStrToDate(std::u32string text, DateOrder order, char32_t separator,

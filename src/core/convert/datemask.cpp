@@ -23,12 +23,9 @@ constexpr DateField kDay{"ДД", "день"};
 constexpr DateField kMonth{"ММ", "месяц"};
 constexpr DateField kYear{"ГГ", "год"};
 
-}  // namespace
+} // namespace
 
-DateMaskRules::DateMaskRules(char32_t separator) : separator_(separator)
-{
-    setText(U"");
-}
+DateMaskRules::DateMaskRules(char32_t separator) : separator_(separator) { setText(U""); }
 
 void DateMaskRules::setSeparator(char32_t separator)
 {
@@ -43,8 +40,10 @@ void DateMaskRules::setText(std::u32string_view text)
     for (int p = 0; p < kLength; ++p) {
         const bool given = p < static_cast<int>(text.size());
         char32_t c = given ? text[static_cast<std::size_t>(p)] : kUnfilled;
-        if (!given && isSeparatorPosition(p)) c = separator_;
-        if (!isSeparatorPosition(p) && c == kShownUnfilled) c = kUnfilled;
+        if (!given && isSeparatorPosition(p))
+            c = separator_;
+        if (!isSeparatorPosition(p) && c == kShownUnfilled)
+            c = kUnfilled;
         cells_.push_back(c);
     }
     snapshot_ = cells_;
@@ -57,7 +56,8 @@ std::u32string DateMaskRules::editText() const
 {
     std::u32string shown = cells_;
     for (int p = 0; p < kLength; ++p) {
-        if (!isSeparatorPosition(p) && shown[p] == kUnfilled) shown[p] = kShownUnfilled;
+        if (!isSeparatorPosition(p) && shown[p] == kUnfilled)
+            shown[p] = kShownUnfilled;
     }
     return shown;
 }
@@ -81,7 +81,8 @@ void DateMaskRules::setCursor(int position, int anchor)
 {
     position = std::clamp(position, 0, kLength);
     anchor = std::clamp(anchor, 0, kLength);
-    if (position != cursor_ || anchor != anchor_) steppedOverSeparator_ = false;
+    if (position != cursor_ || anchor != anchor_)
+        steppedOverSeparator_ = false;
     cursor_ = position;
     anchor_ = anchor;
 }
@@ -90,19 +91,23 @@ bool DateMaskRules::press(Key key, bool extend)
 {
     steppedOverSeparator_ = false;
     switch (key) {
-        case Key::Left:
-            if (hasSelection() && !extend) placeCursor(selectionStart());
-            else moveCursor(std::max(cursor_ - 1, 0), extend);
-            return true;
-        case Key::Right:
-            if (hasSelection() && !extend) placeCursor(selectionStart() + selectionLength());
-            else moveCursor(std::min(cursor_ + 1, kLength), extend);
-            return true;
-        case Key::Home: moveCursor(0, extend); return true;
-        case Key::End: moveCursor(kLength, extend); return true;
-        case Key::SelectAll: setCursor(kLength, 0); return true;
-        case Key::Backspace: return backspace();
-        case Key::Delete: return deleteForward();
+    case Key::Left:
+        if (hasSelection() && !extend)
+            placeCursor(selectionStart());
+        else
+            moveCursor(std::max(cursor_ - 1, 0), extend);
+        return true;
+    case Key::Right:
+        if (hasSelection() && !extend)
+            placeCursor(selectionStart() + selectionLength());
+        else
+            moveCursor(std::min(cursor_ + 1, kLength), extend);
+        return true;
+    case Key::Home: moveCursor(0, extend); return true;
+    case Key::End: moveCursor(kLength, extend); return true;
+    case Key::SelectAll: setCursor(kLength, 0); return true;
+    case Key::Backspace: return backspace();
+    case Key::Delete: return deleteForward();
     }
     return false;
 }
@@ -110,15 +115,18 @@ bool DateMaskRules::press(Key key, bool extend)
 bool DateMaskRules::typeChar(char32_t c)
 {
     const bool afterStep = std::exchange(steppedOverSeparator_, false);
-    if (IsDigit(c)) return typeDigit(c);
-    if (c == separator_) return typeSeparator(afterStep);
+    if (IsDigit(c))
+        return typeDigit(c);
+    if (c == separator_)
+        return typeSeparator(afterStep);
     return false;
 }
 
 bool DateMaskRules::typeText(std::u32string_view s)
 {
     for (char32_t c : s) {
-        if (!typeChar(c)) return false;
+        if (!typeChar(c))
+            return false;
     }
     return true;
 }
@@ -132,7 +140,8 @@ void DateMaskRules::focusEntered()
 
 bool DateMaskRules::escape()
 {
-    if (!modified_) return false;
+    if (!modified_)
+        return false;
     cells_ = snapshot_;
     modified_ = false;
     steppedOverSeparator_ = false;
@@ -152,14 +161,16 @@ bool DateMaskRules::isSeparatorPosition(int position)
 
 int DateMaskRules::nextDigitPosition(int from)
 {
-    while (from < kLength && isSeparatorPosition(from)) ++from;
+    while (from < kLength && isSeparatorPosition(from))
+        ++from;
     return from;
 }
 
 int DateMaskRules::previousDigitPosition(int before)
 {
     int p = before - 1;
-    while (p >= 0 && isSeparatorPosition(p)) --p;
+    while (p >= 0 && isSeparatorPosition(p))
+        --p;
     return p;
 }
 
@@ -174,7 +185,8 @@ void DateMaskRules::unfillSelection()
 {
     const int start = selectionStart();
     for (int p = start; p < start + selectionLength(); ++p) {
-        if (!isSeparatorPosition(p)) cells_[p] = kUnfilled;
+        if (!isSeparatorPosition(p))
+            cells_[p] = kUnfilled;
     }
     placeCursor(start);
 }
@@ -190,7 +202,8 @@ void DateMaskRules::markChanged()
 
 bool DateMaskRules::typeDigit(char32_t digit)
 {
-    if (!hasSelection() && cursor_ == kLength) return false;
+    if (!hasSelection() && cursor_ == kLength)
+        return false;
     unfillSelection();
     const int target = nextDigitPosition(cursor_);
     cells_[target] = digit;
@@ -204,9 +217,11 @@ bool DateMaskRules::typeSeparator(bool afterStep)
 {
     // Typing a digit already stepped over the separator, so one typed right
     // after it is that same separator: "15.01.06" typed in full fills the box.
-    if (afterStep) return true;
+    if (afterStep)
+        return true;
     const int from = selectionStart();
-    if (from >= kYearStart) return false;
+    if (from >= kYearStart)
+        return false;
     placeCursor(from <= kFirstSeparator ? kFirstSeparator + 1 : kYearStart);
     return true;
 }
@@ -217,7 +232,8 @@ bool DateMaskRules::backspace()
         unfillSelection();
     } else {
         const int target = previousDigitPosition(cursor_);
-        if (target < 0) return false;
+        if (target < 0)
+            return false;
         cells_[target] = kUnfilled;
         placeCursor(target);
     }
@@ -230,7 +246,8 @@ bool DateMaskRules::deleteForward()
     if (hasSelection()) {
         unfillSelection();
     } else {
-        if (cursor_ == kLength || isSeparatorPosition(cursor_)) return false;
+        if (cursor_ == kLength || isSeparatorPosition(cursor_))
+            return false;
         cells_[cursor_] = kUnfilled;
     }
     markChanged();
@@ -240,8 +257,10 @@ bool DateMaskRules::deleteForward()
 std::string DateMaskFormatHint(DateOrder order, char32_t separator)
 {
     std::array<DateField, 3> fields{kMonth, kDay, kYear};
-    if (order == DateOrder::DMY) fields = {kDay, kMonth, kYear};
-    if (order == DateOrder::YMD) fields = {kYear, kMonth, kDay};
+    if (order == DateOrder::DMY)
+        fields = {kDay, kMonth, kYear};
+    if (order == DateOrder::YMD)
+        fields = {kYear, kMonth, kDay};
     const std::string sep = Utf32ToUtf8(std::u32string(1, separator));
     return std::string("формат: ") + fields[0].letters + sep + fields[1].letters + sep +
            fields[2].letters + " (" + fields[0].word + ", " + fields[1].word + ", " +

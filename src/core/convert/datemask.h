@@ -78,8 +78,8 @@ private:
     bool deleteForward();
 
     char32_t separator_;
-    std::u32string cells_;     // kLength characters; kUnfilled marks an empty digit position
-    std::u32string snapshot_;  // what escape() restores
+    std::u32string cells_; // kLength characters; kUnfilled marks an empty digit position
+    std::u32string snapshot_; // what escape() restores
     int cursor_ = 0;
     int anchor_ = 0;
     bool modified_ = false;

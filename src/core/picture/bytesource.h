@@ -25,7 +25,8 @@ class MemoryBytes final : public ByteSource {
 public:
     explicit MemoryBytes(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
     std::uint64_t size() const override { return bytes_.size(); }
-    std::optional<std::size_t> ReadAt(std::uint64_t offset, unsigned char* into, std::size_t count) const override
+    std::optional<std::size_t> ReadAt(std::uint64_t offset, unsigned char* into,
+                                      std::size_t count) const override
     {
         if (offset >= bytes_.size())
             return 0;

@@ -63,7 +63,8 @@ struct ProgressMonitor {
 // a scan of one component walks v_samp_factor rows of its blocks per row.
 long long BlocksInScanRow(const jpeg_decompress_struct& cinfo)
 {
-    const long long blockRows = cinfo.comps_in_scan == 1 ? cinfo.cur_comp_info[0]->v_samp_factor : 1;
+    const long long blockRows =
+        cinfo.comps_in_scan == 1 ? cinfo.cur_comp_info[0]->v_samp_factor : 1;
     return static_cast<long long>(cinfo.MCUs_per_row) * cinfo.blocks_in_MCU * blockRows;
 }
 
@@ -71,7 +72,8 @@ long long AllBlocks(const jpeg_decompress_struct& cinfo)
 {
     long long blocks = 0;
     for (int c = 0; c < cinfo.num_components; ++c)
-        blocks += static_cast<long long>(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+        blocks += static_cast<long long>(cinfo.comp_info[c].width_in_blocks) *
+                  cinfo.comp_info[c].height_in_blocks;
     return blocks;
 }
 
@@ -98,14 +100,18 @@ struct SourceReader {
     std::vector<unsigned char> buffer;
 };
 
-SourceReader& ReaderOf(j_decompress_ptr cinfo) { return *reinterpret_cast<SourceReader*>(cinfo->src); }
+SourceReader& ReaderOf(j_decompress_ptr cinfo)
+{
+    return *reinterpret_cast<SourceReader*>(cinfo->src);
+}
 
 void NoSourceAction(j_decompress_ptr) {}
 
 boolean FillBuffer(j_decompress_ptr cinfo)
 {
     SourceReader& reader = ReaderOf(cinfo);
-    const std::optional<std::size_t> got = reader.bytes->ReadAt(reader.offset, reader.buffer.data(), reader.buffer.size());
+    const std::optional<std::size_t> got =
+        reader.bytes->ReadAt(reader.offset, reader.buffer.data(), reader.buffer.size());
     if (!got)
         Stop(reinterpret_cast<j_common_ptr>(cinfo), DecodeStop::Fault, "ошибка чтения файла");
     if (*got == 0)

@@ -67,7 +67,8 @@ constexpr MessageText kTexts[] = {
     {JWRN_EXTRANEOUS_DATA, "испорченные данные: %d лишних байтов перед маркером 0x%02x"},
     {JWRN_MUST_RESYNC, "испорченные данные: маркер 0x%02x вместо метки перезапуска %d"},
     {JWRN_NOT_SEQUENTIAL, "неверные параметры прохода последовательного JPEG"},
-    {JWRN_BOGUS_PROGRESSION, "неверный порядок прогрессивных проходов (составляющая %d, коэффициент %d)"},
+    {JWRN_BOGUS_PROGRESSION,
+     "неверный порядок прогрессивных проходов (составляющая %d, коэффициент %d)"},
     {JWRN_ADOBE_XFORM, "неизвестное преобразование цвета Adobe: %d"},
     {JWRN_BOGUS_ICC, "испорченный цветовой профиль ICC"},
     {JWRN_JFIF_MAJOR, "неизвестная версия JFIF %d.%02d"},
@@ -75,8 +76,8 @@ constexpr MessageText kTexts[] = {
 
 const char* FormatOf(int code)
 {
-    const auto* found =
-        std::find_if(std::begin(kTexts), std::end(kTexts), [code](const MessageText& text) { return text.code == code; });
+    const auto* found = std::find_if(std::begin(kTexts), std::end(kTexts),
+                                     [code](const MessageText& text) { return text.code == code; });
     return found == std::end(kTexts) ? nullptr : found->format;
 }
 

@@ -31,8 +31,8 @@ std::string AsciiLower(std::string_view text)
 
 bool SizeAllowed(const JpegHeader& header)
 {
-    return header.width <= kMaxPictureSide && header.height <= kMaxPictureSide
-        && static_cast<long long>(header.width) * header.height <= kMaxPicturePixels;
+    return header.width <= kMaxPictureSide && header.height <= kMaxPictureSide &&
+           static_cast<long long>(header.width) * header.height <= kMaxPicturePixels;
 }
 
 } // namespace
@@ -50,15 +50,16 @@ PictureKind PictureKindFromFileName(std::string_view fileName)
     if (lower == "jpg" || lower == "jpeg")
         return PictureKind::Jpeg;
     if (extension.empty())
-        throw EInvalidGraphic("У файла рисунка " + Quoted(fileName) + " нет расширения, вид рисунка неизвестен");
-    throw EInvalidGraphic("Неизвестное расширение рисунка " + Quoted(extension) + " у файла "
-                          + Quoted(fileName));
+        throw EInvalidGraphic("У файла рисунка " + Quoted(fileName) +
+                              " нет расширения, вид рисунка неизвестен");
+    throw EInvalidGraphic("Неизвестное расширение рисунка " + Quoted(extension) + " у файла " +
+                          Quoted(fileName));
 }
 
-JpegPicture::JpegPicture(std::string name, std::shared_ptr<const ByteSource> source, int width, int height)
+JpegPicture::JpegPicture(std::string name, std::shared_ptr<const ByteSource> source, int width,
+                         int height)
     : name_(std::move(name)), source_(std::move(source)), width_(width), height_(height)
-{
-}
+{}
 
 JpegPicture JpegPicture::FromBytes(std::string name, std::vector<unsigned char> bytes)
 {
@@ -70,17 +71,20 @@ JpegPicture JpegPicture::FromSource(std::string name, std::shared_ptr<const Byte
     if (source->size() == 0)
         return JpegPicture(std::move(name), nullptr, 0, 0);
     if (source->size() > kMaxPictureFileBytes)
-        throw EInvalidGraphic("Файл рисунка " + Quoted(name) + " слишком велик: " + std::to_string(source->size())
-                              + " байт (можно не более " + std::to_string(kMaxPictureFileBytes) + ")");
+        throw EInvalidGraphic(
+            "Файл рисунка " + Quoted(name) + " слишком велик: " + std::to_string(source->size()) +
+            " байт (можно не более " + std::to_string(kMaxPictureFileBytes) + ")");
     JpegHeader header;
     const std::string problem = ReadJpegHeader(*source, header);
     if (!problem.empty())
-        throw EInvalidGraphic("Неверный заголовок рисунка JPEG в файле " + Quoted(name) + ": " + problem);
+        throw EInvalidGraphic("Неверный заголовок рисунка JPEG в файле " + Quoted(name) + ": " +
+                              problem);
     if (!SizeAllowed(header))
-        throw EInvalidGraphic("Рисунок " + Quoted(name) + " слишком велик: " + std::to_string(header.width)
-                              + " × " + std::to_string(header.height) + " точек (можно не более "
-                              + std::to_string(kMaxPictureSide) + " по стороне и "
-                              + std::to_string(kMaxPicturePixels / 1'000'000) + " млн точек)");
+        throw EInvalidGraphic("Рисунок " + Quoted(name) +
+                              " слишком велик: " + std::to_string(header.width) + " × " +
+                              std::to_string(header.height) + " точек (можно не более " +
+                              std::to_string(kMaxPictureSide) + " по стороне и " +
+                              std::to_string(kMaxPicturePixels / 1'000'000) + " млн точек)");
     return JpegPicture(std::move(name), std::move(source), header.width, header.height);
 }
 
@@ -95,9 +99,12 @@ JpegPicture::Decoded JpegPicture::decode(const std::atomic<bool>* cancel, JpegPa
     case DecodeStop::None: break;
     case DecodeStop::Cancelled: decoded.cancelled = true; break;
     case DecodeStop::TooCostly:
-        decoded.error = "Рисунок " + Quoted(name_) + " слишком трудоёмок для показа: " + outcome.message;
+        decoded.error =
+            "Рисунок " + Quoted(name_) + " слишком трудоёмок для показа: " + outcome.message;
         break;
-    case DecodeStop::Fault: decoded.error = "Ошибка в данных рисунка " + Quoted(name_) + ": " + outcome.message; break;
+    case DecodeStop::Fault:
+        decoded.error = "Ошибка в данных рисунка " + Quoted(name_) + ": " + outcome.message;
+        break;
     }
     return decoded;
 }

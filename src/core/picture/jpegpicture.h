@@ -67,8 +67,8 @@ public:
     struct Decoded {
         int width = 0, height = 0;
         std::vector<unsigned char> rgb; // width*rowsDecoded*3, row-major RGB888
-        int rowsDecoded = 0;            // rows [0, rowsDecoded) are picture; the caller fills the rest
-        std::string error;              // empty when the whole picture decoded or the decode was cancelled
+        int rowsDecoded = 0; // rows [0, rowsDecoded) are picture; the caller fills the rest
+        std::string error; // empty when the whole picture decoded or the decode was cancelled
         bool cancelled = false;
     };
     // Decodes `part` of the picture to RGB, reading the file again piece by

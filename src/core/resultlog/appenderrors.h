@@ -31,8 +31,7 @@ std::string ShortWriteReason(std::size_t written, std::size_t total);
 
 // `reason`, extended by the news that the file could not be cut back to its
 // earlier length (so part of the entry may have stayed in it).
-std::string WithCutBackFailure(const std::string& reason,
-                               const std::string& cutBackReason);
+std::string WithCutBackFailure(const std::string& reason, const std::string& cutBackReason);
 
 // A delivery into the folder `folder` (a class folder or the local outbox)
 // failed; `reason` says at which step and why.

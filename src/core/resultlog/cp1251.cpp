@@ -11,14 +11,11 @@ namespace {
 // Characters of bytes 0x80..0xBF; 0x98 has none. Bytes 0xC0..0xFF are the
 // Russian alphabet А..я in order and are computed instead.
 constexpr std::array<char32_t, 64> kUpperHalf = {
-    U'Ђ', U'Ѓ', U'‚', U'ѓ', U'„', U'…', U'†', U'‡',
-    U'€', U'‰', U'Љ', U'‹', U'Њ', U'Ќ', U'Ћ', U'Џ',
-    U'ђ', U'‘', U'’', U'“', U'”', U'•', U'–', U'—',
-    0,    U'™', U'љ', U'›', U'њ', U'ќ', U'ћ', U'џ',
-    U'\u00A0', U'Ў', U'ў', U'Ј', U'¤', U'Ґ', U'¦', U'§',
-    U'Ё', U'©', U'Є', U'«', U'¬', U'\u00AD', U'®', U'Ї',
-    U'°', U'±', U'І', U'і', U'ґ', U'µ', U'¶', U'·',
-    U'ё', U'№', U'є', U'»', U'ј', U'Ѕ', U'ѕ', U'ї',
+    U'Ђ', U'Ѓ', U'‚', U'ѓ', U'„', U'…', U'†',      U'‡', U'€', U'‰', U'Љ', U'‹', U'Њ',
+    U'Ќ', U'Ћ', U'Џ', U'ђ', U'‘', U'’', U'“',      U'”', U'•', U'–', U'—', 0,    U'™',
+    U'љ', U'›', U'њ', U'ќ', U'ћ', U'џ', U'\u00A0', U'Ў', U'ў', U'Ј', U'¤', U'Ґ', U'¦',
+    U'§', U'Ё', U'©', U'Є', U'«', U'¬', U'\u00AD', U'®', U'Ї', U'°', U'±', U'І', U'і',
+    U'ґ', U'µ', U'¶', U'·', U'ё', U'№', U'є',      U'»', U'ј', U'Ѕ', U'ѕ', U'ї',
 };
 
 constexpr char kUnmappable = '?';
@@ -39,7 +36,7 @@ std::optional<char> EncodeChar(char32_t c)
     return std::nullopt;
 }
 
-}  // namespace
+} // namespace
 
 std::string Utf8ToCp1251(std::string_view utf8)
 {

@@ -6,8 +6,8 @@ namespace {
 constexpr const char* kLineEnd = "\r\n";
 }
 
-std::string ComposeLogEntry(const std::string& date, const std::string& name,
-                            int age, int seconds, int percent)
+std::string ComposeLogEntry(const std::string& date, const std::string& name, int age, int seconds,
+                            int percent)
 {
     // Built whole in UTF-8 and converted once, so the file gets one
     // consistent encoding and the caller one buffer to write in one go.

@@ -10,5 +10,5 @@
 //   (empty)
 // `date` is already formatted by the caller; `date` and `name` are UTF-8.
 // Numbers are plain decimal.
-std::string ComposeLogEntry(const std::string& date, const std::string& name,
-                            int age, int seconds, int percent);
+std::string ComposeLogEntry(const std::string& date, const std::string& name, int age, int seconds,
+                            int percent);

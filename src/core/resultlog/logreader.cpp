@@ -24,10 +24,10 @@ enum class Kind { Blank, Name, Time, Score, Binary, Other };
 struct Line {
     std::string_view raw;
     bool ascii = true;
-    QString text;       // decoded for name, date, other and binary lines
+    QString text; // decoded for name, date, other and binary lines
     Kind kind = Kind::Other;
     int number = 0;
-    qint64 value = 0;   // the number of a time or score line
+    qint64 value = 0; // the number of a time or score line
 };
 
 // ---- Decoding one line ----
@@ -56,12 +56,16 @@ bool IsUtf8(std::string_view raw)
     std::size_t i = 0;
     while (i < raw.size()) {
         const auto lead = static_cast<unsigned char>(raw[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                                 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        if (length == 0 || i + length > raw.size()) return false;
+        const std::size_t length = lead < 0x80                    ? 1
+                                   : lead >= 0xC2 && lead <= 0xDF ? 2
+                                   : lead >= 0xE0 && lead <= 0xEF ? 3
+                                   : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                  : 0;
+        if (length == 0 || i + length > raw.size())
+            return false;
         for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(raw[i + k]) & 0xC0) != 0x80) return false;
+            if ((static_cast<unsigned char>(raw[i + k]) & 0xC0) != 0x80)
+                return false;
         }
         i += length;
     }
@@ -71,28 +75,35 @@ bool IsUtf8(std::string_view raw)
 QString Decode(std::string_view raw, bool ascii)
 {
     const auto size = qsizetype(raw.size());
-    if (ascii) return QString::fromLatin1(raw.data(), size);
-    if (IsUtf8(raw)) return QString::fromUtf8(raw.data(), size);
+    if (ascii)
+        return QString::fromLatin1(raw.data(), size);
+    if (IsUtf8(raw))
+        return QString::fromUtf8(raw.data(), size);
     static const std::array<char16_t, 256> table = [] {
         std::array<char16_t, 256> characters{};
-        for (int byte = 0; byte < 256; ++byte) characters[std::size_t(byte)] = Cp1251ToUnicode(static_cast<unsigned char>(byte));
+        for (int byte = 0; byte < 256; ++byte)
+            characters[std::size_t(byte)] = Cp1251ToUnicode(static_cast<unsigned char>(byte));
         return characters;
     }();
     QString text(size, Qt::Uninitialized);
     QChar* out = text.data();
-    for (unsigned char byte : raw) *out++ = QChar(table[byte]);
+    for (unsigned char byte : raw)
+        *out++ = QChar(table[byte]);
     return text;
 }
 
 // The decimal number between `prefix` and `suffix` that make up all of `text`.
 std::optional<qint64> NumberBetween(QStringView text, QStringView prefix, QStringView suffix)
 {
-    if (!text.startsWith(prefix) || !text.endsWith(suffix)) return std::nullopt;
+    if (!text.startsWith(prefix) || !text.endsWith(suffix))
+        return std::nullopt;
     const QStringView digits = text.mid(prefix.size(), text.size() - prefix.size() - suffix.size());
-    if (digits.isEmpty() || digits.size() > kMaxDigits) return std::nullopt;
+    if (digits.isEmpty() || digits.size() > kMaxDigits)
+        return std::nullopt;
     qint64 value = 0;
     for (QChar c : digits) {
-        if (c < u'0' || c > u'9') return std::nullopt;
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
         value = value * 10 + (c.unicode() - u'0');
     }
     return value;
@@ -110,7 +121,8 @@ Marker MarkerOf(const char* utf8) { return {Utf8ToCp1251(utf8), utf8}; }
 // The decimal number between `prefix` and `suffix` that make up all of
 // `raw`, in either encoding (a UTF-8 line only when it is UTF-8 throughout,
 // as it is then decoded).
-std::optional<qint64> RawNumberBetween(std::string_view raw, const Marker& prefix, std::string_view suffix)
+std::optional<qint64> RawNumberBetween(std::string_view raw, const Marker& prefix,
+                                       std::string_view suffix)
 {
     std::string_view rest;
     if (raw.starts_with(prefix.cp1251)) {
@@ -120,12 +132,15 @@ std::optional<qint64> RawNumberBetween(std::string_view raw, const Marker& prefi
     } else {
         return std::nullopt;
     }
-    if (!rest.ends_with(suffix)) return std::nullopt;
+    if (!rest.ends_with(suffix))
+        return std::nullopt;
     rest.remove_suffix(suffix.size());
-    if (rest.empty() || qsizetype(rest.size()) > kMaxDigits) return std::nullopt;
+    if (rest.empty() || qsizetype(rest.size()) > kMaxDigits)
+        return std::nullopt;
     qint64 value = 0;
     for (char c : rest) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9')
+            return std::nullopt;
         value = value * 10 + (c - '0');
     }
     return value;
@@ -136,7 +151,8 @@ bool IsBlank(std::string_view raw, bool ascii)
 {
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const auto c = static_cast<unsigned char>(raw[i]);
-        if (c == ' ' || c == '\t' || (!ascii && c == 0xA0)) continue;
+        if (c == ' ' || c == '\t' || (!ascii && c == 0xA0))
+            continue;
         if (c == 0xC2 && i + 1 < raw.size() && static_cast<unsigned char>(raw[i + 1]) == 0xA0) {
             ++i;
             continue;
@@ -157,12 +173,18 @@ std::pair<Kind, qint64> Classify(std::string_view raw, const ByteKinds& kinds)
     static const Marker name = MarkerOf("имя - ");
     static const Marker time = MarkerOf("время прохождения теста ");
     static const Marker score = MarkerOf("результат ");
-    if (kinds.control) return {Kind::Binary, 0};
-    if (IsBlank(raw, kinds.ascii)) return {Kind::Blank, 0};
-    if (kinds.ascii) return {Kind::Other, 0};  // every marker holds Cyrillic letters
-    if (StartsWithMarker(raw, name)) return {Kind::Name, 0};
-    if (auto seconds = RawNumberBetween(raw, time, {})) return {Kind::Time, *seconds};
-    if (auto percent = RawNumberBetween(raw, score, "%")) return {Kind::Score, *percent};
+    if (kinds.control)
+        return {Kind::Binary, 0};
+    if (IsBlank(raw, kinds.ascii))
+        return {Kind::Blank, 0};
+    if (kinds.ascii)
+        return {Kind::Other, 0}; // every marker holds Cyrillic letters
+    if (StartsWithMarker(raw, name))
+        return {Kind::Name, 0};
+    if (auto seconds = RawNumberBetween(raw, time, {}))
+        return {Kind::Time, *seconds};
+    if (auto percent = RawNumberBetween(raw, score, "%"))
+        return {Kind::Score, *percent};
     return {Kind::Other, 0};
 }
 
@@ -175,15 +197,18 @@ public:
     LineCursor(std::string_view bytes, int firstNumber) : rest_(bytes), nextNumber_(firstNumber) {}
 
     // Line `k` of the text (from 0), or nullptr past its end.
-    const Line* at(std::size_t k) {
+    const Line* at(std::size_t k)
+    {
         while (base_ + lines_.size() <= k) {
-            if (rest_.empty()) return nullptr;
+            if (rest_.empty())
+                return nullptr;
             splitOne();
         }
         return &lines_[k - base_];
     }
 
-    void dropBefore(std::size_t k) {
+    void dropBefore(std::size_t k)
+    {
         while (base_ < k && !lines_.empty()) {
             lines_.pop_front();
             ++base_;
@@ -191,11 +216,13 @@ public:
     }
 
 private:
-    void splitOne() {
+    void splitOne()
+    {
         const std::size_t end = rest_.find('\n');
         std::string_view raw = rest_.substr(0, end);
         rest_ = end == std::string_view::npos ? std::string_view{} : rest_.substr(end + 1);
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
         const ByteKinds kinds = KindsOf(raw);
         Line line;
         line.raw = raw;
@@ -225,9 +252,11 @@ struct NameAndAge {
 std::optional<NameAndAge> SplitAge(QStringView text)
 {
     const qsizetype mark = text.lastIndexOf(kAgeMark);
-    if (mark < 0) return std::nullopt;
+    if (mark < 0)
+        return std::nullopt;
     const auto age = NumberBetween(text.mid(mark), kAgeMark, {});
-    if (!age || *age > std::numeric_limits<int>::max()) return std::nullopt;
+    if (!age || *age > std::numeric_limits<int>::max())
+        return std::nullopt;
     return NameAndAge{text.left(mark).toString(), int(*age)};
 }
 
@@ -235,13 +264,15 @@ std::optional<TDateTime> ReadDate(const QString& text, const DateReading& dates)
 {
     // Anything longer is no date; the bound keeps a huge line cheap.
     constexpr qsizetype kLongestDate = 40;
-    if (text.size() > kLongestDate) return std::nullopt;
+    if (text.size() > kLongestDate)
+        return std::nullopt;
     return TryStrToDate(text.toStdU32String(), dates.order, dates.separator, dates.currentYear);
 }
 
 QString Capped(QString text)
 {
-    if (text.size() <= kMaxCellLength) return text;
+    if (text.size() <= kMaxCellLength)
+        return text;
     text.truncate(kMaxCellLength - 1);
     text.squeeze();
     return text + QChar(u'…');
@@ -257,10 +288,12 @@ struct Match {
 std::optional<std::pair<NameAndAge, std::size_t>> MatchName(LineCursor& lines, std::size_t i)
 {
     const Line* first = lines.at(i);
-    if (first == nullptr || first->kind != Kind::Name) return std::nullopt;
+    if (first == nullptr || first->kind != Kind::Name)
+        return std::nullopt;
     // The name is copied once, out of the decoded line.
     const QStringView firstText = QStringView(first->text).mid(kNamePrefix.size());
-    if (auto split = SplitAge(firstText)) return std::pair{std::move(*split), i + 1};
+    if (auto split = SplitAge(firstText))
+        return std::pair{std::move(*split), i + 1};
     QString text = firstText.toString();
     for (std::size_t next = i + 1, count = 1;; ++next, ++count) {
         const Line* more = lines.at(next);
@@ -268,21 +301,26 @@ std::optional<std::pair<NameAndAge, std::size_t>> MatchName(LineCursor& lines, s
             return std::nullopt;
         }
         text += QLatin1Char('\n') + more->text;
-        if (auto split = SplitAge(text)) return std::pair{std::move(*split), next + 1};
+        if (auto split = SplitAge(text))
+            return std::pair{std::move(*split), next + 1};
     }
 }
 
 std::optional<Match> MatchEntry(LineCursor& lines, std::size_t i, const DateReading& dates)
 {
     const Line* date = lines.at(i);
-    if (date == nullptr || date->kind != Kind::Other) return std::nullopt;
+    if (date == nullptr || date->kind != Kind::Other)
+        return std::nullopt;
     auto name = MatchName(lines, i + 1);
-    if (!name) return std::nullopt;
+    if (!name)
+        return std::nullopt;
     const std::size_t k = name->second;
     const Line* time = lines.at(k);
-    if (time == nullptr || time->kind != Kind::Time) return std::nullopt;
+    if (time == nullptr || time->kind != Kind::Time)
+        return std::nullopt;
     const Line* score = lines.at(k + 1);
-    if (score == nullptr || score->kind != Kind::Score) return std::nullopt;
+    if (score == nullptr || score->kind != Kind::Score)
+        return std::nullopt;
 
     Match match;
     ResultEntry& entry = match.entry;
@@ -296,7 +334,8 @@ std::optional<Match> MatchEntry(LineCursor& lines, std::size_t i, const DateRead
     match.next = k + 2;
     // The closing empty line; an entry that lacks it is still whole.
     const Line* closing = lines.at(match.next);
-    if (closing != nullptr && closing->kind == Kind::Blank) ++match.next;
+    if (closing != nullptr && closing->kind == Kind::Blank)
+        ++match.next;
     return match;
 }
 
@@ -306,19 +345,23 @@ QString Excerpt(const QString& text)
 {
     QString out = text.left(kExcerptLength);
     for (QChar& c : out) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QChar(u'·');
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QChar(u'·');
     }
-    if (text.size() > kExcerptLength) out += QChar(u'…');
+    if (text.size() > kExcerptLength)
+        out += QChar(u'…');
     return out;
 }
 
 // Gathers the lines between two entries that belong to neither.
 class DamageCollector {
 public:
-    void add(const Line& line) {
+    void add(const Line& line)
+    {
         if (block_.firstLine == 0) {
             block_.firstLine = line.number;
-            block_.excerpt = Excerpt(line.text.isEmpty() ? Decode(line.raw, line.ascii) : line.text);
+            block_.excerpt =
+                Excerpt(line.text.isEmpty() ? Decode(line.raw, line.ascii) : line.text);
         }
         block_.lastLine = line.number;
         binary_ = binary_ || line.kind == Kind::Binary;
@@ -327,12 +370,15 @@ public:
         hasScore_ = hasScore_ || line.kind == Kind::Score;
     }
 
-    void close(std::vector<DamagedBlock>& out, bool atEndOfFile) {
-        if (block_.firstLine == 0) return;
+    void close(std::vector<DamagedBlock>& out, bool atEndOfFile)
+    {
+        if (block_.firstLine == 0)
+            return;
         block_.reason = binary_ ? QStringLiteral("не текст: двоичные данные")
-                      : !entryLike_ ? QStringLiteral("посторонний текст, не запись результата")
-                      : atEndOfFile && !hasScore_ ? QStringLiteral("запись оборвана в конце файла")
-                                    : QStringLiteral("неполная или испорченная запись");
+                        : !entryLike_ ? QStringLiteral("посторонний текст, не запись результата")
+                        : atEndOfFile && !hasScore_
+                            ? QStringLiteral("запись оборвана в конце файла")
+                            : QStringLiteral("неполная или испорченная запись");
         out.push_back(std::move(block_));
         *this = {};
     }
@@ -341,10 +387,10 @@ private:
     DamagedBlock block_;
     bool binary_ = false;
     bool entryLike_ = false;
-    bool hasScore_ = false;  // a torn entry stops before its score
+    bool hasScore_ = false; // a torn entry stops before its score
 };
 
-}  // namespace
+} // namespace
 
 LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine,
                    const std::atomic<bool>* stop)
@@ -357,13 +403,15 @@ LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLi
     DamageCollector damage;
     std::size_t i = 0;
     while (const Line* line = lines.at(i)) {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) break;
+        if (stop != nullptr && stop->load(std::memory_order_relaxed))
+            break;
         if (auto match = MatchEntry(lines, i, dates)) {
             damage.close(reading.damaged, false);
             reading.entries.push_back(std::move(match->entry));
             i = match->next;
         } else {
-            if (line->kind != Kind::Blank) damage.add(*line);
+            if (line->kind != Kind::Blank)
+                damage.add(*line);
             ++i;
         }
         lines.dropBefore(i);

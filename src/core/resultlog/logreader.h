@@ -27,10 +27,10 @@ struct DateReading {
 };
 
 struct ResultEntry {
-    int line = 0;                  // the date's line, counted from 1
-    QString dateText;              // as written
+    int line = 0; // the date's line, counted from 1
+    QString dateText; // as written
     std::optional<TDateTime> date; // empty where the text is not a date
-    QString name;                  // as written; a line break added by hand stays
+    QString name; // as written; a line break added by hand stays
     int age = 0;
     qint64 seconds = 0;
     int percent = 0;
@@ -39,28 +39,28 @@ struct ResultEntry {
     QString file;
     int testCode = 0;
     QString computer;
-    QString user;                  // the account the name claims
-    qint64 deliveredAt = 0;        // seconds since 1970, UTC (the saving computer's clock)
-    QString owner;                 // the account that owns the file; empty where unknown
-    unsigned marks = 0;            // EntryMark bits
-    int attempt = 0;               // this pupil's attempt at this test, from 1, by save time
-    int attempts = 0;              // of how many; 0 outside a class folder
+    QString user; // the account the name claims
+    qint64 deliveredAt = 0; // seconds since 1970, UTC (the saving computer's clock)
+    QString owner; // the account that owns the file; empty where unknown
+    unsigned marks = 0; // EntryMark bits
+    int attempt = 0; // this pupil's attempt at this test, from 1, by save time
+    int attempts = 0; // of how many; 0 outside a class folder
 };
 
 // What the teacher should know about a delivered entry.
 enum EntryMark : unsigned {
-    kSavedForAnotherUser = 1,  // the name claims an account other than the file's owner
+    kSavedForAnotherUser = 1, // the name claims an account other than the file's owner
     kChangedAfterDelivery = 2, // written again after it was delivered
-    kRunRestarted = 4,         // its run record shows "начали" pressed again during the run
-    kSavedAgain = 8,           // its run record shows an earlier save of the same run
+    kRunRestarted = 4, // its run record shows "начали" pressed again during the run
+    kSavedAgain = 8, // its run record shows an earlier save of the same run
 };
 
 struct DamagedBlock {
-    QString file;       // for a class folder: the entry's file; else empty
+    QString file; // for a class folder: the entry's file; else empty
     int firstLine = 0;
     int lastLine = 0;
-    QString reason;     // Russian, for the teacher
-    QString excerpt;    // the beginning of the first line, for recognising it
+    QString reason; // Russian, for the teacher
+    QString excerpt; // the beginning of the first line, for recognising it
 };
 
 struct LogReading {

@@ -59,7 +59,7 @@ private:
 
     QString folder_;
     SeenIndex index_;
-    std::unordered_map<std::string, Seen> files_;  // by "<sub>/<name>"
+    std::unordered_map<std::string, Seen> files_; // by "<sub>/<name>"
     std::unordered_map<std::uint32_t, QString> accounts_;
     int filesOpened_ = 0;
 };

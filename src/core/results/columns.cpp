@@ -16,8 +16,10 @@ int Order(const T& a, const T& b)
 
 int CompareDates(const ResultEntry& a, const ResultEntry& b, const QCollator& collator)
 {
-    if (a.date && b.date) return Order(*a.date, *b.date);
-    if (a.date || b.date) return a.date ? -1 : 1;
+    if (a.date && b.date)
+        return Order(*a.date, *b.date);
+    if (a.date || b.date)
+        return a.date ? -1 : 1;
     return collator.compare(a.dateText, b.dateText);
 }
 
@@ -29,13 +31,15 @@ std::vector<int> RanksBy(const std::vector<ResultEntry>& entries, KeyOf keyOf)
     using Key = decltype(keyOf(entries.front()));
     std::vector<Key> keys;
     keys.reserve(entries.size());
-    for (const ResultEntry& entry : entries) keys.push_back(keyOf(entry));
+    for (const ResultEntry& entry : entries)
+        keys.push_back(keyOf(entry));
     std::vector<int> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&keys](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
     std::vector<int> ranks(entries.size());
-    for (std::size_t place = 0; place < order.size(); ++place) ranks[std::size_t(order[place])] = int(place);
+    for (std::size_t place = 0; place < order.size(); ++place)
+        ranks[std::size_t(order[place])] = int(place);
     return ranks;
 }
 
@@ -47,18 +51,23 @@ struct DateKey {
 
     bool operator<(const DateKey& other) const
     {
-        if (date && other.date) return *date < *other.date;
-        if (date || other.date) return bool(date);
+        if (date && other.date)
+            return *date < *other.date;
+        if (date || other.date)
+            return bool(date);
         return text->compare(*other.text) < 0;
     }
 };
 
-}  // namespace
+} // namespace
 
 std::vector<Column> ColumnsFor(bool classFolder)
 {
-    std::vector<Column> columns = {Column::Date, Column::Name, Column::Age, Column::Time, Column::Score};
-    if (classFolder) columns.insert(columns.end(), {Column::Test, Column::Computer, Column::User, Column::Marks});
+    std::vector<Column> columns = {Column::Date, Column::Name, Column::Age, Column::Time,
+                                   Column::Score};
+    if (classFolder)
+        columns.insert(columns.end(),
+                       {Column::Test, Column::Computer, Column::User, Column::Marks});
     return columns;
 }
 
@@ -90,12 +99,16 @@ QString TestTitle(int testCode)
 {
     static const std::array<QString, 3> subjects = {
         QStringLiteral("excel"), QStringLiteral("paint"), QStringLiteral("word")};
-    static const std::array<QString, 3> levels = {
-        QStringLiteral("предтест"), QStringLiteral("промежуточный тест"), QStringLiteral("итоговый тест")};
+    static const std::array<QString, 3> levels = {QStringLiteral("предтест"),
+                                                  QStringLiteral("промежуточный тест"),
+                                                  QStringLiteral("итоговый тест")};
     const int subject = testCode / 10;
     const int level = testCode % 10;
-    if (subject < 1 || subject > 3 || level < 1 || level > 3) return QString::number(testCode);
-    return QStringLiteral("%1, %2 (%3)").arg(subjects[subject - 1], levels[level - 1]).arg(testCode);
+    if (subject < 1 || subject > 3 || level < 1 || level > 3)
+        return QString::number(testCode);
+    return QStringLiteral("%1, %2 (%3)")
+        .arg(subjects[subject - 1], levels[level - 1])
+        .arg(testCode);
 }
 
 QString CellText(const ResultEntry& entry, Column column)
@@ -114,7 +127,10 @@ QString CellText(const ResultEntry& entry, Column column)
     return {};
 }
 
-QString UserText(const ResultEntry& entry) { return entry.owner.isEmpty() ? entry.user : entry.owner; }
+QString UserText(const ResultEntry& entry)
+{
+    return entry.owner.isEmpty() ? entry.user : entry.owner;
+}
 
 QString MarksText(const ResultEntry& entry)
 {
@@ -122,10 +138,14 @@ QString MarksText(const ResultEntry& entry)
     if (entry.marks & kSavedForAnotherUser) {
         marks << QStringLiteral("сдано от имени другого пользователя (%1)").arg(entry.user);
     }
-    if (entry.marks & kChangedAfterDelivery) marks << QStringLiteral("изменено после сдачи");
-    if (entry.marks & kRunRestarted) marks << QStringLiteral("тест начинали заново");
-    if (entry.marks & kSavedAgain) marks << QStringLiteral("повторное сохранение");
-    if (entry.attempts > 1) marks << QStringLiteral("попытка %1 из %2").arg(entry.attempt).arg(entry.attempts);
+    if (entry.marks & kChangedAfterDelivery)
+        marks << QStringLiteral("изменено после сдачи");
+    if (entry.marks & kRunRestarted)
+        marks << QStringLiteral("тест начинали заново");
+    if (entry.marks & kSavedAgain)
+        marks << QStringLiteral("повторное сохранение");
+    if (entry.attempts > 1)
+        marks << QStringLiteral("попытка %1 из %2").arg(entry.attempt).arg(entry.attempts);
     return marks.join(QStringLiteral("; "));
 }
 
@@ -156,24 +176,31 @@ QCollator EntryCollator(const QLocale& locale)
     return collator;
 }
 
-std::vector<int> SortRanks(const std::vector<ResultEntry>& entries, Column column, const QLocale& locale)
+std::vector<int> SortRanks(const std::vector<ResultEntry>& entries, Column column,
+                           const QLocale& locale)
 {
-    if (entries.empty()) return {};
+    if (entries.empty())
+        return {};
     const QCollator collator = EntryCollator(locale);
     const auto textKey = [&collator](const QString& text) { return collator.sortKey(text); };
     switch (column) {
     case Column::Date:
         return RanksBy(entries, [&](const ResultEntry& e) {
-            return e.date ? DateKey{e.date, std::nullopt} : DateKey{std::nullopt, textKey(e.dateText)};
+            return e.date ? DateKey{e.date, std::nullopt}
+                          : DateKey{std::nullopt, textKey(e.dateText)};
         });
-    case Column::Name: return RanksBy(entries, [&](const ResultEntry& e) { return textKey(e.name); });
+    case Column::Name:
+        return RanksBy(entries, [&](const ResultEntry& e) { return textKey(e.name); });
     case Column::Age: return RanksBy(entries, [](const ResultEntry& e) { return e.age; });
     case Column::Time: return RanksBy(entries, [](const ResultEntry& e) { return e.seconds; });
     case Column::Score: return RanksBy(entries, [](const ResultEntry& e) { return e.percent; });
     case Column::Test: return RanksBy(entries, [](const ResultEntry& e) { return e.testCode; });
-    case Column::Computer: return RanksBy(entries, [&](const ResultEntry& e) { return textKey(e.computer); });
-    case Column::User: return RanksBy(entries, [&](const ResultEntry& e) { return textKey(UserText(e)); });
-    case Column::Marks: return RanksBy(entries, [&](const ResultEntry& e) { return textKey(MarksText(e)); });
+    case Column::Computer:
+        return RanksBy(entries, [&](const ResultEntry& e) { return textKey(e.computer); });
+    case Column::User:
+        return RanksBy(entries, [&](const ResultEntry& e) { return textKey(UserText(e)); });
+    case Column::Marks:
+        return RanksBy(entries, [&](const ResultEntry& e) { return textKey(MarksText(e)); });
     }
     return {};
 }
@@ -189,9 +216,12 @@ bool EntryFilter::IsActive() const { return !name.isEmpty() || from || to; }
 
 bool EntryFilter::Accepts(const ResultEntry& entry) const
 {
-    if (!name.isEmpty() && !entry.name.contains(name, Qt::CaseInsensitive)) return false;
-    if (!from && !to) return true;
-    if (!entry.date) return false;
+    if (!name.isEmpty() && !entry.name.contains(name, Qt::CaseInsensitive))
+        return false;
+    if (!from && !to)
+        return true;
+    if (!entry.date)
+        return false;
     const QDate date = DateOf(*entry.date);
     return (!from || date >= *from) && (!to || date <= *to);
 }

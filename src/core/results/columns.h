@@ -47,12 +47,13 @@ QCollator EntryCollator(const QLocale& locale);
 // order. Texts compare through collation keys made once per entry, so a
 // large table is ordered in a fraction of the time comparing texts takes.
 // Runs on any thread: the collator is its own.
-std::vector<int> SortRanks(const std::vector<ResultEntry>& entries, Column column, const QLocale& locale);
+std::vector<int> SortRanks(const std::vector<ResultEntry>& entries, Column column,
+                           const QLocale& locale);
 
 struct EntryFilter {
-    QString name;                 // part of the name, any case; empty = all
-    std::optional<QDate> from;    // inclusive
-    std::optional<QDate> to;      // inclusive
+    QString name; // part of the name, any case; empty = all
+    std::optional<QDate> from; // inclusive
+    std::optional<QDate> to; // inclusive
 
     bool IsActive() const;
     // With a date bound set, an entry whose date could not be read is left

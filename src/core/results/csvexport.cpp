@@ -16,13 +16,15 @@ QString Minutes(qint64 seconds, const CsvStyle& style)
 
 QStringList HeaderCells(Column column)
 {
-    if (column == Column::Time) return {QStringLiteral("Время, с"), QStringLiteral("Время, мин")};
+    if (column == Column::Time)
+        return {QStringLiteral("Время, с"), QStringLiteral("Время, мин")};
     return {ColumnTitle(column)};
 }
 
 QStringList Cells(const ResultEntry& entry, Column column, const CsvStyle& style)
 {
-    if (column == Column::Time) return {QString::number(entry.seconds), Minutes(entry.seconds, style)};
+    if (column == Column::Time)
+        return {QString::number(entry.seconds), Minutes(entry.seconds, style)};
     return {CellText(entry, column)};
 }
 
@@ -30,15 +32,17 @@ QString Row(const QStringList& cells, const CsvStyle& style)
 {
     QStringList quoted;
     quoted.reserve(cells.size());
-    for (const QString& cell : cells) quoted << CsvCell(cell, style);
+    for (const QString& cell : cells)
+        quoted << CsvCell(cell, style);
     return quoted.join(style.separator) + kRowEnd;
 }
 
-}  // namespace
+} // namespace
 
 CsvStyle CsvStyleFor(const QLocale& locale)
 {
-    if (locale.decimalPoint() == QStringLiteral(",")) return {QLatin1Char(';'), QLatin1Char(',')};
+    if (locale.decimalPoint() == QStringLiteral(","))
+        return {QLatin1Char(';'), QLatin1Char(',')};
     return {QLatin1Char(','), QLatin1Char('.')};
 }
 
@@ -46,10 +50,12 @@ QString CsvCell(const QString& text, const CsvStyle& style)
 {
     QString cell = text;
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!cell.isEmpty() && formulaStarts.contains(cell.front())) cell.prepend(QLatin1Char('\''));
+    if (!cell.isEmpty() && formulaStarts.contains(cell.front()))
+        cell.prepend(QLatin1Char('\''));
     const bool needsQuotes = cell.contains(style.separator) || cell.contains(QLatin1Char('"')) ||
                              cell.contains(QLatin1Char('\n')) || cell.contains(QLatin1Char('\r'));
-    if (!needsQuotes) return cell;
+    if (!needsQuotes)
+        return cell;
     cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + cell + QLatin1Char('"');
 }
@@ -57,7 +63,8 @@ QString CsvCell(const QString& text, const CsvStyle& style)
 QByteArray CsvTable(const std::vector<QStringList>& rows, const CsvStyle& style)
 {
     QString text;
-    for (const QStringList& cells : rows) text += Row(cells, style);
+    for (const QStringList& cells : rows)
+        text += Row(cells, style);
     return QByteArray(kBom) + text.toUtf8();
 }
 
@@ -65,10 +72,12 @@ QByteArray ResultsCsv(const std::vector<const ResultEntry*>& rows,
                       const std::vector<Column>& columns, const CsvStyle& style)
 {
     std::vector<QStringList> table(1);
-    for (Column column : columns) table.front() << HeaderCells(column);
+    for (Column column : columns)
+        table.front() << HeaderCells(column);
     for (const ResultEntry* entry : rows) {
         QStringList& cells = table.emplace_back();
-        for (Column column : columns) cells << Cells(*entry, column, style);
+        for (Column column : columns)
+            cells << Cells(*entry, column, style);
     }
     return CsvTable(table, style);
 }

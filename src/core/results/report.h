@@ -10,7 +10,8 @@
 #include "results/statistics.h"
 
 // A table of texts under a title and a summary; the first row is the header.
-QString TableReportHtml(const QString& title, const QString& summaryText, const std::vector<QStringList>& rows);
+QString TableReportHtml(const QString& title, const QString& summaryText,
+                        const std::vector<QStringList>& rows);
 
 QString ResultsReportHtml(const QString& title, const QString& summaryText,
                           const std::vector<const ResultEntry*>& rows,

@@ -24,8 +24,8 @@ struct ResultsReading {
     std::vector<RecordedAttempt> runs;
     std::vector<QString> runKeys;
     bool classFolder = false;
-    QString error;   // nothing could be read; the rest is empty
-    QString notice;  // read, but worth knowing: empty, no entries, only part shown
+    QString error; // nothing could be read; the rest is empty
+    QString notice; // read, but worth knowing: empty, no entries, only part shown
 };
 
 // A bigger log is read from its last this many bytes (the recent results),

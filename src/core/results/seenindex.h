@@ -23,7 +23,8 @@ public:
 
     // True when the entry was seen with the same bytes, false when with
     // other bytes, nullopt when never seen.
-    std::optional<bool> sameAsSeen(const FileStamp& stamp, const std::string& name, const QByteArray& bytes);
+    std::optional<bool> sameAsSeen(const FileStamp& stamp, const std::string& name,
+                                   const QByteArray& bytes);
     void remember(const FileStamp& stamp, const std::string& name, const QByteArray& bytes);
     // Appends what was remembered since the last save; a failure only costs
     // the memory of this run's entries.

@@ -6,7 +6,8 @@ Summary Summarize(const std::vector<const ResultEntry*>& entries)
 {
     Summary summary;
     summary.count = int(entries.size());
-    if (entries.empty()) return summary;
+    if (entries.empty())
+        return summary;
     std::vector<int> scores;
     scores.reserve(entries.size());
     double seconds = 0;
@@ -17,7 +18,8 @@ Summary Summarize(const std::vector<const ResultEntry*>& entries)
     std::sort(scores.begin(), scores.end());
     const std::size_t n = scores.size();
     double total = 0;
-    for (int score : scores) total += score;
+    for (int score : scores)
+        total += score;
     summary.meanPercent = total / double(n);
     summary.medianPercent = n % 2 == 1 ? scores[n / 2] : (scores[n / 2 - 1] + scores[n / 2]) / 2.0;
     summary.minPercent = scores.front();
@@ -28,7 +30,8 @@ Summary Summarize(const std::vector<const ResultEntry*>& entries)
 
 QString SummaryText(const Summary& summary, const QLocale& locale)
 {
-    if (summary.count == 0) return QStringLiteral("Записей: 0");
+    if (summary.count == 0)
+        return QStringLiteral("Записей: 0");
     const auto number = [&](double value) { return locale.toString(value, 'f', 1); };
     const qint64 meanSeconds = qint64(summary.meanSeconds + 0.5);
     return QStringLiteral("Записей: %1 · средний результат %2 % · медиана %3 % · "

@@ -121,8 +121,8 @@ TEST(QuestionBank, SlotsAboveTheCountAreLeftAlone)
 TEST(QuestionBank, PictureAnswersExactlyWhereExpected)
 {
     const std::set<QuestionId> expected = {
-        {11, 2}, {11, 3}, {11, 4}, {11, 5}, {11, 6}, {11, 7}, {21, 4},
-        {31, 1}, {31, 2}, {31, 3}, {31, 5},
+        {11, 2}, {11, 3}, {11, 4}, {11, 5}, {11, 6}, {11, 7},
+        {21, 4}, {31, 1}, {31, 2}, {31, 3}, {31, 5},
     };
     std::set<QuestionId> found;
     ForEachQuestion([&](QuestionId id, const vopros& q) {
@@ -233,7 +233,7 @@ TEST(QuestionBank, TextsThatAreEasyToMistype)
         {21, 3, Answer1, "1. Найти в горизонтальном меню \"Рисунок\""},
         {21, 3, Answer2, "2. Щёлчком мыши"},
         {12, 4, Answer2, "2. Щёлкнуть на верхний угол формы"},
-        {21, 1, Text, "Paint- это\xE2\x80\xA6"},  // the ellipsis is one character, not "..."
+        {21, 1, Text, "Paint- это\xE2\x80\xA6"}, // the ellipsis is one character, not "..."
         {21, 1, Answer1,
          "1. Программа, предназначенная для создания и редактирования на экране изображений"},
         {13, 5, Text, ". Можно ли добавить рисунок в таблицу:"},
@@ -351,10 +351,10 @@ TEST(QuestionBank, EveryPictureIsDescribedWithoutGivingTheAnswer)
         EXPECT_TRUE(described.insert(std::string(picture.fileName)).second) << "described twice";
         EXPECT_EQ(PictureDescription(picture.fileName), picture.description);
         EXPECT_GT(picture.description.size(), 10u);
-        for (const char* function : {"сортир", "возраст", "убыв", "печат", "просмотр", "отмен",
-                                     "повтор", "процент", "денежн", "распыл", "заливк", "шрифт",
-                                     "выравн", "центр", "панель", "палитр", "абзац", "толщин",
-                                     "сумм", "формул", "состояни", "вырез"}) {
+        for (const char* function :
+             {"сортир", "возраст", "убыв",   "печат",  "просмотр", "отмен", "повтор", "процент",
+              "денежн", "распыл",  "заливк", "шрифт",  "выравн",   "центр", "панель", "палитр",
+              "абзац",  "толщин",  "сумм",   "формул", "состояни", "вырез"}) {
             EXPECT_EQ(picture.description.find(function), std::string_view::npos) << function;
         }
     }

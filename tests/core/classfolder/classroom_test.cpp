@@ -40,7 +40,8 @@ std::vector<fs::path> FilesIn(const fs::path& dir)
 {
     std::vector<fs::path> files;
     std::error_code error;
-    for (const auto& file : fs::directory_iterator(dir, error)) files.push_back(file.path());
+    for (const auto& file : fs::directory_iterator(dir, error))
+        files.push_back(file.path());
     return files;
 }
 
@@ -77,36 +78,43 @@ RunRecordComposer RecordNaming(std::vector<std::string>& names)
 
 class ClassFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         root_ = temp_.path();
         folder_ = root_ / "class";
         fs::create_directories(folder_ / "tmp");
         fs::create_directories(folder_ / "new");
     }
 
-    ClassFolder FolderFor(const std::string& pupil) const {
+    ClassFolder FolderFor(const std::string& pupil) const
+    {
         return ClassFolder(folder_.string(), (root_ / ("outbox-" + pupil)).string());
     }
 
     // Each pupil's own result log, made on first use.
-    std::string LogFor(const std::string& pupil) const {
+    std::string LogFor(const std::string& pupil) const
+    {
         const fs::path log = root_ / ("log-" + pupil);
-        if (!fs::exists(log)) WriteAll(log, "");
+        if (!fs::exists(log))
+            WriteAll(log, "");
         return log.string();
     }
 
     // Every file in new/ carries a readable name and one of `expected`; each
     // of them arrived exactly once.
-    void ExpectDelivered(const std::vector<std::string>& expected) const {
+    void ExpectDelivered(const std::vector<std::string>& expected) const
+    {
         std::map<std::string, int> left;
-        for (const std::string& entry : expected) ++left[entry];
+        for (const std::string& entry : expected)
+            ++left[entry];
         for (const fs::path& file : FilesIn(folder_ / "new")) {
             EXPECT_TRUE(ParseDeliveryName(file.filename().string())) << file;
             const std::string bytes = ReadAll(file);
             ASSERT_GT(left[bytes], 0) << "unexpected or repeated: " << bytes;
             --left[bytes];
         }
-        for (const auto& [entry, count] : left) EXPECT_EQ(count, 0) << "missing: " << entry;
+        for (const auto& [entry, count] : left)
+            EXPECT_EQ(count, 0) << "missing: " << entry;
     }
 
     TemporaryFolder temp_{"classfolder"};
@@ -114,7 +122,8 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(ClassFolderTest, SixteenProcessesDeliverEveryEntryOnceAndWhole) {
+TEST_F(ClassFolderTest, SixteenProcessesDeliverEveryEntryOnceAndWhole)
+{
     constexpr int kProcesses = 16;
     constexpr int kEach = 100;
     const auto children = StartChildren(kProcesses, [this](int c) {
@@ -141,7 +150,8 @@ TEST_F(ClassFolderTest, SixteenProcessesDeliverEveryEntryOnceAndWhole) {
     EXPECT_TRUE(FilesIn(folder_ / "tmp").empty());
 }
 
-TEST_F(ClassFolderTest, NamesCarryTheTestCodeComputerAndUser) {
+TEST_F(ClassFolderTest, NamesCarryTheTestCodeComputerAndUser)
+{
     FolderFor("one").Save(LogFor("one"), EntryOf("named"), 23);
     const std::vector<fs::path> files = FilesIn(folder_ / "new");
     ASSERT_EQ(files.size(), 1u);
@@ -159,7 +169,8 @@ TEST_F(ClassFolderTest, NamesCarryTheTestCodeComputerAndUser) {
 // away) and comes back. Saves in between are kept in each process's outbox
 // with the Russian report; the next saves and a final start-up delivery
 // bring everything across, nothing twice.
-TEST_F(ClassFolderTest, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater) {
+TEST_F(ClassFolderTest, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater)
+{
     constexpr int kProcesses = 4;
     constexpr int kEach = 150;
     const fs::path away = root_ / "class-away";
@@ -172,7 +183,8 @@ TEST_F(ClassFolderTest, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater
             try {
                 folder.Save(log, EntryOf("p" + std::to_string(c) + "-" + std::to_string(n)), 33);
             } catch (const EInOutError& e) {
-                if (std::string(e.what()).find("сохранён на этом компьютере") == std::string::npos) {
+                if (std::string(e.what()).find("сохранён на этом компьютере") ==
+                    std::string::npos) {
                     return 2;
                 }
                 ++kept;
@@ -192,7 +204,7 @@ TEST_F(ClassFolderTest, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     fs::rename(away, folder_);
-    ExpectAllExitedWith(children, 0);  // 3: no save ever saw it gone
+    ExpectAllExitedWith(children, 0); // 3: no save ever saw it gone
 
     std::vector<std::string> expected;
     for (int c = 0; c < kProcesses; ++c) {
@@ -204,14 +216,15 @@ TEST_F(ClassFolderTest, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater
     ExpectDelivered(expected);
 }
 
-TEST_F(ClassFolderTest, StartUpDeliversWhatWaitedAndLeavesStrayFilesAlone) {
+TEST_F(ClassFolderTest, StartUpDeliversWhatWaitedAndLeavesStrayFilesAlone)
+{
     const ClassFolder folder = FolderFor("one");
     const std::string log = LogFor("one");
     fs::rename(folder_, root_ / "away");
     for (const char* tag : {"first", "second"}) {
         EXPECT_THROW(folder.Save(log, EntryOf(tag), 13), EInOutError);
     }
-    EXPECT_EQ(folder.DeliverWaiting(log), 0);  // still gone: nothing lost
+    EXPECT_EQ(folder.DeliverWaiting(log), 0); // still gone: nothing lost
     const fs::path stray = root_ / "outbox-one" / "new" / "notes.txt";
     std::ofstream(stray) << "not an entry";
 
@@ -224,7 +237,8 @@ TEST_F(ClassFolderTest, StartUpDeliversWhatWaitedAndLeavesStrayFilesAlone) {
 // A crash between delivering a waiting entry and removing it from the
 // outbox delivers it again under the same name: the first copy stays as it
 // was, and no second one appears.
-TEST_F(ClassFolderTest, DeliveringANameAgainLeavesTheFirstCopyAlone) {
+TEST_F(ClassFolderTest, DeliveringANameAgainLeavesTheFirstCopyAlone)
+{
     const std::string name = "1136073600.M000001P42R0123456789abcdef.pc.13.pupil";
     DeliverFile(folder_.string(), name, EntryOf("first"), DeliveryReaders::OwnerOnly);
     struct stat before {};
@@ -239,7 +253,8 @@ TEST_F(ClassFolderTest, DeliveringANameAgainLeavesTheFirstCopyAlone) {
 
 // What a save cut off under the log's lock leaves in the outbox's tmp/,
 // settled at start-up against the log: each case with where it ends up.
-TEST_F(ClassFolderTest, StartUpSettlesInterruptedSavesByTheLogsBytes) {
+TEST_F(ClassFolderTest, StartUpSettlesInterruptedSavesByTheLogsBytes)
+{
     const std::string earlier = EntryOf("earlier");
     const std::string entry = EntryOf("interrupted");
     const std::string log = LogFor("one");
@@ -271,7 +286,8 @@ TEST_F(ClassFolderTest, StartUpSettlesInterruptedSavesByTheLogsBytes) {
         {name(5), entry, false, true},
         {"notes.txt", entry, false, true},
     };
-    for (const Case& c : cases) WriteAll(tmp / c.file, c.bytes);
+    for (const Case& c : cases)
+        WriteAll(tmp / c.file, c.bytes);
 
     EXPECT_EQ(FolderFor("one").DeliverWaiting(log), 1);
     ExpectDelivered({entry});
@@ -284,12 +300,12 @@ TEST_F(ClassFolderTest, StartUpSettlesInterruptedSavesByTheLogsBytes) {
 }
 
 // Without the log there is nothing to check against: the entry waits.
-TEST_F(ClassFolderTest, StartUpWithoutTheLogLeavesAnInterruptedSaveWaiting) {
+TEST_F(ClassFolderTest, StartUpWithoutTheLogLeavesAnInterruptedSaveWaiting)
+{
     const fs::path tmp = root_ / "outbox-one" / "tmp";
     fs::create_directories(tmp);
-    const fs::path queued =
-        tmp / ("1136073600.M000001P42R0123456789abcdef.pc.13.pupil,0," +
-               std::to_string(EntryOf("x").size()));
+    const fs::path queued = tmp / ("1136073600.M000001P42R0123456789abcdef.pc.13.pupil,0," +
+                                   std::to_string(EntryOf("x").size()));
     WriteAll(queued, EntryOf("x"));
     EXPECT_EQ(FolderFor("one").DeliverWaiting((root_ / "missing.txt").string()), 0);
     EXPECT_TRUE(fs::exists(queued));
@@ -299,7 +315,8 @@ TEST_F(ClassFolderTest, StartUpWithoutTheLogLeavesAnInterruptedSaveWaiting) {
 // A pupil plants FIFOs in their own outbox under names the program uses:
 // the start-up delivery and the next save pass them by instead of waiting
 // for a writer, and genuine entries still go out.
-TEST_F(ClassFolderTest, FifosPlantedInTheOutboxAreSkipped) {
+TEST_F(ClassFolderTest, FifosPlantedInTheOutboxAreSkipped)
+{
     const ClassFolder folder = FolderFor("one");
     const std::string log = LogFor("one");
     const fs::path outbox = root_ / "outbox-one";
@@ -317,7 +334,7 @@ TEST_F(ClassFolderTest, FifosPlantedInTheOutboxAreSkipped) {
     std::vector<std::string> names;
     folder.Save(log, EntryOf("recorded"), 13, RecordNaming(names));
     EXPECT_TRUE(fs::exists(folder_ / "new" / (names.at(0) + ".run")));
-    EXPECT_TRUE(fs::exists(outbox / "new" / record));  // passed by, not waited on
+    EXPECT_TRUE(fs::exists(outbox / "new" / record)); // passed by, not waited on
 }
 
 // Exit codes of the pupil and teacher children below.
@@ -326,8 +343,10 @@ enum : int { kOk = 0, kSetupFailed = 10, kDenied = 11, kAllowed = 12 };
 // The layout an administrator sets up: tmp/ and new/ owned by the teacher,
 // in a group only the teacher is in, writable and searchable but not
 // listable by pupils, sticky and set-group-ID.
-TEST_F(ClassFolderTest, PupilCannotListReadChangeOrRemoveAnothersEntry) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as pupils and teacher";
+TEST_F(ClassFolderTest, PupilCannotListReadChangeOrRemoveAnothersEntry)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as pupils and teacher";
     constexpr uid_t kTeacher = 61000, kPupilA = 61001, kPupilB = 61002;
     constexpr gid_t kTeachers = 61000, kPupils = 61001;
     fs::permissions(root_, fs::perms::all);
@@ -338,7 +357,8 @@ TEST_F(ClassFolderTest, PupilCannotListReadChangeOrRemoveAnothersEntry) {
     }
 
     ASSERT_EQ(RunInChild([this] {
-                  if (!BecomeUser(kPupilA, kPupils)) return int{kSetupFailed};
+                  if (!BecomeUser(kPupilA, kPupils))
+                      return int{kSetupFailed};
                   try {
                       FolderFor("a").Save(LogFor("a"), EntryOf("pupil-a"), 13);
                   } catch (const Exception&) {
@@ -357,7 +377,8 @@ TEST_F(ClassFolderTest, PupilCannotListReadChangeOrRemoveAnothersEntry) {
 
     // Pupil B tries everything; each attempt must be refused.
     const int pupilB = RunInChild([&] {
-        if (!BecomeUser(kPupilB, kPupils)) return int{kSetupFailed};
+        if (!BecomeUser(kPupilB, kPupils))
+            return int{kSetupFailed};
         const fs::path mine = folder_ / "tmp" / "mine";
         std::ofstream(mine) << "forged";
         const bool listed = opendir((folder_ / "new").c_str()) != nullptr;
@@ -374,7 +395,8 @@ TEST_F(ClassFolderTest, PupilCannotListReadChangeOrRemoveAnothersEntry) {
 
     // The teacher reads it through the group.
     const int teacher = RunInChild([&] {
-        if (!BecomeUser(kTeacher, kTeachers)) return int{kSetupFailed};
+        if (!BecomeUser(kTeacher, kTeachers))
+            return int{kSetupFailed};
         const bool listed = opendir((folder_ / "new").c_str()) != nullptr;
         return listed && ReadAll(entry) == EntryOf("pupil-a") ? int{kOk} : int{kDenied};
     });
@@ -384,7 +406,8 @@ TEST_F(ClassFolderTest, PupilCannotListReadChangeOrRemoveAnothersEntry) {
 // Run records: composed once the entry is in the log, kept beside the log
 // and delivered beside the entry.
 
-TEST_F(ClassFolderTest, TheRunRecordGoesBesideItsEntryHereAndInTheClassFolder) {
+TEST_F(ClassFolderTest, TheRunRecordGoesBesideItsEntryHereAndInTheClassFolder)
+{
     std::vector<std::string> names;
     const std::string log = LogFor("one");
     FolderFor("one").Save(log, EntryOf("recorded"), 13, RecordNaming(names));
@@ -403,7 +426,8 @@ TEST_F(ClassFolderTest, TheRunRecordGoesBesideItsEntryHereAndInTheClassFolder) {
 
 // Out of reach, the record waits in the outbox with its entry and goes out
 // with it; the record file here has each save's line.
-TEST_F(ClassFolderTest, ARecordWaitsWithItsEntryAndArrivesWithIt) {
+TEST_F(ClassFolderTest, ARecordWaitsWithItsEntryAndArrivesWithIt)
+{
     std::vector<std::string> names;
     const ClassFolder folder = FolderFor("one");
     const std::string log = LogFor("one");
@@ -419,7 +443,8 @@ TEST_F(ClassFolderTest, ARecordWaitsWithItsEntryAndArrivesWithIt) {
 }
 
 // The log refuses the save: no record is composed or written anywhere.
-TEST_F(ClassFolderTest, ASaveThatFailsLocallyWritesNoRecordAnywhere) {
+TEST_F(ClassFolderTest, ASaveThatFailsLocallyWritesNoRecordAnywhere)
+{
     const fs::path directory = root_ / "log-is-a-directory";
     fs::create_directories(directory);
     const fs::path full = root_ / "log-too-big";
@@ -440,7 +465,8 @@ TEST_F(ClassFolderTest, ASaveThatFailsLocallyWritesNoRecordAnywhere) {
                 rlimit limit{};
                 getrlimit(RLIMIT_FSIZE, &limit);
                 limit.rlim_cur = fs::file_size(c.log);
-                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    return 10;
             }
             std::vector<std::string> names;
             try {
@@ -460,13 +486,14 @@ TEST_F(ClassFolderTest, ASaveThatFailsLocallyWritesNoRecordAnywhere) {
 
 // Whatever stops the record, the save does and reports exactly what it does
 // without one: the log's bytes, the entry delivered, no error.
-TEST_F(ClassFolderTest, ARecordThatCannotBeWrittenLeavesTheSaveAsItWas) {
+TEST_F(ClassFolderTest, ARecordThatCannotBeWrittenLeavesTheSaveAsItWas)
+{
     const fs::path recordFile = root_ / kRunRecordFile;
     struct Case {
         const char* label;
         std::function<void()> plant;
         RunRecordComposer composer;
-        bool delivered;  // the record still reaches the class folder
+        bool delivered; // the record still reaches the class folder
     };
     const auto composer = [](const std::string& name) { return "record " + name + "\n"; };
     const std::vector<Case> cases = {
@@ -498,15 +525,18 @@ TEST_F(ClassFolderTest, ARecordThatCannotBeWrittenLeavesTheSaveAsItWas) {
         }
         EXPECT_EQ(entries, 1u);
         EXPECT_EQ(records, c.delivered ? 1u : 0u);
-        for (const fs::path& file : FilesIn(folder_ / "new")) fs::remove(file);
+        for (const fs::path& file : FilesIn(folder_ / "new"))
+            fs::remove(file);
     }
     fs::remove_all(recordFile);
 }
 
 // A read-only record file, as an ordinary user (root writes anyway).
-TEST_F(ClassFolderTest, AReadOnlyRecordFileLeavesTheSaveAsItWas) {
+TEST_F(ClassFolderTest, AReadOnlyRecordFileLeavesTheSaveAsItWas)
+{
     fs::permissions(root_, fs::perms::all);
-    for (const char* sub : {"tmp", "new"}) fs::permissions(folder_ / sub, fs::perms::all);
+    for (const char* sub : {"tmp", "new"})
+        fs::permissions(folder_ / sub, fs::perms::all);
     const UserCheck check = RunAsOrdinaryUser([this] {
         const fs::path mine = root_ / "ordinary";
         fs::create_directories(mine);
@@ -529,20 +559,21 @@ TEST_F(ClassFolderTest, AReadOnlyRecordFileLeavesTheSaveAsItWas) {
 
 // The local record file after a program died half-way through a line: the
 // next record starts on a line of its own.
-TEST_F(ClassFolderTest, ATornRecordLineStaysALineOfItsOwn) {
+TEST_F(ClassFolderTest, ATornRecordLineStaysALineOfItsOwn)
+{
     unsetenv(kClassFolderVariable);
     WriteAll(root_ / kRunRecordFile, "{\"format\":\"zach");
     const std::string log = LogFor("one");
-    SaveResult(log, EntryOf("after a crash"), 13, [](const std::string& name) {
-        return "record [" + name + "]\n";
-    });
+    SaveResult(log, EntryOf("after a crash"), 13,
+               [](const std::string& name) { return "record [" + name + "]\n"; });
     EXPECT_EQ(ReadAll(root_ / kRunRecordFile), "{\"format\":\"zach\nrecord []\n");
     EXPECT_EQ(ReadAll(log), EntryOf("after a crash"));
 }
 
 // A record left in the outbox's tmp/ by a save that died may be cut off:
 // the start-up removes it and sends nothing of it.
-TEST_F(ClassFolderTest, StartUpRemovesARecordLeftInTheOutboxTmp) {
+TEST_F(ClassFolderTest, StartUpRemovesARecordLeftInTheOutboxTmp)
+{
     const fs::path tmp = root_ / "outbox-one" / "tmp";
     fs::create_directories(tmp);
     fs::create_directories(root_ / "outbox-one" / "new");
@@ -553,7 +584,8 @@ TEST_F(ClassFolderTest, StartUpRemovesARecordLeftInTheOutboxTmp) {
     EXPECT_TRUE(FilesIn(folder_ / "new").empty());
 }
 
-TEST(RunRecordNameTest, IsAnEntrysNameAndRun) {
+TEST(RunRecordNameTest, IsAnEntrysNameAndRun)
+{
     const std::string entry = "1136073600.M000001P42R0123456789abcdef.pc.13.pupil";
     EXPECT_TRUE(IsRunRecordName(entry + ".run"));
     EXPECT_FALSE(IsRunRecordName(entry));
@@ -562,4 +594,4 @@ TEST(RunRecordNameTest, IsAnEntrysNameAndRun) {
     EXPECT_FALSE(IsRunRecordName(entry + ".run.run"));
 }
 
-}  // namespace
+} // namespace

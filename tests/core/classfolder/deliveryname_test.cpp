@@ -30,12 +30,14 @@ void ExpectSame(const DeliveryName& expected, const DeliveryName& actual)
     EXPECT_EQ(expected.user, actual.user);
 }
 
-TEST(DeliveryName, ComposesTheDocumentedShape) {
+TEST(DeliveryName, ComposesTheDocumentedShape)
+{
     EXPECT_EQ(ComposeDeliveryName(Sample()),
               "1797000000.M004217P31337R0123456789abcdef.class-3%2Eschool%2Elan.13.petrov_ivan");
 }
 
-TEST(DeliveryName, ReadsBackWhatItWrote) {
+TEST(DeliveryName, ReadsBackWhatItWrote)
+{
     DeliveryName name = Sample();
     name.user = "ученик/../x%y";
     name.computer = "ПК 1";
@@ -46,7 +48,8 @@ TEST(DeliveryName, ReadsBackWhatItWrote) {
     ExpectSame(name, *parsed);
 }
 
-TEST(DeliveryName, LongFieldsAreCutOnWholeEscapes) {
+TEST(DeliveryName, LongFieldsAreCutOnWholeEscapes)
+{
     DeliveryName name = Sample();
     name.user = std::string(100, 'z') + "я";
     name.computer = std::string(200, '.');
@@ -58,15 +61,18 @@ TEST(DeliveryName, LongFieldsAreCutOnWholeEscapes) {
     EXPECT_EQ(parsed->computer, std::string(kMaxEncodedField / 3, '.'));
 }
 
-TEST(DeliveryName, RefusesNamesOfOtherShapes) {
+TEST(DeliveryName, RefusesNamesOfOtherShapes)
+{
     for (const char* stray : {
-             "", "notes.txt", "1797000000.M004217P31337R0123456789abcdef.host.13",
-             "1797000000.M4217P31337R0123456789abcdef.host.13.user",       // micro not 6 digits
-             "1797000000.M004217P31337R0123456789ABCDEF.host.13.user",     // upper-case random
-             "1797000000.M004217P31337R0123.host.13.user",                 // short random
-             "1797000000.M004217P31337R0123456789abcdef.host.133.user",    // 3-digit test
-             "1797000000.M004217P31337R0123456789abcdef.ho%2.13.user",     // torn escape
-             "1797000000.M004217P31337R0123456789abcdef.h st.13.user",     // raw blank
+             "",
+             "notes.txt",
+             "1797000000.M004217P31337R0123456789abcdef.host.13",
+             "1797000000.M4217P31337R0123456789abcdef.host.13.user", // micro not 6 digits
+             "1797000000.M004217P31337R0123456789ABCDEF.host.13.user", // upper-case random
+             "1797000000.M004217P31337R0123.host.13.user", // short random
+             "1797000000.M004217P31337R0123456789abcdef.host.133.user", // 3-digit test
+             "1797000000.M004217P31337R0123456789abcdef.ho%2.13.user", // torn escape
+             "1797000000.M004217P31337R0123456789abcdef.h st.13.user", // raw blank
              "x797000000.M004217P31337R0123456789abcdef.host.13.user",
              "1797000000.M004217P31337R0123456789abcdef.host.13.user~",
          }) {
@@ -74,4 +80,4 @@ TEST(DeliveryName, RefusesNamesOfOtherShapes) {
     }
 }
 
-}  // namespace
+} // namespace

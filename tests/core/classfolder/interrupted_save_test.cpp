@@ -36,15 +36,16 @@ struct HelperRun {
 
 using Environment = std::map<std::string, std::string>;
 
-pid_t Start(const std::vector<std::string>& arguments, const Environment& environment,
-            int output)
+pid_t Start(const std::vector<std::string>& arguments, const Environment& environment, int output)
 {
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(output, STDOUT_FILENO);
-        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(SAVE_HELPER)};
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(SAVE_HELPER, argv.data());
         _exit(127);
@@ -55,13 +56,15 @@ pid_t Start(const std::vector<std::string>& arguments, const Environment& enviro
 HelperRun RunHelper(const std::vector<std::string>& arguments, const Environment& environment)
 {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
+    if (pipe(pipeEnds) != 0)
+        return {};
     const pid_t pid = Start(arguments, environment, pipeEnds[1]);
     close(pipeEnds[1]);
     HelperRun run;
     char buffer[4096];
     ssize_t got = 0;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) run.report.append(buffer, got);
+    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+        run.report.append(buffer, got);
     close(pipeEnds[0]);
     int status = -1;
     waitpid(pid, &status, 0);
@@ -75,7 +78,8 @@ std::vector<fs::path> FilesIn(const fs::path& dir)
 {
     std::vector<fs::path> files;
     std::error_code error;
-    for (const auto& file : fs::directory_iterator(dir, error)) files.push_back(file.path());
+    for (const auto& file : fs::directory_iterator(dir, error))
+        files.push_back(file.path());
     return files;
 }
 
@@ -86,7 +90,8 @@ std::map<std::string, int> Delivered(const fs::path& folder)
 {
     std::map<std::string, int> count;
     for (const fs::path& file : FilesIn(folder / "new")) {
-        if (!IsRecord(file)) ++count[ReadAll(file)];
+        if (!IsRecord(file))
+            ++count[ReadAll(file)];
     }
     return count;
 }
@@ -129,7 +134,8 @@ protected:
     {
         std::vector<std::string> arguments{mode, Log(), (root_ / "class").string(),
                                            (root_ / "work" / "outbox").string()};
-        if (!tag.empty()) arguments.push_back(tag);
+        if (!tag.empty())
+            arguments.push_back(tag);
         return arguments;
     }
     Environment KillAt(int step, Environment environment = {}) const
@@ -198,13 +204,15 @@ TEST_F(InterruptedSaveTest, KilledAtEachStepOfASaveThenStartedAgain)
         for (int step = 1;; ++step) {
             Prepare();
             const std::string tag = "e" + std::to_string(step);
-            if (folderAway) fs::rename(root_ / "class", root_ / "away");
+            if (folderAway)
+                fs::rename(root_ / "class", root_ / "away");
             const HelperRun save = RunHelper(Arguments("save", tag), KillAt(step));
-            if (folderAway) fs::rename(root_ / "away", root_ / "class");
+            if (folderAway)
+                fs::rename(root_ / "away", root_ / "class");
             if (!save.killed) {
                 EXPECT_TRUE(save.report.starts_with("saved " + tag) ||
-                            (folderAway && save.report.find("сохранён на этом компьютере") !=
-                                               std::string::npos))
+                            (folderAway &&
+                             save.report.find("сохранён на этом компьютере") != std::string::npos))
                     << save.report;
                 break;
             }
@@ -222,7 +230,8 @@ TEST_F(InterruptedSaveTest, StartUpKilledAtEachStepAfterAnInterruptedSave)
     for (int saveStep = 1;; ++saveStep) {
         Prepare();
         const std::string tag = "e" + std::to_string(saveStep);
-        if (!RunHelper(Arguments("save", tag), KillAt(saveStep)).killed) break;
+        if (!RunHelper(Arguments("save", tag), KillAt(saveStep)).killed)
+            break;
         const fs::path saved = root_ / "saved";
         fs::remove_all(saved);
         fs::create_directories(saved);
@@ -237,7 +246,8 @@ TEST_F(InterruptedSaveTest, StartUpKilledAtEachStepAfterAnInterruptedSave)
             ++tally.killPoints;
             RunHelper(Arguments("start"), {});
             CheckOutcome(root_, Log(), SavedEntry(tag), tally);
-            if (!killed) break;
+            if (!killed)
+                break;
         }
     }
     ExpectClean("start-up killed", tally);
@@ -282,7 +292,8 @@ TEST_F(InterruptedSaveTest, RecordsKilledAtEachStepOfASaveGoOnlyWithTheirEntries
     for (int step = 1;; ++step) {
         Prepare();
         const std::string tag = "e" + std::to_string(step);
-        const HelperRun save = RunHelper(Arguments("save", tag), KillAt(step, {{"RUN_RECORD", "1"}}));
+        const HelperRun save =
+            RunHelper(Arguments("save", tag), KillAt(step, {{"RUN_RECORD", "1"}}));
         if (!save.killed) {
             EXPECT_TRUE(save.report.starts_with("saved " + tag)) << save.report;
             EXPECT_TRUE(CheckRecord(root_, tag, true));
@@ -294,8 +305,7 @@ TEST_F(InterruptedSaveTest, RecordsKilledAtEachStepOfASaveGoOnlyWithTheirEntries
         const bool inLog = !EntriesOfLog(ReadAll(Log())).empty();
         recordsDelivered += CheckRecord(root_, tag, inLog);
     }
-    std::printf("records: %d delivered after %d kill points\n", recordsDelivered,
-                tally.killPoints);
+    std::printf("records: %d delivered after %d kill points\n", recordsDelivered, tally.killPoints);
     ExpectClean("save with a record killed", tally);
 }
 
@@ -344,7 +354,8 @@ TEST_F(InterruptedSaveTest, ManyProgramsKilledAtRandomDeliverEveryLoggedEntryOnc
     const auto arguments = [&](int f, const std::string& mode, const std::string& tag) {
         std::vector<std::string> a{mode, (work(f) / "rezultat.txt").string(),
                                    (root_ / "class").string(), (work(f) / "outbox").string()};
-        if (!tag.empty()) a.push_back(tag);
+        if (!tag.empty())
+            a.push_back(tag);
         return a;
     };
     for (int f = 0; f < kFolders; ++f) {
@@ -356,9 +367,11 @@ TEST_F(InterruptedSaveTest, ManyProgramsKilledAtRandomDeliverEveryLoggedEntryOnc
     std::vector<int> starts(programs.size(), 0);
     const auto startProgram = [&](std::size_t p) {
         const std::string prefix = "p" + std::to_string(p) + "s" + std::to_string(starts[p]++);
-        programs[p] = Start(arguments(static_cast<int>(p) / kPerFolder, "loop", prefix), {}, devNull);
+        programs[p] =
+            Start(arguments(static_cast<int>(p) / kPerFolder, "loop", prefix), {}, devNull);
     };
-    for (std::size_t p = 0; p < programs.size(); ++p) startProgram(p);
+    for (std::size_t p = 0; p < programs.size(); ++p)
+        startProgram(p);
 
     std::mt19937 random(12345);
     int kills = 0;
@@ -370,16 +383,20 @@ TEST_F(InterruptedSaveTest, ManyProgramsKilledAtRandomDeliverEveryLoggedEntryOnc
         waitpid(programs[p], nullptr, 0);
         ++kills;
         startProgram(p);
-        if (round % 40 == 20) fs::rename(root_ / "class", root_ / "away");
-        if (round % 40 == 30) fs::rename(root_ / "away", root_ / "class");
+        if (round % 40 == 20)
+            fs::rename(root_ / "class", root_ / "away");
+        if (round % 40 == 30)
+            fs::rename(root_ / "away", root_ / "class");
     }
     for (const pid_t pid : programs) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
     close(devNull);
-    if (fs::exists(root_ / "away")) fs::rename(root_ / "away", root_ / "class");
-    for (int f = 0; f < kFolders; ++f) RunHelper(arguments(f, "start", {}), {});
+    if (fs::exists(root_ / "away"))
+        fs::rename(root_ / "away", root_ / "class");
+    for (int f = 0; f < kFolders; ++f)
+        RunHelper(arguments(f, "start", {}), {});
 
     std::map<std::string, int> delivered = Delivered(root_ / "class");
     std::size_t logged = 0;
@@ -407,4 +424,4 @@ TEST_F(InterruptedSaveTest, ManyProgramsKilledAtRandomDeliverEveryLoggedEntryOnc
     EXPECT_TRUE(delivered.empty()) << delivered.begin()->first;
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,9 @@ void SaveOne(const ClassFolder& folder, const char* log, const std::string& tag)
     try {
         RunRecordComposer record;
         if (std::getenv("RUN_RECORD")) {
-            record = [&tag](const std::string& name) { return "record " + tag + " " + name + "\n"; };
+            record = [&tag](const std::string& name) {
+                return "record " + tag + " " + name + "\n";
+            };
         }
         folder.Save(log, SavedEntry(tag), 13, record);
         std::printf("saved %s\n", tag.c_str());
@@ -38,7 +40,7 @@ void SaveOne(const ClassFolder& folder, const char* log, const std::string& tag)
     std::fflush(stdout);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -51,7 +53,8 @@ int main(int argc, char* argv[])
         rlimit size{};
         getrlimit(RLIMIT_FSIZE, &size);
         size.rlim_cur = std::strtoull(limit, nullptr, 10);
-        if (setrlimit(RLIMIT_FSIZE, &size) != 0) return 2;
+        if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+            return 2;
     }
     const std::string mode = argv[1];
     const char* log = argv[2];
@@ -63,7 +66,8 @@ int main(int argc, char* argv[])
     std::printf("delivered %d\n", folder.DeliverWaiting(log));
     std::fflush(stdout);
     if (mode == "loop") {
-        for (long n = 0;; ++n) SaveOne(folder, log, std::string(argv[5]) + "-" + std::to_string(n));
+        for (long n = 0;; ++n)
+            SaveOne(folder, log, std::string(argv[5]) + "-" + std::to_string(n));
     }
     return 0;
 }

@@ -27,10 +27,12 @@ namespace {
 bool Under(const char* path)
 {
     const char* folder = std::getenv("QUIZ_KILL_DIR");
-    if (folder == nullptr || path == nullptr) return false;
+    if (folder == nullptr || path == nullptr)
+        return false;
     char absolute[PATH_MAX];
     if (path[0] != '/') {
-        if (getcwd(absolute, sizeof absolute) == nullptr) return false;
+        if (getcwd(absolute, sizeof absolute) == nullptr)
+            return false;
         std::strncat(absolute, "/", sizeof absolute - std::strlen(absolute) - 1);
         std::strncat(absolute, path, sizeof absolute - std::strlen(absolute) - 1);
         path = absolute;
@@ -44,7 +46,8 @@ std::string PathOfDescriptor(int fd)
     char path[PATH_MAX];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t length = readlink(link, path, sizeof path - 1);
-    if (length < 0) return {};
+    if (length < 0)
+        return {};
     return std::string(path, static_cast<std::size_t>(length));
 }
 
@@ -57,7 +60,8 @@ Function Real(const char* name)
 // Counts one call on `path`; at the chosen number the program dies here.
 void Step(const char* call, const std::string& path)
 {
-    if (!Under(path.c_str())) return;
+    if (!Under(path.c_str()))
+        return;
     static int count = 0;
     ++count;
     if (const char* log = std::getenv("QUIZ_KILL_LOG")) {
@@ -67,16 +71,18 @@ void Step(const char* call, const std::string& path)
         }
     }
     const char* at = std::getenv("QUIZ_KILL_AT");
-    if (at != nullptr && std::atoi(at) == count) raise(SIGKILL);
+    if (at != nullptr && std::atoi(at) == count)
+        raise(SIGKILL);
     const char* hang = std::getenv("QUIZ_HANG_AT");
     if (hang != nullptr && std::atoi(hang) == count) {
-        for (;;) pause();
+        for (;;)
+            pause();
     }
 }
 
 void Step(const char* call, int fd) { Step(call, PathOfDescriptor(fd)); }
 
-}  // namespace
+} // namespace
 
 extern "C" int open(const char* path, int flags, ...)
 {

@@ -36,7 +36,7 @@ std::optional<std::string> Refusal(const std::string& text, const std::string& r
 
 struct IntCase {
     const char* text;
-    std::optional<std::int32_t> value;  // nullopt: not an integer
+    std::optional<std::int32_t> value; // nullopt: not an integer
 };
 
 const IntCase kIntCases[] = {
@@ -86,7 +86,8 @@ void PrintTo(const IntCase& c, std::ostream* out) { *out << Quoted(c.text); }
 
 class StrToIntTable : public testing::TestWithParam<IntCase> {};
 
-TEST_P(StrToIntTable, ReadsDecimalAndHexadecimalOrNamesTheBadText) {
+TEST_P(StrToIntTable, ReadsDecimalAndHexadecimalOrNamesTheBadText)
+{
     const IntCase& c = GetParam();
     std::int32_t value = 0;
     const auto error = ConvertErrorOf([&] { value = StrToInt(c.text); });
@@ -100,7 +101,8 @@ TEST_P(StrToIntTable, ReadsDecimalAndHexadecimalOrNamesTheBadText) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, StrToIntTable, testing::ValuesIn(kIntCases));
 
-TEST(StrToAge, TakesIntegersFrom0To255) {
+TEST(StrToAge, TakesIntegersFrom0To255)
+{
     const struct {
         const char* text;
         int age;
@@ -113,7 +115,8 @@ TEST(StrToAge, TakesIntegersFrom0To255) {
     }
 }
 
-TEST(StrToAge, RejectsWhatIsNotAnInteger) {
+TEST(StrToAge, RejectsWhatIsNotAnInteger)
+{
     for (const char* text : {"22 ", "", "abc", "$-1", "2147483648"}) {
         const auto error = ConvertErrorOf([&] { return StrToAge(text); });
         EXPECT_NE(error.value_or("").find(Quoted(text)), std::string::npos)
@@ -122,7 +125,8 @@ TEST(StrToAge, RejectsWhatIsNotAnInteger) {
 }
 
 // An age the record cannot hold is refused, not wrapped (300 would become 44).
-TEST(StrToAge, RejectsIntegersOutside0To255) {
+TEST(StrToAge, RejectsIntegersOutside0To255)
+{
     for (const char* text : {"256", "300", "-1", "$100", "$FFFFFFFF", "-2147483648"}) {
         EXPECT_EQ(ConvertErrorOf([&] { return StrToAge(text); }),
                   Refusal(text, "не является допустимым возрастом (от 0 до 255)"));
@@ -131,14 +135,15 @@ TEST(StrToAge, RejectsIntegersOutside0To255) {
 
 // ---- Date order ----
 
-TEST(DateOrderFromFormat, FirstOfTheThreeLettersDecides) {
+TEST(DateOrderFromFormat, FirstOfTheThreeLettersDecides)
+{
     const struct {
         const char* format;
         DateOrder order;
     } cases[] = {
-        {"dd.MM.yyyy", DateOrder::DMY}, {"DD.MM.YY", DateOrder::DMY},
-        {"M/d/yyyy", DateOrder::MDY},   {"MMMM d, yyyy", DateOrder::MDY},
-        {"yyyy-MM-dd", DateOrder::YMD}, {"YY/MM/DD", DateOrder::YMD},
+        {"dd.MM.yyyy", DateOrder::DMY},  {"DD.MM.YY", DateOrder::DMY},
+        {"M/d/yyyy", DateOrder::MDY},    {"MMMM d, yyyy", DateOrder::MDY},
+        {"yyyy-MM-dd", DateOrder::YMD},  {"YY/MM/DD", DateOrder::YMD},
         {"gg yy/mm/dd", DateOrder::YMD}, {"", DateOrder::MDY},
         {"..//", DateOrder::MDY},
     };
@@ -149,17 +154,19 @@ TEST(DateOrderFromFormat, FirstOfTheThreeLettersDecides) {
 
 // ---- EncodeDate and DecodeDate ----
 
-TEST(EncodeDate, CountsDaysFromTheLastDaysOf1899) {
+TEST(EncodeDate, CountsDaysFromTheLastDaysOf1899)
+{
     const struct {
         int year, month, day;
         double serial;
     } cases[] = {
-        {1899, 12, 30, 0},    {1899, 12, 31, 1},     {1900, 1, 1, 2},         {1900, 3, 1, 61},
-        {1899, 12, 29, -1},   {2000, 1, 1, 36526},   {2006, 1, 15, 38732},    {1, 1, 1, -693593},
-        {9999, 12, 31, 2958465},
+        {1899, 12, 30, 0},    {1899, 12, 31, 1},  {1900, 1, 1, 2},
+        {1900, 3, 1, 61},     {1899, 12, 29, -1}, {2000, 1, 1, 36526},
+        {2006, 1, 15, 38732}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
+                     std::to_string(c.day));
         EXPECT_EQ(EncodeDate(c.year, c.month, c.day), c.serial);
         int y = 0, m = 0, d = 0;
         DecodeDate(c.serial, y, m, d);
@@ -169,7 +176,8 @@ TEST(EncodeDate, CountsDaysFromTheLastDaysOf1899) {
     }
 }
 
-TEST(EncodeDate, RejectsDatesThatDoNotExist) {
+TEST(EncodeDate, RejectsDatesThatDoNotExist)
+{
     const int cases[][3] = {
         {2023, 2, 29}, {1900, 2, 29}, {2006, 2, 31}, {2006, 4, 31}, {2006, 13, 1},
         {2006, 0, 1},  {2006, 1, 0},  {0, 1, 1},     {10000, 1, 1}, {-5, 1, 1},
@@ -182,7 +190,8 @@ TEST(EncodeDate, RejectsDatesThatDoNotExist) {
 
 // Walks every day of the years 1 to 9999: each decodes to the day after the
 // previous one and encodes back to itself.
-TEST(EncodeDate, EveryDayFollowsThePreviousAndRoundTrips) {
+TEST(EncodeDate, EveryDayFollowsThePreviousAndRoundTrips)
+{
     const int first = static_cast<int>(EncodeDate(1, 1, 1));
     const int last = static_cast<int>(EncodeDate(9999, 12, 31));
     int y = 0, m = 0, d = 0;
@@ -198,14 +207,15 @@ TEST(EncodeDate, EveryDayFollowsThePreviousAndRoundTrips) {
     }
 }
 
-TEST(DecodeDate, IgnoresTheTimeOfDay) {
+TEST(DecodeDate, IgnoresTheTimeOfDay)
+{
     const struct {
         double value;
         int year, month, day;
     } cases[] = {
         {38732.75, 2006, 1, 15},
         {0.5, 1899, 12, 30},
-        {-1.5, 1899, 12, 29},  // before 1899 the fraction still runs forward from the day
+        {-1.5, 1899, 12, 29}, // before 1899 the fraction still runs forward from the day
     };
     for (const auto& c : cases) {
         int y = 0, m = 0, d = 0;
@@ -216,7 +226,8 @@ TEST(DecodeDate, IgnoresTheTimeOfDay) {
     }
 }
 
-TEST(DecodeDate, RejectsValuesOutsideTheYears1To9999) {
+TEST(DecodeDate, RejectsValuesOutsideTheYears1To9999)
+{
     for (double value : {-693594.0, 2958466.0, 1e300, -1e300, std::nan(""),
                          std::numeric_limits<double>::infinity()}) {
         int y = 0, m = 0, d = 0;
@@ -231,7 +242,7 @@ struct DateCase {
     DateOrder order;
     char32_t separator;
     int currentYear;
-    int year, month, day;  // year 0: not a valid date
+    int year, month, day; // year 0: not a valid date
 };
 
 constexpr int kInvalid = 0;
@@ -311,10 +322,12 @@ void PrintTo(const DateCase& c, std::ostream* out)
 
 class StrToDateTable : public testing::TestWithParam<DateCase> {};
 
-TEST_P(StrToDateTable, ReadsTypedDatesOrNamesTheBadText) {
+TEST_P(StrToDateTable, ReadsTypedDatesOrNamesTheBadText)
+{
     const DateCase& c = GetParam();
     TDateTime date = 0;
-    const auto error = ConvertErrorOf([&] { date = StrToDate(c.text, c.order, c.separator, c.currentYear); });
+    const auto error =
+        ConvertErrorOf([&] { date = StrToDate(c.text, c.order, c.separator, c.currentYear); });
     if (c.year == kInvalid) {
         EXPECT_EQ(error, Refusal(c.text, "не является правильной датой"));
     } else {
@@ -327,7 +340,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, StrToDateTable, testing::ValuesIn(kDateCases));
 
 // ---- UTF-8 ----
 
-TEST(Utf8, RoundTripsAndReplacesEachBadByte) {
+TEST(Utf8, RoundTripsAndReplacesEachBadByte)
+{
     for (const char* text : {"", "15.01.06", "ученик", "15\u00b701", "\u5e74", "\U0001F600"}) {
         EXPECT_EQ(Utf32ToUtf8(Utf8ToUtf32(text)), text);
     }
@@ -337,17 +351,22 @@ TEST(Utf8, RoundTripsAndReplacesEachBadByte) {
         const char* bytes;
         std::u32string chars;
     } bad[] = {
-        {"a\xff" "b", U"a\uFFFDb"},
-        {"\xc0\xaf", U"\uFFFD\uFFFD"},              // overlong '/'
-        {"\xe0\x80\xaf", U"\uFFFD\uFFFD\uFFFD"},    // overlong '/' in three bytes
-        {"\xed\xa0\x80", U"\uFFFD\uFFFD\uFFFD"},    // a surrogate
-        {"\xd0", U"\uFFFD"},                        // cut short
-        {"\xe5\xb9" "1", U"\uFFFD\uFFFD" "1"},      // cut short before a digit
-        {"\xf4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+        {"a\xff"
+         "b",
+         U"a\uFFFDb"},
+        {"\xc0\xaf", U"\uFFFD\uFFFD"}, // overlong '/'
+        {"\xe0\x80\xaf", U"\uFFFD\uFFFD\uFFFD"}, // overlong '/' in three bytes
+        {"\xed\xa0\x80", U"\uFFFD\uFFFD\uFFFD"}, // a surrogate
+        {"\xd0", U"\uFFFD"}, // cut short
+        {"\xe5\xb9"
+         "1",
+         U"\uFFFD\uFFFD"
+         "1"}, // cut short before a digit
+        {"\xf4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"}, // past U+10FFFF
     };
     for (const auto& c : bad) {
         EXPECT_EQ(Utf8ToUtf32(c.bytes), c.chars) << Utf32ToUtf8(c.chars);
     }
 }
 
-}  // namespace
+} // namespace

@@ -21,10 +21,12 @@ using Rgb = std::array<int, 3>;
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < decoded.width; ++x)
             for (int i = 0; i < 3; ++i) {
-                const int value = decoded.rgb[(static_cast<std::size_t>(y) * decoded.width + x) * 3 + i];
+                const int value =
+                    decoded.rgb[(static_cast<std::size_t>(y) * decoded.width + x) * 3 + i];
                 if (std::abs(value - colour[i]) > kTolerance)
-                    return ::testing::AssertionFailure() << "pixel " << x << "," << y << " channel " << i
-                                                         << " is " << value << ", expected " << colour[i];
+                    return ::testing::AssertionFailure()
+                           << "pixel " << x << "," << y << " channel " << i << " is " << value
+                           << ", expected " << colour[i];
             }
     return ::testing::AssertionSuccess();
 }
@@ -117,10 +119,12 @@ TEST(JpegDecode, DataEndingEarlyIsAnErrorAndKeepsRowsBeforeIt)
         {"progressive", progressive, false},
     };
     for (const auto& c : cases) {
-        const JpegPicture picture = JpegPicture::FromBytes("обрыв.jpg", CutMidScan(EncodeJpeg(c.options)));
+        const JpegPicture picture =
+            JpegPicture::FromBytes("обрыв.jpg", CutMidScan(EncodeJpeg(c.options)));
         ASSERT_EQ(picture.height(), 256) << c.label;
         const JpegPicture::Decoded decoded = picture.decode();
-        EXPECT_NE(decoded.error.find("«обрыв.jpg»"), std::string::npos) << c.label << ": " << decoded.error;
+        EXPECT_NE(decoded.error.find("«обрыв.jpg»"), std::string::npos)
+            << c.label << ": " << decoded.error;
         EXPECT_LT(decoded.rowsDecoded, 256) << c.label;
         if (c.rowsBeforeBreak) {
             EXPECT_GT(decoded.rowsDecoded, 0) << c.label;
@@ -140,7 +144,8 @@ TEST(JpegDecode, ProgressiveScansAreCapped)
     EXPECT_EQ(within.error, "");
     EXPECT_TRUE(RowsAreSolid(within, within.rowsDecoded, {90, 90, 90}));
 
-    const JpegPicture::Decoded over = JpegPicture::FromBytes("190.jpg", EncodeJpeg(colour)).decode();
+    const JpegPicture::Decoded over =
+        JpegPicture::FromBytes("190.jpg", EncodeJpeg(colour)).decode();
     EXPECT_NE(over.error.find("«190.jpg»"), std::string::npos) << over.error;
     EXPECT_LT(over.rowsDecoded, over.height);
 }

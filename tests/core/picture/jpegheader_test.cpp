@@ -45,7 +45,8 @@ TEST(JpegHeader, InvalidHeaderRaisesInvalidGraphicNamingFile)
         std::vector<unsigned char> bytes;
     } cases[] = {
         {"noise", NoiseBytes(600)},
-        {"png signature", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}},
+        {"png signature",
+         {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'}},
         {"start marker only", {0xFF, 0xD8}},
         {"cut before the scan", Cut(valid, FindMarker(valid, 0xDA))},
         {"zero width", WithFrameSize(0, 32)},
@@ -63,9 +64,9 @@ TEST(JpegHeader, SizeLimitsAreCheckedWithoutDecoding)
         int width, height;
         bool accepted;
     } cases[] = {
-        {8192, 2929, true},   {2929, 8192, true},   {4898, 4898, true},
-        {8193, 16, false},    {16, 8193, false},    {4899, 4899, false},
-        {6000, 6000, false},  {20000, 20000, false}, {65535, 65535, false},
+        {8192, 2929, true},  {2929, 8192, true},    {4898, 4898, true},
+        {8193, 16, false},   {16, 8193, false},     {4899, 4899, false},
+        {6000, 6000, false}, {20000, 20000, false}, {65535, 65535, false},
     };
     for (const auto& c : cases) {
         const std::vector<unsigned char> jpeg = WithFrameSize(c.width, c.height);

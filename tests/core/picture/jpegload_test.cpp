@@ -77,7 +77,8 @@ TEST_F(PictureFiles, FileThatCannotBeReadRaisesOpenErrorNamingIt)
         {"бесконечный.jpg", "не обычный файл"}, // reading it would never end
     };
     for (const auto& c : cases) {
-        const std::string message = ThrownMessage<EFOpenError>([&] { JpegPicture::LoadFromFile(c.name); });
+        const std::string message =
+            ThrownMessage<EFOpenError>([&] { JpegPicture::LoadFromFile(c.name); });
         EXPECT_TRUE(Mentions(message, std::string("«") + c.name + "»")) << message;
         EXPECT_TRUE(Mentions(message, c.reason)) << message;
     }
@@ -88,7 +89,8 @@ TEST_F(PictureFiles, OversizedFileIsRefusedUnread)
     // Sparse: the size is there without the bytes being written.
     Write("huge.jpg", EncodeJpeg({}));
     fs::resize_file("huge.jpg", kMaxPictureFileBytes + 1);
-    const std::string message = ThrownMessage<EInvalidGraphic>([] { JpegPicture::LoadFromFile("huge.jpg"); });
+    const std::string message =
+        ThrownMessage<EInvalidGraphic>([] { JpegPicture::LoadFromFile("huge.jpg"); });
     EXPECT_TRUE(Mentions(message, "«huge.jpg»")) << message;
     EXPECT_TRUE(Mentions(message, "слишком велик")) << message;
 }
@@ -124,10 +126,14 @@ TEST_F(PictureFiles, OtherPictureKindIsRefusedBeforeFileIsOpened)
         const char* name;
         const char* reason;
     } cases[] = {
-        {"missing.png", "Неизвестное расширение"}, {"missing.txt", "Неизвестное расширение"},
-        {"missing", "нет расширения"},             {"real.png", "Неизвестное расширение"},
-        {"missing.bmp", "не поддерживается"},      {"missing.ICO", "не поддерживается"},
-        {"missing.emf", "не поддерживается"},      {"missing.wmf", "не поддерживается"},
+        {"missing.png", "Неизвестное расширение"},
+        {"missing.txt", "Неизвестное расширение"},
+        {"missing", "нет расширения"},
+        {"real.png", "Неизвестное расширение"},
+        {"missing.bmp", "не поддерживается"},
+        {"missing.ICO", "не поддерживается"},
+        {"missing.emf", "не поддерживается"},
+        {"missing.wmf", "не поддерживается"},
         {"real.bmp", "не поддерживается"},
     };
     for (const auto& c : cases) {

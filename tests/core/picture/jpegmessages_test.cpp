@@ -67,7 +67,8 @@ TEST(JpegMessages, EveryCodeOfTheLibraryGivesARussianText)
 
 TEST(JpegMessages, AnUnknownCodeGetsTheGeneralTextNamingIt)
 {
-    for (const int code : {-1, int{JMSG_LASTMSGCODE}, JMSG_LASTMSGCODE + 1000, int{JERR_BAD_STATE}}) {
+    for (const int code :
+         {-1, int{JMSG_LASTMSGCODE}, JMSG_LASTMSGCODE + 1000, int{JERR_BAD_STATE}}) {
         const std::string text = JpegMessageText(code, {});
         EXPECT_TRUE(HasCyrillic(text)) << text;
         EXPECT_TRUE(Mentions(text, "код сообщения библиотеки " + std::to_string(code))) << text;
@@ -81,12 +82,14 @@ TEST(JpegMessages, ReportsOfFaultyFilesAreRussianAndNameTheFile)
     std::vector<unsigned char> cut = EncodeJpeg({});
     cut.resize(ScanDataStart(cut) + 10);
 
-    const std::string notJpeg = ThrownMessage<EInvalidGraphic>(
-        [] { JpegPicture::FromBytes("1171.jpg", {0x05, 0x08, 0x00, 0x01}); });
+    const std::string notJpeg = ThrownMessage<EInvalidGraphic>([] {
+        JpegPicture::FromBytes("1171.jpg", {0x05, 0x08, 0x00, 0x01});
+    });
     EXPECT_TRUE(Mentions(notJpeg, "«1171.jpg»")) << notJpeg;
     EXPECT_TRUE(Mentions(notJpeg, "это не файл JPEG: он начинается с байтов 0x05 0x08")) << notJpeg;
 
-    const std::string precision = ThrownMessage<EInvalidGraphic>([&] { JpegPicture::FromBytes("12.jpg", twelveBits); });
+    const std::string precision =
+        ThrownMessage<EInvalidGraphic>([&] { JpegPicture::FromBytes("12.jpg", twelveBits); });
     EXPECT_TRUE(Mentions(precision, "«12.jpg»")) << precision;
     EXPECT_TRUE(Mentions(precision, "точность 12 бит")) << precision;
 

@@ -57,7 +57,6 @@ namespace {
 
 class PictureFile : public ::testing::Test {
 protected:
-
 private:
     WorkingFolder folder_{"picturefile"};
 };
@@ -89,8 +88,8 @@ bool RefusedAsNotARegularFile(const std::string& name)
         JpegPicture::LoadFromFile(name);
     } catch (const EFOpenError& error) {
         const std::string message = error.what();
-        return message.find("«" + name + "»") != std::string::npos
-            && message.find("это не обычный файл") != std::string::npos;
+        return message.find("«" + name + "»") != std::string::npos &&
+               message.find("это не обычный файл") != std::string::npos;
     }
     return false;
 }

@@ -30,12 +30,14 @@ const char* Setting(const char* name) { return std::getenv(name); }
 bool IsTarget(int fd)
 {
     const char* target = Setting("QUIZ_SHIM_TARGET");
-    if (target == nullptr) return false;
+    if (target == nullptr)
+        return false;
     char link[64];
     char path[PATH_MAX];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t length = readlink(link, path, sizeof path - 1);
-    if (length < 0) return false;
+    if (length < 0)
+        return false;
     path[length] = '\0';
     return std::strcmp(path, target) == 0;
 }
@@ -43,13 +45,15 @@ bool IsTarget(int fd)
 void Touch(const std::string& path)
 {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) close(fd);
+    if (fd >= 0)
+        close(fd);
 }
 
 bool FailsThisTime()
 {
     const char* percent = Setting("QUIZ_SHIM_FAIL_PERCENT");
-    if (percent == nullptr) return false;
+    if (percent == nullptr)
+        return false;
     static unsigned seed = static_cast<unsigned>(getpid());
     return rand_r(&seed) % 100 < std::atoi(percent);
 }
@@ -60,12 +64,13 @@ Function Real(const char* name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
-}  // namespace
+} // namespace
 
 extern "C" ssize_t write(int fd, const void* data, size_t size)
 {
     static const auto realWrite = Real<ssize_t (*)(int, const void*, size_t)>("write");
-    if (!IsTarget(fd)) return realWrite(fd, data, size);
+    if (!IsTarget(fd))
+        return realWrite(fd, data, size);
     if (const char* delay = Setting("QUIZ_SHIM_DELAY_MS")) {
         const std::string marker = Setting("QUIZ_SHIM_MARKER");
         Touch(marker);

@@ -12,7 +12,8 @@
 #include "platform.h"
 #include "resultlog/logentry.h"
 
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     if (argc != 4 && argc != 5) {
         std::fprintf(stderr, "usage: %s LOG PREFIX COUNT [FILE-SIZE-LIMIT]\n", argv[0]);
         return 2;
@@ -22,7 +23,8 @@ int main(int argc, char* argv[]) {
         rlimit limit{};
         getrlimit(RLIMIT_FSIZE, &limit);
         limit.rlim_cur = std::strtoull(argv[4], nullptr, 10);
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
     }
     const int count = std::atoi(argv[3]);
     for (int n = 0; n < count; ++n) {

@@ -45,15 +45,18 @@ Helper StartHelper(const std::vector<std::string>& arguments,
                    const std::map<std::string, std::string>& environment)
 {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
+    if (pipe(pipeEnds) != 0)
+        return {};
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(APPEND_HELPER)};
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : arguments)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(APPEND_HELPER, argv.data());
         _exit(127);
@@ -69,7 +72,8 @@ std::string FinishHelper(const Helper& helper)
     std::string report;
     char buffer[4096];
     ssize_t got = 0;
-    while ((got = read(helper.output, buffer, sizeof buffer)) > 0) report.append(buffer, got);
+    while ((got = read(helper.output, buffer, sizeof buffer)) > 0)
+        report.append(buffer, got);
     close(helper.output);
     int status = -1;
     waitpid(helper.pid, &status, 0);
@@ -81,7 +85,8 @@ bool WaitForFile(const fs::path& path, std::chrono::seconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!fs::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
@@ -89,7 +94,8 @@ bool WaitForFile(const fs::path& path, std::chrono::seconds limit)
 
 class AppendLockTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir_ = fs::canonical(temp_.path());
         log_ = (dir_ / "rezultat.txt").string();
         WriteAll(log_, kEarlier);
@@ -104,14 +110,14 @@ protected:
 // the log's end; a second program saves inside that second. The first must
 // fail and leave nothing, the second's entry must survive the first one's
 // cutting back.
-TEST_F(AppendLockTest, FailingSaveNeverErasesAnEntrySavedMeanwhile) {
+TEST_F(AppendLockTest, FailingSaveNeverErasesAnEntrySavedMeanwhile)
+{
     const fs::path marker = dir_ / "write-stalled";
-    const Helper slow = StartHelper(
-        {log_, "slow", "1", std::to_string(kEarlier.size() + 10)},
-        {{"LD_PRELOAD", FAULT_SHIM},
-         {"QUIZ_SHIM_TARGET", log_},
-         {"QUIZ_SHIM_DELAY_MS", "1000"},
-         {"QUIZ_SHIM_MARKER", marker.string()}});
+    const Helper slow = StartHelper({log_, "slow", "1", std::to_string(kEarlier.size() + 10)},
+                                    {{"LD_PRELOAD", FAULT_SHIM},
+                                     {"QUIZ_SHIM_TARGET", log_},
+                                     {"QUIZ_SHIM_DELAY_MS", "1000"},
+                                     {"QUIZ_SHIM_MARKER", marker.string()}});
     ASSERT_GT(slow.pid, 0);
 
     ASSERT_TRUE(WaitForFile(marker, std::chrono::seconds(30)))
@@ -123,8 +129,8 @@ TEST_F(AppendLockTest, FailingSaveNeverErasesAnEntrySavedMeanwhile) {
 
     EXPECT_TRUE(fs::exists(marker.string() + ".after"));
     const std::string report = FinishHelper(slow);
-    EXPECT_TRUE(report.starts_with("failed slow-0: " +
-                                   AppendErrorText(AppendFailure::WriteFailed, log_)))
+    EXPECT_TRUE(
+        report.starts_with("failed slow-0: " + AppendErrorText(AppendFailure::WriteFailed, log_)))
         << report;
     EXPECT_EQ(ReadAll(log_), kEarlier + fast);
 }
@@ -158,7 +164,8 @@ void ExpectExactlyTheSavedEntries(const std::string& log,
 
 // Programs with the usual open-file locks and programs on the classic
 // process locks must exclude each other too.
-TEST_F(AppendLockTest, ManyProgramsWithFailuresKeepEverySavedEntryAndNothingElse) {
+TEST_F(AppendLockTest, ManyProgramsWithFailuresKeepEverySavedEntryAndNothingElse)
+{
     constexpr int kPrograms = 16;
     constexpr int kEntriesEach = 200;
     const fs::path noOfdMarker = dir_ / "fell-back-to-process-locks";
@@ -174,8 +181,7 @@ TEST_F(AppendLockTest, ManyProgramsWithFailuresKeepEverySavedEntryAndNothingElse
         if (p % 4 >= 2) {
             environment["QUIZ_SHIM_NO_OFD"] = noOfdMarker.string();
         }
-        helpers.push_back(StartHelper({log_, "p" + std::to_string(p),
-                                       std::to_string(kEntriesEach)},
+        helpers.push_back(StartHelper({log_, "p" + std::to_string(p), std::to_string(kEntriesEach)},
                                       environment));
         ASSERT_GT(helpers.back().pid, 0);
     }
@@ -187,9 +193,9 @@ TEST_F(AppendLockTest, ManyProgramsWithFailuresKeepEverySavedEntryAndNothingElse
         std::istringstream report(FinishHelper(helper));
         std::string line;
         while (std::getline(report, line)) {
-            const std::string name = line.substr(line.find(' ') + 1,
-                                                 line.find_first_of(" :", line.find(' ') + 1) -
-                                                     line.find(' ') - 1);
+            const std::string name =
+                line.substr(line.find(' ') + 1,
+                            line.find_first_of(" :", line.find(' ') + 1) - line.find(' ') - 1);
             if (line.starts_with("saved ")) {
                 saved[name] = EntryOf(name, std::stoi(name.substr(name.find('-') + 1)));
             } else {
@@ -213,7 +219,8 @@ public:
     {
         int locked[2];
         int release[2];
-        if (pipe(locked) != 0 || pipe(release) != 0) return;
+        if (pipe(locked) != 0 || pipe(release) != 0)
+            return;
         pid_ = fork();
         if (pid_ == 0) {
             close(locked[0]);
@@ -240,7 +247,8 @@ public:
     bool locked() const { return locked_; }
     void Release()
     {
-        if (release_ < 0) return;
+        if (release_ < 0)
+            return;
         close(release_);
         release_ = -1;
         waitpid(pid_, nullptr, 0);
@@ -296,7 +304,7 @@ TEST_F(AppendLockTest, LogReplacedByRenameWhileASaveWaitsGetsTheEntryInTheNewFil
         ASSERT_TRUE(SomeoneWaitsForLockOn(old.st_ino, std::chrono::seconds(10)))
             << "the save never waited for the lock";
         const fs::path oldName = dir_ / (rotate ? "rezultat.txt.1" : "rezultat.txt.old");
-        fs::create_hard_link(log_, oldName);  // keeps the old file to look at
+        fs::create_hard_link(log_, oldName); // keeps the old file to look at
         if (rotate) {
             fs::rename(log_, dir_ / "rezultat.txt.moved");
             WriteAll(log_, replacement);
@@ -316,7 +324,8 @@ TEST_F(AppendLockTest, LogReplacedByRenameWhileASaveWaitsGetsTheEntryInTheNewFil
 
 // Another program holds the log longer than a save waits, with either kind
 // of record lock other programs may use.
-TEST_F(AppendLockTest, FileLockedTooLongIsReportedThenSavedOnceFree) {
+TEST_F(AppendLockTest, FileLockedTooLongIsReportedThenSavedOnceFree)
+{
     for (const int command : {F_OFD_SETLK, F_SETLK}) {
         SCOPED_TRACE(command == F_SETLK ? "process lock" : "open file lock");
         int locked[2];
@@ -360,4 +369,4 @@ TEST_F(AppendLockTest, FileLockedTooLongIsReportedThenSavedOnceFree) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -67,7 +67,8 @@ void ExpectChildReportedRightError(int code)
 
 class AppendToExistingFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dir_ = temp_.path();
         // Reachable by the unprivileged user of the read-only case.
         fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec |
@@ -80,7 +81,8 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(AppendToExistingFileTest, TwoAppendsKeepEarlierBytesAndAddTheEntryTwice) {
+TEST_F(AppendToExistingFileTest, TwoAppendsKeepEarlierBytesAndAddTheEntryTwice)
+{
     const std::string path = PathOf("rezultat.txt");
     WriteAll(path, kEarlier);
 
@@ -90,7 +92,8 @@ TEST_F(AppendToExistingFileTest, TwoAppendsKeepEarlierBytesAndAddTheEntryTwice) 
     EXPECT_EQ(ReadAll(path), kEarlier + kEntry + kEntry);
 }
 
-TEST_F(AppendToExistingFileTest, MissingFileIsReportedAndNotCreated) {
+TEST_F(AppendToExistingFileTest, MissingFileIsReportedAndNotCreated)
+{
     WriteAll(PathOf("plain"), "x");
     for (const char* name : {"rezultat.txt", "no-such-dir/rezultat.txt", "plain/rezultat.txt"}) {
         const std::string path = PathOf(name);
@@ -104,7 +107,8 @@ TEST_F(AppendToExistingFileTest, MissingFileIsReportedAndNotCreated) {
     }
 }
 
-TEST_F(AppendToExistingFileTest, DirectoryOfThatNameIsRefusedAndLeftEmpty) {
+TEST_F(AppendToExistingFileTest, DirectoryOfThatNameIsRefusedAndLeftEmpty)
+{
     const std::string path = PathOf("rezultat.txt");
     fs::create_directory(path);
     try {
@@ -119,7 +123,8 @@ TEST_F(AppendToExistingFileTest, DirectoryOfThatNameIsRefusedAndLeftEmpty) {
 
 // Without a reader the open itself must fail rather than wait; with a reader
 // the file kind must be checked before anything is written.
-TEST_F(AppendToExistingFileTest, FifoOfThatNameIsRefusedWithoutWaitingOrWriting) {
+TEST_F(AppendToExistingFileTest, FifoOfThatNameIsRefusedWithoutWaitingOrWriting)
+{
     const std::string path = PathOf("rezultat.txt");
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     for (const bool withReader : {false, true}) {
@@ -145,7 +150,8 @@ TEST_F(AppendToExistingFileTest, FifoOfThatNameIsRefusedWithoutWaitingOrWriting)
 
 // CI runs as root, for whom permissions do not stop a write, so the attempt
 // is made by a child that has become an ordinary user.
-TEST_F(AppendToExistingFileTest, ReadOnlyFileIsRefusedAndUnchanged) {
+TEST_F(AppendToExistingFileTest, ReadOnlyFileIsRefusedAndUnchanged)
+{
     const std::string path = PathOf("rezultat.txt");
     WriteAll(path, kEarlier);
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -168,7 +174,8 @@ TEST_F(AppendToExistingFileTest, ReadOnlyFileIsRefusedAndUnchanged) {
 // A file-size limit is the one failure the kernel lets a test cause in the
 // middle of a write: the limit falls inside the entry, or the file is
 // already at it. Each runs in a child so the limit stays there.
-TEST_F(AppendToExistingFileTest, FileSizeLimitLeavesTheFileAsItWas) {
+TEST_F(AppendToExistingFileTest, FileSizeLimitLeavesTheFileAsItWas)
+{
     struct LimitCase {
         const char* label;
         rlim_t roomLeft;
@@ -197,4 +204,4 @@ TEST_F(AppendToExistingFileTest, FileSizeLimitLeavesTheFileAsItWas) {
     }
 }
 
-}  // namespace
+} // namespace

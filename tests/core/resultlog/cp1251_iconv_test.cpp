@@ -26,7 +26,8 @@ std::string SystemDecode(iconv_t cd, unsigned char byte)
     return std::string(out, outPtr);
 }
 
-TEST(Utf8ToCp1251, AgreesWithSystemConverterOnEveryUpperByte) {
+TEST(Utf8ToCp1251, AgreesWithSystemConverterOnEveryUpperByte)
+{
     const iconv_t cd = iconv_open("UTF-8", "CP1251");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         GTEST_SKIP() << "the system has no CP1251 converter";
@@ -43,10 +44,11 @@ TEST(Utf8ToCp1251, AgreesWithSystemConverterOnEveryUpperByte) {
         EXPECT_EQ(static_cast<unsigned char>(back[0]), byte) << "byte 0x" << std::hex << byte;
     }
     iconv_close(cd);
-    EXPECT_EQ(checked, 127);  // all but the unassigned 0x98
+    EXPECT_EQ(checked, 127); // all but the unassigned 0x98
 }
 
-TEST(Cp1251ToUnicode, AgreesWithSystemConverterOnEveryByte) {
+TEST(Cp1251ToUnicode, AgreesWithSystemConverterOnEveryByte)
+{
     const iconv_t cd = iconv_open("UTF-8", "CP1251");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         GTEST_SKIP() << "the system has no CP1251 converter";
@@ -60,4 +62,4 @@ TEST(Cp1251ToUnicode, AgreesWithSystemConverterOnEveryByte) {
     iconv_close(cd);
 }
 
-}  // namespace
+} // namespace

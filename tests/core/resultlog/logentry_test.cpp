@@ -62,14 +62,15 @@ struct EntryCase {
     int age;
     int seconds;
     int percent;
-    std::vector<std::string> hexLines;  // each with its CR LF
+    std::vector<std::string> hexLines; // each with its CR LF
 };
 
 void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.label; }
 
 class ComposeLogEntryTest : public ::testing::TestWithParam<EntryCase> {};
 
-TEST_P(ComposeLogEntryTest, GivesTheFiveLinesInWindows1251) {
+TEST_P(ComposeLogEntryTest, GivesTheFiveLinesInWindows1251)
+{
     const EntryCase& c = GetParam();
     std::string expected;
     for (const std::string& line : c.hexLines) {
@@ -79,6 +80,8 @@ TEST_P(ComposeLogEntryTest, GivesTheFiveLinesInWindows1251) {
     EXPECT_EQ(ToHex(entry), ToHex(expected));
 }
 
+// Each entry line as its bytes, under the text it spells.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Entries, ComposeLogEntryTest,
     ::testing::Values(
@@ -125,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "0D 0A",
                   }}),
     [](const ::testing::TestParamInfo<EntryCase>& row) { return row.param.label; });
+// clang-format on
 
 struct ConversionCase {
     const char* label;
@@ -136,36 +140,49 @@ void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.label; }
 
 class Utf8ToCp1251Test : public ::testing::TestWithParam<ConversionCase> {};
 
-TEST_P(Utf8ToCp1251Test, ConvertsOrMarksWithQuestionMark) {
+TEST_P(Utf8ToCp1251Test, ConvertsOrMarksWithQuestionMark)
+{
     const ConversionCase& c = GetParam();
     EXPECT_EQ(ToHex(Utf8ToCp1251(c.utf8)), ToHex(FromHex(c.hexExpected)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8ToCp1251Test,
-    ::testing::Values(
-        ConversionCase{"empty", "", ""},
-        ConversionCase{"ascii_and_controls", std::string("A z~\t\r\n\0!", 9),
-                       "41 20 7A 7E 09 0D 0A 00 21"},
-        ConversionCase{"yo_both_cases", "Ёё", "A8 B8"},
-        ConversionCase{"alphabet_ends", "АЯаяЖж", "C0 DF E0 FF C6 E6"},
-        ConversionCase{"upper_half_sample", "Ђ€™\u00A0Ґ№їЎ«»", "80 88 99 A0 A5 B9 BF A1 AB BB"},
-        ConversionCase{"outside_code_page", "ëÄ日😀", "3F 3F 3F 3F"},
-        ConversionCase{"lone_continuation", "\x80" "a\xBF", "3F 61 3F"},
-        ConversionCase{"lead_cut_by_end", "ж\xD0", "E6 3F"},
-        ConversionCase{"lead_followed_by_good_char", "\xD0" "я" "\xE2\x82" "x", "3F FF 3F 3F 78"},
-        ConversionCase{"four_byte_cut_short", "\xF0\x9F\x98" "A", "3F 3F 3F 41"},
-        ConversionCase{"overlong_two_byte", "\xC0\xAF\xC1\x81", "3F 3F 3F 3F"},
-        ConversionCase{"overlong_three_byte", "\xE0\x80\xAF", "3F 3F 3F"},
-        ConversionCase{"surrogate", "\xED\xA0\x80", "3F 3F 3F"},
-        ConversionCase{"past_unicode_end", "\xF4\x90\x80\x80\xF5", "3F 3F 3F 3F 3F"},
-        ConversionCase{"invalid_bytes", "\xFE\xFF", "3F 3F"}),
+    ::testing::Values(ConversionCase{"empty", "", ""},
+                      ConversionCase{"ascii_and_controls", std::string("A z~\t\r\n\0!", 9),
+                                     "41 20 7A 7E 09 0D 0A 00 21"},
+                      ConversionCase{"yo_both_cases", "Ёё", "A8 B8"},
+                      ConversionCase{"alphabet_ends", "АЯаяЖж", "C0 DF E0 FF C6 E6"},
+                      ConversionCase{"upper_half_sample", "Ђ€™\u00A0Ґ№їЎ«»",
+                                     "80 88 99 A0 A5 B9 BF A1 AB BB"},
+                      ConversionCase{"outside_code_page", "ëÄ日😀", "3F 3F 3F 3F"},
+                      ConversionCase{"lone_continuation",
+                                     "\x80"
+                                     "a\xBF",
+                                     "3F 61 3F"},
+                      ConversionCase{"lead_cut_by_end", "ж\xD0", "E6 3F"},
+                      ConversionCase{"lead_followed_by_good_char",
+                                     "\xD0"
+                                     "я"
+                                     "\xE2\x82"
+                                     "x",
+                                     "3F FF 3F 3F 78"},
+                      ConversionCase{"four_byte_cut_short",
+                                     "\xF0\x9F\x98"
+                                     "A",
+                                     "3F 3F 3F 41"},
+                      ConversionCase{"overlong_two_byte", "\xC0\xAF\xC1\x81", "3F 3F 3F 3F"},
+                      ConversionCase{"overlong_three_byte", "\xE0\x80\xAF", "3F 3F 3F"},
+                      ConversionCase{"surrogate", "\xED\xA0\x80", "3F 3F 3F"},
+                      ConversionCase{"past_unicode_end", "\xF4\x90\x80\x80\xF5", "3F 3F 3F 3F 3F"},
+                      ConversionCase{"invalid_bytes", "\xFE\xFF", "3F 3F"}),
     [](const ::testing::TestParamInfo<ConversionCase>& row) { return row.param.label; });
 
 // A wrong entry in the table would make two characters share a byte or leave
 // a byte unused: every byte from 0x80 up except the unassigned 0x98 must come
 // from exactly one character, and nothing else may become a high byte.
-TEST(Utf8ToCp1251, EachHighByteComesFromExactlyOneCharacter) {
+TEST(Utf8ToCp1251, EachHighByteComesFromExactlyOneCharacter)
+{
     std::vector<int> sources(256, 0);
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
         if (c >= 0xD800 && c <= 0xDFFF) {
@@ -186,4 +203,4 @@ TEST(Utf8ToCp1251, EachHighByteComesFromExactlyOneCharacter) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -28,7 +28,8 @@ std::string LfOnly(std::string text)
 {
     std::string out;
     for (char c : text) {
-        if (c != '\r') out += c;
+        if (c != '\r')
+            out += c;
     }
     return out;
 }
@@ -62,7 +63,8 @@ const std::string kPngStart(kPng, sizeof kPng - 1);
 std::string LongName(int length = 10000)
 {
     std::string name;
-    for (int i = 0; i < length; ++i) name += "Ж";
+    for (int i = 0; i < length; ++i)
+        name += "Ж";
     return name;
 }
 
@@ -72,48 +74,77 @@ std::string CappedLongName() { return LongName(int(kMaxCellLength) - 1) + "…";
 std::vector<Case> Cases()
 {
     return {
-        {"whole entries", Entry("Иван") + Entry("Мария", 13, 200, 100),
-         {{1, "Иван"}, {6, "Мария", 13, 200, 100}}, {}},
-        {"torn last entry", Entry("Иван") + Cp1251("15.01.2006\r\nимя - Петя возраст 12\r\nвремя прох"),
-         {{1, "Иван"}}, {{6, 8, "запись оборвана в конце файла"}}},
-        {"extra blank lines", "\r\n\r\n" + Entry("Иван") + "\r\n  \r\n\r\n" + Entry("Мария"),
-         {{3, "Иван"}, {11, "Мария"}}, {}},
+        {"whole entries",
+         Entry("Иван") + Entry("Мария", 13, 200, 100),
+         {{1, "Иван"}, {6, "Мария", 13, 200, 100}},
+         {}},
+        {"torn last entry",
+         Entry("Иван") + Cp1251("15.01.2006\r\nимя - Петя возраст 12\r\nвремя прох"),
+         {{1, "Иван"}},
+         {{6, 8, "запись оборвана в конце файла"}}},
+        {"extra blank lines",
+         "\r\n\r\n" + Entry("Иван") + "\r\n  \r\n\r\n" + Entry("Мария"),
+         {{3, "Иван"}, {11, "Мария"}},
+         {}},
         {"LF only", LfOnly(Entry("Иван") + Entry("Мария")), {{1, "Иван"}, {6, "Мария"}}, {}},
         {"a line break put into the name by hand",
          Cp1251("15.01.2006\r\nимя - Иван\r\nПетров возраст 22\r\nвремя прохождения теста 95\r\n"
-                "результат 80%\r\n\r\n") + Entry("Мария"),
-         {{1, "Иван\nПетров", 22}, {7, "Мария"}}, {}},
-        {"a 10,000-character name, kept cut", Entry(LongName()) + Entry("Мария"),
-         {{1, CappedLongName()}, {6, "Мария"}}, {}},
-        {"a name just short enough to keep whole", Entry(LongName(int(kMaxCellLength))),
-         {{1, LongName(int(kMaxCellLength))}}, {}},
-        {"UTF-8 text, as an editor re-saves it", Entry("Иван") +
-         "15.01.2006\r\nимя - Ёлка Ъ возраст 9\r\nвремя прохождения теста 61\r\nрезультат 40%\r\n\r\n",
-         {{1, "Иван"}, {6, "Ёлка Ъ", 9, 61, 40}}, {}},
-        {"binary junk between entries", Entry("Иван") + kPngStart + Entry("Мария"),
-         {{1, "Иван"}, {9, "Мария"}}, {{6, 8, "не текст: двоичные данные"}}},
-        {"foreign text before the first entry", "hello, world\r\n" + Entry("Иван"),
-         {{2, "Иван"}}, {{1, 1, "посторонний текст, не запись результата"}}},
+                "результат 80%\r\n\r\n") +
+             Entry("Мария"),
+         {{1, "Иван\nПетров", 22}, {7, "Мария"}},
+         {}},
+        {"a 10,000-character name, kept cut",
+         Entry(LongName()) + Entry("Мария"),
+         {{1, CappedLongName()}, {6, "Мария"}},
+         {}},
+        {"a name just short enough to keep whole",
+         Entry(LongName(int(kMaxCellLength))),
+         {{1, LongName(int(kMaxCellLength))}},
+         {}},
+        {"UTF-8 text, as an editor re-saves it",
+         Entry("Иван") + "15.01.2006\r\nимя - Ёлка Ъ возраст 9\r\nвремя прохождения теста "
+                         "61\r\nрезультат 40%\r\n\r\n",
+         {{1, "Иван"}, {6, "Ёлка Ъ", 9, 61, 40}},
+         {}},
+        {"binary junk between entries",
+         Entry("Иван") + kPngStart + Entry("Мария"),
+         {{1, "Иван"}, {9, "Мария"}},
+         {{6, 8, "не текст: двоичные данные"}}},
+        {"foreign text before the first entry",
+         "hello, world\r\n" + Entry("Иван"),
+         {{2, "Иван"}},
+         {{1, 1, "посторонний текст, не запись результата"}}},
         {"an entry without its time line, then a whole one",
          Cp1251("15.01.2006\r\nимя - Петя возраст 12\r\nрезультат 5%\r\n\r\n") + Entry("Мария"),
-         {{5, "Мария"}}, {{1, 3, "неполная или испорченная запись"}}},
-        {"an entry whose closing empty line is missing", Entry("Иван").substr(0, Entry("Иван").size() - 2) + Entry("Мария"),
-         {{1, "Иван"}, {5, "Мария"}}, {}},
-        {"the word of the age mark inside the name", Entry("Анна возраст 7 лет", 12),
-         {{1, "Анна возраст 7 лет"}}, {}},
+         {{5, "Мария"}},
+         {{1, 3, "неполная или испорченная запись"}}},
+        {"an entry whose closing empty line is missing",
+         Entry("Иван").substr(0, Entry("Иван").size() - 2) + Entry("Мария"),
+         {{1, "Иван"}, {5, "Мария"}},
+         {}},
+        {"the word of the age mark inside the name",
+         Entry("Анна возраст 7 лет", 12),
+         {{1, "Анна возраст 7 лет"}},
+         {}},
         {"an empty name", Entry(""), {{1, ""}}, {}},
         {"more name lines than a hand could have added",
-         Cp1251("15.01.2006\r\nимя - а\r\nб\r\nв\r\nг\r\nд возраст 1\r\nвремя прохождения теста 1\r\n"
-                "результат 1%\r\n\r\n"),
-         {}, {{1, 8, "неполная или испорченная запись"}}},
-        {"a score without its per cent sign", Cp1251("15.01.2006\r\nимя - Петя возраст 12\r\n"
-                "время прохождения теста 5\r\nрезультат 80\r\n\r\n") + Entry("Мария"),
-         {{6, "Мария"}}, {{1, 4, "неполная или испорченная запись"}}},
+         Cp1251(
+             "15.01.2006\r\nимя - а\r\nб\r\nв\r\nг\r\nд возраст 1\r\nвремя прохождения теста 1\r\n"
+             "результат 1%\r\n\r\n"),
+         {},
+         {{1, 8, "неполная или испорченная запись"}}},
+        {"a score without its per cent sign",
+         Cp1251("15.01.2006\r\nимя - Петя возраст 12\r\n"
+                "время прохождения теста 5\r\nрезультат 80\r\n\r\n") +
+             Entry("Мария"),
+         {{6, "Мария"}},
+         {{1, 4, "неполная или испорченная запись"}}},
         {"nothing at all", "", {}, {}},
     };
 }
 
-TEST(ReadLog, FixtureTable) {
+TEST(ReadLog, FixtureTable)
+{
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.title);
         const LogReading reading = ReadLog(c.bytes, kRussianDates);
@@ -133,26 +164,30 @@ TEST(ReadLog, FixtureTable) {
         for (std::size_t i = 0; i < c.damaged.size(); ++i) {
             EXPECT_EQ(reading.damaged[i].firstLine, c.damaged[i].first) << "block " << i;
             EXPECT_EQ(reading.damaged[i].lastLine, c.damaged[i].last) << "block " << i;
-            EXPECT_EQ(reading.damaged[i].reason.toStdString(), c.damaged[i].reason) << "block " << i;
+            EXPECT_EQ(reading.damaged[i].reason.toStdString(), c.damaged[i].reason)
+                << "block " << i;
         }
     }
 }
 
-TEST(ReadLog, DateInAnotherFormatIsKeptAsText) {
+TEST(ReadLog, DateInAnotherFormatIsKeptAsText)
+{
     const LogReading reading = ReadLog(Entry("Иван", 12, 95, 80, "2006-01-15"), kRussianDates);
     ASSERT_EQ(reading.entries.size(), 1u);
     EXPECT_EQ(reading.entries[0].dateText.toStdString(), "2006-01-15");
     EXPECT_FALSE(reading.entries[0].date.has_value());
 }
 
-TEST(ReadLog, DateReadInTheGivenOrderAndSeparator) {
+TEST(ReadLog, DateReadInTheGivenOrderAndSeparator)
+{
     const DateReading american{DateOrder::MDY, U'/', 2026};
     const LogReading reading = ReadLog(Entry("Иван", 12, 95, 80, "01/15/06"), american);
     ASSERT_EQ(reading.entries.size(), 1u);
     EXPECT_EQ(reading.entries[0].date, std::optional<TDateTime>(EncodeDate(2006, 1, 15)));
 }
 
-TEST(ReadLog, LineNumbersStartWhereTheReadingStarts) {
+TEST(ReadLog, LineNumbersStartWhereTheReadingStarts)
+{
     const LogReading reading = ReadLog("junk\r\n" + Entry("Иван"), kRussianDates, 1000);
     ASSERT_EQ(reading.entries.size(), 1u);
     EXPECT_EQ(reading.entries[0].line, 1001);
@@ -160,7 +195,8 @@ TEST(ReadLog, LineNumbersStartWhereTheReadingStarts) {
     EXPECT_EQ(reading.damaged[0].firstLine, 1000);
 }
 
-TEST(ReadLog, DamagedBlockShowsTheBeginningOfItsFirstLine) {
+TEST(ReadLog, DamagedBlockShowsTheBeginningOfItsFirstLine)
+{
     // The score and time lines are told by their bytes; their text is still
     // shown when they begin a damaged block.
     const struct {
@@ -181,13 +217,15 @@ TEST(ReadLog, DamagedBlockShowsTheBeginningOfItsFirstLine) {
 
 // A line that begins like a marker in UTF-8 but is not UTF-8 throughout is
 // read as Windows-1251, where it marks nothing.
-TEST(ReadLog, MarkerInBrokenUtf8IsNoMarker) {
+TEST(ReadLog, MarkerInBrokenUtf8IsNoMarker)
+{
     const std::string brokenName = std::string("имя - Иван возраст 12") + "\xFF";
     const LogReading reading =
-        ReadLog(Cp1251("15.01.2006\r\n") + brokenName + Cp1251("\r\nвремя прохождения теста 95\r\nрезультат 80%\r\n"),
+        ReadLog(Cp1251("15.01.2006\r\n") + brokenName +
+                    Cp1251("\r\nвремя прохождения теста 95\r\nрезультат 80%\r\n"),
                 kRussianDates);
     EXPECT_TRUE(reading.entries.empty());
     ASSERT_EQ(reading.damaged.size(), 1u);
 }
 
-}  // namespace
+} // namespace

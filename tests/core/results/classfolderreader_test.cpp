@@ -29,18 +29,23 @@ const DateReading kRussianDates{DateOrder::DMY, U'.', 2026};
 
 class ClassFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* sub : {"tmp", "new"}) ASSERT_TRUE(QDir(root_.path()).mkdir(sub));
+    void SetUp() override
+    {
+        for (const char* sub : {"tmp", "new"})
+            ASSERT_TRUE(QDir(root_.path()).mkdir(sub));
     }
 
     QString Deliver(const char* sub, std::int64_t seconds, const std::string& computer, int test,
-                    const std::string& user, const std::string& bytes) {
+                    const std::string& user, const std::string& bytes)
+    {
         const QString fileName = NameFor(seconds, computer, test, user);
         Write(QStringLiteral("%1/%2").arg(QLatin1String(sub), fileName), bytes);
         return fileName;
     }
 
-    static QString NameFor(std::int64_t seconds, const std::string& computer, int test, const std::string& user) {
+    static QString NameFor(std::int64_t seconds, const std::string& computer, int test,
+                           const std::string& user)
+    {
         DeliveryName name;
         name.seconds = seconds;
         name.microseconds = 123456;
@@ -52,7 +57,8 @@ protected:
         return QString::fromStdString(ComposeDeliveryName(name));
     }
 
-    void Write(const QString& relative, const std::string& bytes) {
+    void Write(const QString& relative, const std::string& bytes)
+    {
         QDir(root_.path()).mkpath(QFileInfo(relative).path());
         QFile file(QDir(root_.path()).filePath(relative));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -60,7 +66,10 @@ protected:
     }
 
     QString Path() const { return root_.path(); }
-    std::string In(const QString& relative) const { return QDir(root_.path()).filePath(relative).toStdString(); }
+    std::string In(const QString& relative) const
+    {
+        return QDir(root_.path()).filePath(relative).toStdString();
+    }
 
 private:
     QtTemporaryFolder root_{"classfolderreader"};
@@ -71,7 +80,8 @@ std::string Entry(const std::string& name, int percent)
     return ComposeLogEntry("15.01.2006", name, 12, 95, percent);
 }
 
-TEST_F(ClassFolder, OneEntryPerFileWithTestComputerAndUser) {
+TEST_F(ClassFolder, OneEntryPerFileWithTestComputerAndUser)
+{
     Deliver("new", 1700000300, "class-03", 33, "petya", Entry("Петя", 60));
     Deliver("new", 1700000100, "Кабинет 1", 13, "ivan.p", Entry("Иван", 80));
     Deliver("cur", 1700000200, "class-02", 23, "maria", Entry("Мария", 100));
@@ -85,7 +95,7 @@ TEST_F(ClassFolder, OneEntryPerFileWithTestComputerAndUser) {
     const LogReading reading = ReadClassFolder(Path(), kRussianDates);
     ASSERT_EQ(reading.entries.size(), 3u);
     EXPECT_TRUE(reading.damaged.empty());
-    const ResultEntry& first = reading.entries[0];  // by delivery time
+    const ResultEntry& first = reading.entries[0]; // by delivery time
     EXPECT_EQ(first.name, QStringLiteral("Иван"));
     EXPECT_EQ(first.computer, QStringLiteral("Кабинет 1"));
     EXPECT_EQ(first.user, QStringLiteral("ivan.p"));
@@ -98,9 +108,12 @@ TEST_F(ClassFolder, OneEntryPerFileWithTestComputerAndUser) {
     EXPECT_EQ(reading.entries[2].user, QStringLiteral("petya"));
 }
 
-TEST_F(ClassFolder, DamagedFilesAreNamed) {
-    const QString torn = Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80).substr(0, 20));
-    const QString twice = Deliver("new", 1700000200, "pc2", 13, "b", Entry("Мария", 90) + Entry("Мария", 90));
+TEST_F(ClassFolder, DamagedFilesAreNamed)
+{
+    const QString torn =
+        Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80).substr(0, 20));
+    const QString twice =
+        Deliver("new", 1700000200, "pc2", 13, "b", Entry("Мария", 90) + Entry("Мария", 90));
     Deliver("new", 1700000300, "pc3", 13, "c", Entry("Петя", 70));
 
     const LogReading reading = ReadClassFolder(Path(), kRussianDates);
@@ -116,12 +129,14 @@ TEST_F(ClassFolder, DamagedFilesAreNamed) {
 
 // What a pupil's account sees of new/ (write and search, no read): the
 // reader says it may not list the folder instead of showing nothing.
-TEST_F(ClassFolder, UnlistableFolderIsReported) {
+TEST_F(ClassFolder, UnlistableFolderIsReported)
+{
     Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
     const QFileDevice::Permissions search = QFileDevice::ExeOwner | QFileDevice::ExeOther;
-    ASSERT_TRUE(QFile::setPermissions(Path(), search | QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    ASSERT_TRUE(QFile::setPermissions(Path() + QStringLiteral("/new"), search | QFileDevice::WriteOwner |
-                                                                         QFileDevice::WriteOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(Path(), search | QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(Path() + QStringLiteral("/new"),
+                                      search | QFileDevice::WriteOwner | QFileDevice::WriteOther));
     const auto reported = [this] {
         const LogReading reading = ReadClassFolder(Path(), kRussianDates);
         return reading.entries.empty() && reading.damaged.size() == 1 &&
@@ -129,11 +144,14 @@ TEST_F(ClassFolder, UnlistableFolderIsReported) {
                reading.damaged[0].reason == QStringLiteral("нет прав на чтение списка папки");
     };
     // Root lists anything: the check runs as an ordinary user.
-    EXPECT_EQ(RunAsOrdinaryUser(reported), UserCheck::Passed) << "not reported, or no ordinary user to be";
-    QFile::setPermissions(Path() + QStringLiteral("/new"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(RunAsOrdinaryUser(reported), UserCheck::Passed)
+        << "not reported, or no ordinary user to be";
+    QFile::setPermissions(Path() + QStringLiteral("/new"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-TEST_F(ClassFolder, OpenedThroughReadResults) {
+TEST_F(ClassFolder, OpenedThroughReadResults)
+{
     Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
     const ResultsReading reading = ReadResults(Path(), kRussianDates);
     EXPECT_TRUE(reading.classFolder);
@@ -141,7 +159,8 @@ TEST_F(ClassFolder, OpenedThroughReadResults) {
     EXPECT_EQ(reading.log.entries.size(), 1u);
 }
 
-TEST_F(ClassFolder, EmptyFolderSaysSo) {
+TEST_F(ClassFolder, EmptyFolderSaysSo)
+{
     const ResultsReading reading = ReadResults(Path(), kRussianDates);
     EXPECT_TRUE(reading.classFolder);
     EXPECT_TRUE(reading.log.entries.empty());
@@ -150,7 +169,8 @@ TEST_F(ClassFolder, EmptyFolderSaysSo) {
 
 // What a pupil can put into new/ under a delivery name: none of it may stop
 // the reading, each is named with its reason, and the genuine entry shows.
-TEST_F(ClassFolder, PlantedFilesAreSkippedWithTheirReason) {
+TEST_F(ClassFolder, PlantedFilesAreSkippedWithTheirReason)
+{
     Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
     const QString fifo = NameFor(1700000200, "pc2", 13, "b");
     ASSERT_EQ(mkfifo(In("new/" + fifo).c_str(), 0600), 0);
@@ -160,7 +180,8 @@ TEST_F(ClassFolder, PlantedFilesAreSkippedWithTheirReason) {
     ASSERT_EQ(symlink("/dev/zero", In("new/" + deviceLink).c_str()), 0);
     const QString folder = NameFor(1700000500, "pc5", 13, "e");
     ASSERT_TRUE(QDir(Path()).mkpath(QStringLiteral("new/") + folder));
-    const QString huge = Deliver("new", 1700000600, "pc6", 13, "f", std::string(kMaxEntryFile + 1, 'x'));
+    const QString huge =
+        Deliver("new", 1700000600, "pc6", 13, "f", std::string(kMaxEntryFile + 1, 'x'));
 
     const LogReading reading = ReadClassFolder(Path(), kRussianDates);
     ASSERT_EQ(reading.entries.size(), 1u);
@@ -170,12 +191,14 @@ TEST_F(ClassFolder, PlantedFilesAreSkippedWithTheirReason) {
         {fifoLink, QStringLiteral("символическая ссылка, а не файл записи: не открывается")},
         {deviceLink, QStringLiteral("символическая ссылка, а не файл записи: не открывается")},
         {folder, QStringLiteral("папка, а не файл записи: пропущена")},
-        {huge, QStringLiteral("файл слишком велик для записи результата (65537 байт): не читается")},
+        {huge,
+         QStringLiteral("файл слишком велик для записи результата (65537 байт): не читается")},
     };
     ASSERT_EQ(reading.damaged.size(), expected.size());
     for (const auto& [file, reason] : expected) {
-        const auto found = std::find_if(reading.damaged.begin(), reading.damaged.end(),
-                                        [&](const DamagedBlock& block) { return block.file == file; });
+        const auto found =
+            std::find_if(reading.damaged.begin(), reading.damaged.end(),
+                         [&](const DamagedBlock& block) { return block.file == file; });
         ASSERT_NE(found, reading.damaged.end()) << file.toStdString();
         EXPECT_EQ(found->reason, reason) << file.toStdString();
     }
@@ -183,7 +206,8 @@ TEST_F(ClassFolder, PlantedFilesAreSkippedWithTheirReason) {
 
 // A file swapped between a FIFO and a regular file while the folder is read
 // again and again: every reading ends, and the genuine entry is always there.
-TEST_F(ClassFolder, SwapperNeverStopsTheReading) {
+TEST_F(ClassFolder, SwapperNeverStopsTheReading)
+{
     Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
     const std::string swapped = In("new/" + NameFor(1700000200, "pc2", 13, "b"));
     const std::string regular = In("tmp/regular");
@@ -214,15 +238,18 @@ TEST_F(ClassFolder, SwapperNeverStopsTheReading) {
 }
 
 // A reading is asked to stop: it ends at once with part of the folder.
-TEST_F(ClassFolder, StopEndsTheReading) {
-    for (int i = 0; i < 50; ++i) Deliver("new", 1700000100 + i, "pc1", 13, "a", Entry("Иван", i));
+TEST_F(ClassFolder, StopEndsTheReading)
+{
+    for (int i = 0; i < 50; ++i)
+        Deliver("new", 1700000100 + i, "pc1", 13, "a", Entry("Иван", i));
     const std::atomic<bool> stop{true};
     EXPECT_TRUE(ClassFolderReader(Path()).read(kRussianDates, &stop).entries.empty());
 }
 
 // Only new and changed files are read again: one that is unchanged is
 // taken from the last reading, one rewritten in place is read anew.
-TEST_F(ClassFolder, ReadsAgainOnlyWhatChanged) {
+TEST_F(ClassFolder, ReadsAgainOnlyWhatChanged)
+{
     Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
     const QString second = Deliver("new", 1700000200, "pc2", 13, "b", Entry("Мария", 90));
     ClassFolderReader reader(Path());
@@ -233,7 +260,8 @@ TEST_F(ClassFolder, ReadsAgainOnlyWhatChanged) {
     EXPECT_EQ(reader.filesOpened(), 1);
     ASSERT_EQ(reading.entries.size(), 3u);
     EXPECT_EQ(reading.entries[2].name, QStringLiteral("Петя"));
-    Write(QStringLiteral("new/") + second, Entry("Мария", 100) + "  ");  // another size, whatever the clock says
+    Write(QStringLiteral("new/") + second,
+          Entry("Мария", 100) + "  "); // another size, whatever the clock says
     reading = reader.read(kRussianDates);
     EXPECT_EQ(reader.filesOpened(), 1);
     EXPECT_EQ(reading.entries[1].percent, 100);
@@ -245,9 +273,11 @@ TEST_F(ClassFolder, ReadsAgainOnlyWhatChanged) {
 // Entries made by a pupil's own account (`nobody`), as on the server.
 class PupilDeliveries : public ClassFolder {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ClassFolder::SetUp();
-        if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another account";
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to act as another account";
         for (const char* sub : {"", "/new", "/tmp", "/cur"}) {
             QDir().mkpath(Path() + QLatin1String(sub));
             ASSERT_EQ(chmod((Path() + QLatin1String(sub)).toStdString().c_str(), 0777), 0);
@@ -256,27 +286,33 @@ protected:
     }
 
     // Runs `body` as `nobody`; true when it succeeded.
-    static bool AsPupil(const std::function<bool()>& body) {
+    static bool AsPupil(const std::function<bool()>& body)
+    {
         return RunInChild([&] { return BecomeUser(65534, 65534) && body() ? 0 : 1; }) == 0;
     }
 
-    static bool WriteFile(const std::string& path, const std::string& bytes) {
+    static bool WriteFile(const std::string& path, const std::string& bytes)
+    {
         std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr) return false;
+        if (file == nullptr)
+            return false;
         const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
         return std::fclose(file) == 0 && written;
     }
 
     // Sets the modification time `seconds` back, as `touch -d` would.
-    static bool SetTimeBack(const std::string& path, int seconds) {
+    static bool SetTimeBack(const std::string& path, int seconds)
+    {
         const timeval now{std::time(nullptr) - seconds, 0};
         const timeval times[2] = {now, now};
         return utimes(path.c_str(), times) == 0;
     }
 
-    const ResultEntry* Find(const LogReading& reading, const QString& file) {
+    const ResultEntry* Find(const LogReading& reading, const QString& file)
+    {
         for (const ResultEntry& entry : reading.entries) {
-            if (entry.file == file) return &entry;
+            if (entry.file == file)
+                return &entry;
         }
         return nullptr;
     }
@@ -284,7 +320,8 @@ protected:
     QString index_;
 };
 
-TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked) {
+TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked)
+{
     const std::int64_t now = std::time(nullptr);
     const QString own = NameFor(now, "pc1", 13, "nobody");
     const QString forged = NameFor(now, "pc1", 23, "ivan");
@@ -292,31 +329,36 @@ TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked) {
     // Saved three days ago, delivered from the outbox only now.
     const QString late = NameFor(now - 3 * 24 * 3600, "pc1", 12, "nobody");
     ASSERT_TRUE(AsPupil([&] {
-        return WriteFile(In("new/" + own), Entry("Я", 50)) && WriteFile(In("new/" + forged), Entry("Иван", 100)) &&
-               WriteFile(In("new/" + rewritten), Entry("Я", 10)) && WriteFile(In("new/" + late), Entry("Я", 60));
+        return WriteFile(In("new/" + own), Entry("Я", 50)) &&
+               WriteFile(In("new/" + forged), Entry("Иван", 100)) &&
+               WriteFile(In("new/" + rewritten), Entry("Я", 10)) &&
+               WriteFile(In("new/" + late), Entry("Я", 60));
     }));
     ClassFolderReader teacher(Path(), index_);
     LogReading reading = teacher.read(kRussianDates);
     ASSERT_EQ(reading.entries.size(), 4u);
-    for (const ResultEntry& entry : reading.entries) EXPECT_EQ(entry.owner, QStringLiteral("nobody"));
+    for (const ResultEntry& entry : reading.entries)
+        EXPECT_EQ(entry.owner, QStringLiteral("nobody"));
     EXPECT_EQ(Find(reading, own)->marks, 0u);
     EXPECT_EQ(Find(reading, late)->marks, 0u);
     EXPECT_EQ(Find(reading, forged)->marks, unsigned(kSavedForAnotherUser));
-    EXPECT_EQ(MarksText(*Find(reading, forged)), QStringLiteral("сдано от имени другого пользователя (ivan)"));
+    EXPECT_EQ(MarksText(*Find(reading, forged)),
+              QStringLiteral("сдано от имени другого пользователя (ivan)"));
     EXPECT_EQ(UserText(*Find(reading, forged)), QStringLiteral("nobody"));
 
     // chmod, a new score, the old time back, chmod back: only the times change.
     ASSERT_TRUE(AsPupil([&] {
         const std::string path = In("new/" + rewritten);
-        return chmod(path.c_str(), 0600) == 0 && WriteFile(path, Entry("Я", 100)) && SetTimeBack(path, 3600) &&
-               chmod(path.c_str(), 0040) == 0;
+        return chmod(path.c_str(), 0600) == 0 && WriteFile(path, Entry("Я", 100)) &&
+               SetTimeBack(path, 3600) && chmod(path.c_str(), 0040) == 0;
     }));
     reading = teacher.read(kRussianDates);
     EXPECT_EQ(Find(reading, rewritten)->percent, 100);
     EXPECT_EQ(Find(reading, rewritten)->marks, unsigned(kChangedAfterDelivery));
     EXPECT_EQ(Find(reading, own)->marks, 0u);
     // A program that never saw it tells by the times alone.
-    EXPECT_EQ(Find(ClassFolderReader(Path()).read(kRussianDates), rewritten)->marks, unsigned(kChangedAfterDelivery));
+    EXPECT_EQ(Find(ClassFolderReader(Path()).read(kRussianDates), rewritten)->marks,
+              unsigned(kChangedAfterDelivery));
     // The record of what was seen outlives the program.
     EXPECT_EQ(Find(ClassFolderReader(Path(), index_).read(kRussianDates), rewritten)->marks,
               unsigned(kChangedAfterDelivery));
@@ -325,7 +367,8 @@ TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked) {
 // The teacher moves an entry the program has shown into another folder,
 // long after it was delivered: its status-change time is new, its
 // modification time old, but it is the same file with the same bytes.
-TEST_F(PupilDeliveries, EntryMovedByTheTeacherIsNotMarked) {
+TEST_F(PupilDeliveries, EntryMovedByTheTeacherIsNotMarked)
+{
     const QString name = NameFor(std::time(nullptr) - 3600, "pc1", 13, "nobody");
     ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + name), Entry("Я", 50)); }));
     ASSERT_EQ(ClassFolderReader(Path(), index_).read(kRussianDates).entries.at(0).marks, 0u);
@@ -336,16 +379,19 @@ TEST_F(PupilDeliveries, EntryMovedByTheTeacherIsNotMarked) {
     ASSERT_EQ(reading.entries.size(), 1u);
     EXPECT_EQ(reading.entries[0].marks, 0u);
     // Without the record the times alone could not tell it from a rewrite.
-    EXPECT_EQ(ClassFolderReader(Path()).read(kRussianDates).entries.at(0).marks, unsigned(kChangedAfterDelivery));
+    EXPECT_EQ(ClassFolderReader(Path()).read(kRussianDates).entries.at(0).marks,
+              unsigned(kChangedAfterDelivery));
 }
 
-TEST_F(PupilDeliveries, RepeatSavesAreNumbered) {
+TEST_F(PupilDeliveries, RepeatSavesAreNumbered)
+{
     const std::int64_t now = std::time(nullptr);
     const QString first = NameFor(now - 60, "pc1", 13, "nobody");
     const QString second = NameFor(now, "pc1", 13, "nobody");
     const QString other = NameFor(now, "pc1", 23, "nobody");
     ASSERT_TRUE(AsPupil([&] {
-        return WriteFile(In("new/" + first), Entry("Я", 40)) && WriteFile(In("new/" + second), Entry("Я", 90)) &&
+        return WriteFile(In("new/" + first), Entry("Я", 40)) &&
+               WriteFile(In("new/" + second), Entry("Я", 90)) &&
                WriteFile(In("new/" + other), Entry("Я", 70));
     }));
     const LogReading reading = ClassFolderReader(Path()).read(kRussianDates);
@@ -357,4 +403,4 @@ TEST_F(PupilDeliveries, RepeatSavesAreNumbered) {
     EXPECT_EQ(MarksText(*Find(reading, other)), QString());
 }
 
-}  // namespace
+} // namespace

@@ -13,15 +13,18 @@ std::vector<std::string> NamesSortedBy(Column column)
 {
     std::vector<ResultEntry> entries = SmallFixture();
     QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-    std::stable_sort(entries.begin(), entries.end(), [&](const ResultEntry& a, const ResultEntry& b) {
-        return CompareEntries(a, b, column, collator) < 0;
-    });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const ResultEntry& a, const ResultEntry& b) {
+                         return CompareEntries(a, b, column, collator) < 0;
+                     });
     std::vector<std::string> names;
-    for (const ResultEntry& entry : entries) names.push_back(entry.name.toStdString());
+    for (const ResultEntry& entry : entries)
+        names.push_back(entry.name.toStdString());
     return names;
 }
 
-TEST(CompareEntries, SortsEachColumnByValue) {
+TEST(CompareEntries, SortsEachColumnByValue)
+{
     using Names = std::vector<std::string>;
     EXPECT_EQ(NamesSortedBy(Column::Age), (Names{"Иван", "Алексей", "Мария Ивановна", "мария"}));
     EXPECT_EQ(NamesSortedBy(Column::Time), (Names{"Алексей", "Иван", "мария", "Мария Ивановна"}));
@@ -35,7 +38,8 @@ TEST(CompareEntries, SortsEachColumnByValue) {
 // The entries in the order of their ranks.
 std::vector<std::string> NamesRankedBy(const std::vector<ResultEntry>& entries, Column column)
 {
-    const std::vector<int> ranks = SortRanks(entries, column, QLocale(QLocale::Russian, QLocale::Russia));
+    const std::vector<int> ranks =
+        SortRanks(entries, column, QLocale(QLocale::Russian, QLocale::Russia));
     std::vector<std::string> names(entries.size());
     for (std::size_t row = 0; row < entries.size(); ++row) {
         names.at(std::size_t(ranks.at(row))) = entries[row].name.toStdString();
@@ -47,7 +51,8 @@ std::vector<std::string> NamesRankedBy(const std::vector<ResultEntry>& entries, 
 // numbers and dates by value, texts by the collator (any case, numbers in
 // them by value), a computed text (the marks), and the owner in place of
 // the user.
-TEST(SortRanks, OrderAsTheComparisonDoesInEveryColumn) {
+TEST(SortRanks, OrderAsTheComparisonDoesInEveryColumn)
+{
     std::vector<ResultEntry> entries = SmallFixture();
     const char* computers[] = {"pc-10", "PC-9", "pc-2", "Pc-1"};
     const int tests[] = {33, 13, 21, 12};
@@ -65,11 +70,13 @@ TEST(SortRanks, OrderAsTheComparisonDoesInEveryColumn) {
     const QCollator collator = EntryCollator(QLocale(QLocale::Russian, QLocale::Russia));
     for (Column column : ColumnsFor(true)) {
         std::vector<ResultEntry> sorted = entries;
-        std::stable_sort(sorted.begin(), sorted.end(), [&](const ResultEntry& a, const ResultEntry& b) {
-            return CompareEntries(a, b, column, collator) < 0;
-        });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](const ResultEntry& a, const ResultEntry& b) {
+                             return CompareEntries(a, b, column, collator) < 0;
+                         });
         std::vector<std::string> expected;
-        for (const ResultEntry& entry : sorted) expected.push_back(entry.name.toStdString());
+        for (const ResultEntry& entry : sorted)
+            expected.push_back(entry.name.toStdString());
         EXPECT_EQ(NamesRankedBy(entries, column), expected) << ColumnTitle(column).toStdString();
     }
     using Names = std::vector<std::string>;
@@ -81,7 +88,8 @@ TEST(SortRanks, OrderAsTheComparisonDoesInEveryColumn) {
 
 // Equal values keep the entries' own order; unreadable dates sort by text
 // after every real date.
-TEST(SortRanks, EqualValuesKeepTheirOrder) {
+TEST(SortRanks, EqualValuesKeepTheirOrder)
+{
     std::vector<ResultEntry> entries = {
         MakeEntry("позавчера", "a", 10, 1, 50, std::nullopt),
         MakeEntry("01.01.2006", "b", 10, 1, 50, EncodeDate(2006, 1, 1)),
@@ -98,12 +106,14 @@ std::vector<std::string> Accepted(const EntryFilter& filter)
 {
     std::vector<std::string> names;
     for (const ResultEntry& entry : SmallFixture()) {
-        if (filter.Accepts(entry)) names.push_back(entry.name.toStdString());
+        if (filter.Accepts(entry))
+            names.push_back(entry.name.toStdString());
     }
     return names;
 }
 
-TEST(EntryFilter, NameMatchesAnyPartInAnyCase) {
+TEST(EntryFilter, NameMatchesAnyPartInAnyCase)
+{
     using Names = std::vector<std::string>;
     EXPECT_EQ(Accepted({QStringLiteral("МАРИЯ"), {}, {}}), (Names{"мария", "Мария Ивановна"}));
     EXPECT_EQ(Accepted({QStringLiteral("иван"), {}, {}}), (Names{"Иван", "Мария Ивановна"}));
@@ -111,15 +121,18 @@ TEST(EntryFilter, NameMatchesAnyPartInAnyCase) {
     EXPECT_FALSE(EntryFilter{}.IsActive());
 }
 
-TEST(EntryFilter, DateRangeIsInclusiveAndLeavesOutUnreadDates) {
+TEST(EntryFilter, DateRangeIsInclusiveAndLeavesOutUnreadDates)
+{
     using Names = std::vector<std::string>;
     EXPECT_EQ(Accepted({{}, QDate(2006, 1, 15), QDate(2006, 3, 2)}), (Names{"мария", "Алексей"}));
     EXPECT_EQ(Accepted({{}, QDate(2006, 3, 3), std::nullopt}), (Names{"Иван"}));
     EXPECT_EQ(Accepted({{}, std::nullopt, QDate(2006, 1, 14)}), Names{});
-    EXPECT_EQ(Accepted({QStringLiteral("мария"), QDate(2006, 1, 1), std::nullopt}), (Names{"мария"}));
+    EXPECT_EQ(Accepted({QStringLiteral("мария"), QDate(2006, 1, 1), std::nullopt}),
+              (Names{"мария"}));
 }
 
-TEST(CellText, TimeInSecondsAndMinutesAndTestByName) {
+TEST(CellText, TimeInSecondsAndMinutesAndTestByName)
+{
     EXPECT_EQ(TimeText(95), QStringLiteral("95 (1:35)"));
     EXPECT_EQ(TimeText(3600), QStringLiteral("3600 (60:00)"));
     EXPECT_EQ(TestTitle(13), QStringLiteral("excel, итоговый тест (13)"));
@@ -128,4 +141,4 @@ TEST(CellText, TimeInSecondsAndMinutesAndTestByName) {
     EXPECT_EQ(TestTitle(10), QStringLiteral("10"));
 }
 
-}  // namespace
+} // namespace

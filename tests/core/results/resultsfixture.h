@@ -5,8 +5,8 @@
 #include "convert/conversions.h"
 #include "resultlog/logreader.h"
 
-inline ResultEntry MakeEntry(const char* date, const char* name, int age, qint64 seconds, int percent,
-                             std::optional<TDateTime> value)
+inline ResultEntry MakeEntry(const char* date, const char* name, int age, qint64 seconds,
+                             int percent, std::optional<TDateTime> value)
 {
     ResultEntry entry;
     entry.dateText = QString::fromUtf8(date);
@@ -33,6 +33,7 @@ inline std::vector<ResultEntry> SmallFixture()
 inline std::vector<const ResultEntry*> Pointers(const std::vector<ResultEntry>& entries)
 {
     std::vector<const ResultEntry*> out;
-    for (const ResultEntry& entry : entries) out.push_back(&entry);
+    for (const ResultEntry& entry : entries)
+        out.push_back(&entry);
     return out;
 }
