@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: logic, widgets, end to end, the
-# install, the README's run and package commands on a fresh Debian 12 root
-# made by debootstrap and the .deb installed there with apt (label
-# freshroot), the checks of that .deb, short runs of the picture loader's
-# and the log reader's fuzz targets, the Windows saving code cross-compiled
-# and run under wine, and the logic and widget tests under the sanitizers.
+# Checks the code's style, builds everything and runs every test: logic,
+# widgets, end to end, the install, the README's run and package commands on
+# a fresh Debian 12 root made by debootstrap and the .deb installed there
+# with apt (label freshroot), the checks of that .deb, short runs of the
+# picture loader's and the log reader's fuzz targets, the Windows saving code
+# cross-compiled and run under wine, and the logic and widget tests under
+# the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh test
 jobs="$(nproc)"
+
+# Every tracked C and C++ source in the one style of .clang-format.
+bash scripts/check-format.sh
 
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs"
