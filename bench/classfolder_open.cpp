@@ -43,29 +43,9 @@
 #include "resultsproxy.h"
 #include "resultswindow.h"
 #include "stats.h"
+#include "timing.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Times {
-    std::vector<double> wallMs;
-    std::vector<double> cpuMs;
-};
-
-double CpuMs(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-void Add(Times& times, Clock::time_point start, double cpuBefore, double cpuAfter)
-{
-    times.wallMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    times.cpuMs.push_back(cpuAfter - cpuBefore);
-}
 
 // Delivered as the quiz delivers: written into tmp/, renamed into new/. A
 // class of 30 pupils on 30 computers, nine tests, each pupil in their own

@@ -33,29 +33,9 @@
 #include "resultlog/logentry.h"
 #include "results/resultsource.h"
 #include "stats.h"
+#include "timing.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Times {
-    std::vector<double> wallMs;
-    std::vector<double> cpuMs;
-};
-
-double CpuMs(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-void Add(Times& times, Clock::time_point start, double cpuBefore, double cpuAfter)
-{
-    times.wallMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    times.cpuMs.push_back(cpuAfter - cpuBefore);
-}
 
 void WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -140,6 +120,7 @@ void Print(const char* program, const Times& times)
 
 int main(int argc, char* argv[])
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int runs = 5;
     int entries = 100000;

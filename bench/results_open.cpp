@@ -33,23 +33,9 @@
 #include "results/resultsource.h"
 #include "resultswindow.h"
 #include "stats.h"
+#include "timing.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Times {
-    std::vector<double> wallMs;
-    std::vector<double> cpuMs;
-};
-
-double CpuMs(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
 
 struct Log {
     std::string bytes;
@@ -91,12 +77,6 @@ void WriteFile(const QString& path, std::string_view bytes)
 {
     std::ofstream out(path.toStdString(), std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-void Add(Times& times, Clock::time_point start, double cpuBefore, double cpuAfter)
-{
-    times.wallMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    times.cpuMs.push_back(cpuAfter - cpuBefore);
 }
 
 bool OpenInWindow(const QString& path, int expected, Times& times)

@@ -296,7 +296,7 @@ echo "== opening a class folder of 100,000 entries in the results window, agains
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/classfolder_open" --runs "$RUNS" \
     2>"$work/classfolder.log" | tee "$work/classfolder.txt" || { cat "$work/classfolder.log"; exit 1; }
 echo "== the question view over 100,000 entries with run records, against cat"
-XDG_CONFIG_HOME="$work/config" "$bin/question_view" --runs "$RUNS" \
+XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/question_view" --runs "$RUNS" \
     2>"$work/questions.log" | tee "$work/questions.txt" || { cat "$work/questions.log"; exit 1; }
 grep -h "stand-in" "$work"/*.log || true
 echo

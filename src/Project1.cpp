@@ -13,24 +13,12 @@
 #include "platform.h"
 #include "startup.h"
 
-namespace {
-
-QStringList Arguments(int argc, char* argv[])
-{
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     const ProgramInfo program = QuizProgram();
     // Only --help and --version are answered; the quiz reads nothing else
     // from its command line.
-    const CommandLine line = ParseBeforeQt(Arguments(argc, argv));
+    const CommandLine line = ParseBeforeQt(ProgramArguments(argc, argv));
     if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
         return *AnswerCommandLine(line, program);
     PlatformInit();

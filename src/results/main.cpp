@@ -14,27 +14,19 @@ namespace {
 
 constexpr int kClosingWaitMs = 500;
 
-QStringList Arguments(int argc, char* argv[])
-{
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     const ProgramInfo program = ResultsProgram();
     // Answered before Qt starts, so they need no display.
-    if (const auto status = AnswerCommandLine(ParseBeforeQt(Arguments(argc, argv)), program))
+    if (const auto status = AnswerCommandLine(ParseBeforeQt(ProgramArguments(argc, argv)), program))
         return *status;
     UseProgramLanguageWhereNoneIsSet();
 
     QApplication application(argc, argv);
     // Qt has taken its own options (-platform, -style ...) out by now.
-    const CommandLine line = ParseCommandLine(Arguments(argc, argv));
+    const CommandLine line = ParseCommandLine(ProgramArguments(argc, argv));
     if (const auto status = AnswerCommandLine(line, program))
         return *status;
     QApplication::setOrganizationName(QStringLiteral("zachet"));

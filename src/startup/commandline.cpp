@@ -176,3 +176,11 @@ void UseClassFolderSetting(const QString& settingsPath)
         qputenv(kClassFolderVariable, QByteArray::fromStdString(folder));
     }
 }
+
+QStringList ProgramArguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}

@@ -28,6 +28,9 @@ struct CommandLine {
     QString mistake; // Russian, for Action::Mistake
 };
 
+// main's arguments without the program's name, in the system's encoding.
+QStringList ProgramArguments(int argc, char* argv[]);
+
 // `arguments` without the program's name, after Qt has taken its own
 // options (-platform, -style ...) out: options and at most one file or
 // folder.

@@ -121,7 +121,15 @@ QString ShareOfQuestion(const QuestionView& view, int number)
 
 class QuestionViewTest : public QObject {
     Q_OBJECT
+    QtTemporaryFolder dataHome{"data"};
+
 private slots:
+    void initTestCase()
+    {
+        // The record of delivered entries seen goes to this run's own folder.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    }
+
     void showsTheFiguresHardestFirst()
     {
         QuestionView view;

@@ -14,7 +14,6 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -132,6 +131,7 @@ bool NamesInNumberOrder(const QStringList& names)
 class ResultsWindowTest : public QObject {
     Q_OBJECT
     QtTemporaryFolder dir{"resultswindow"};
+    QtTemporaryFolder dataHome{"data"};
     QString log;
 
     void open(ResultsWindow& window, const QString& path)
@@ -144,8 +144,8 @@ class ResultsWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // The record of delivered entries seen goes to a test folder.
-        QStandardPaths::setTestModeEnabled(true);
+        // The record of delivered entries seen goes to this run's own folder.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     }
 
     void init()
