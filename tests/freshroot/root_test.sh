@@ -4,7 +4,10 @@
 # that follow work in copies of it.
 source "$(dirname "$0")/lib.sh"
 
-mirror=$(debian_mirror | head -n1)
+# sed reads every line: head would leave debian_mirror writing into a
+# closed pipe when several sources name the archive, and pipefail would end
+# this check without a word.
+mirror=$(debian_mirror | sed -n 1p)
 [[ -n $mirror ]] || fail "no Debian $SUITE archive among this machine's apt sources"
 log "debootstrap $SUITE from $mirror"
 # A check killed outright (a timeout) cannot undo its mounts: undo them here,
