@@ -123,21 +123,8 @@ bool OpenInWindow(const QString& folder, int expected, Times& times)
 
 bool CatAll(const QString& folder, Times& times)
 {
-    const double cpu = CpuMs(RUSAGE_CHILDREN);
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        const std::string dir = (folder + QStringLiteral("/new")).toStdString();
-        execlp("find", "find", dir.c_str(), "-type", "f", "-exec", "cat", "{}", "+",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Add(times, start, cpu, CpuMs(RUSAGE_CHILDREN));
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::string dir = (folder + QStringLiteral("/new")).toStdString();
+    return TimeCommand({"find", dir, "-type", "f", "-exec", "cat", "{}", "+"}, times);
 }
 
 // Sorts as a header click does; the time until the rows are in that order.
@@ -161,10 +148,7 @@ std::optional<double> SortAndWait(ResultsWindow& window, int column, Qt::SortOrd
 
 void Report(const char* program, const Times& times, const char* extra = "")
 {
-    std::printf(
-        "classfolder_open program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f%s\n",
-        program, Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
-        *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs), extra);
+    PrintTimes("classfolder_open", program, times, extra);
 }
 
 } // namespace

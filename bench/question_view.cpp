@@ -91,30 +91,11 @@ bool ShowQuestions(const QString& folder, int expected, int questions, Times& ti
 
 bool CatAll(const QString& folder, Times& times)
 {
-    const double cpu = CpuMs(RUSAGE_CHILDREN);
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        const std::string dir = (folder + QStringLiteral("/new")).toStdString();
-        execlp("find", "find", dir.c_str(), "-type", "f", "-exec", "cat", "{}", "+",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Add(times, start, cpu, CpuMs(RUSAGE_CHILDREN));
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::string dir = (folder + QStringLiteral("/new")).toStdString();
+    return TimeCommand({"find", dir, "-type", "f", "-exec", "cat", "{}", "+"}, times);
 }
 
-void Print(const char* program, const Times& times)
-{
-    std::printf(
-        "question_view program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f\n",
-        program, Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
-        *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs));
-}
+void Print(const char* program, const Times& times) { PrintTimes("question_view", program, times); }
 
 } // namespace
 

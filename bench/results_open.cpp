@@ -100,29 +100,10 @@ bool OpenInWindow(const QString& path, int expected, Times& times)
 
 bool ConvertWithIconv(const std::string& path, Times& times)
 {
-    const double cpu = CpuMs(RUSAGE_CHILDREN);
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        execlp("iconv", "iconv", "-f", "CP1251", "-t", "UTF-8", path.c_str(),
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Add(times, start, cpu, CpuMs(RUSAGE_CHILDREN));
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return TimeCommand({"iconv", "-f", "CP1251", "-t", "UTF-8", path}, times);
 }
 
-void Report(const char* program, const Times& times)
-{
-    std::printf(
-        "results_open program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f\n",
-        program, Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
-        *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs));
-}
+void Report(const char* program, const Times& times) { PrintTimes("results_open", program, times); }
 
 } // namespace
 

@@ -1,10 +1,18 @@
 #pragma once
 // Wall and CPU time of repeated rounds, for the benchmarks that time a
 // program against a command doing the same work.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <vector>
+
+#include "stats.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -28,4 +36,38 @@ inline void Add(Times& times, Clock::time_point start, double cpuBefore, double 
 {
     times.wallMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     times.cpuMs.push_back(cpuAfter - cpuBefore);
+}
+
+// Runs `command` (its first word looked up in PATH) with its output thrown
+// away and records the round in `times`; false when it did not succeed.
+inline bool TimeCommand(const std::vector<std::string>& command, Times& times)
+{
+    const double cpu = CpuMs(RUSAGE_CHILDREN);
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        std::vector<char*> words;
+        for (const std::string& word : command)
+            words.push_back(const_cast<char*>(word.c_str()));
+        words.push_back(nullptr);
+        execvp(words[0], words.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Add(times, start, cpu, CpuMs(RUSAGE_CHILDREN));
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One line of `benchmark`'s output for `program`: median, least and most
+// wall time and median CPU time, then `extra`.
+inline void PrintTimes(const char* benchmark, const char* program, const Times& times,
+                       const char* extra = "")
+{
+    std::printf(
+        "%s program=%s median_ms=%.2f min_ms=%.2f max_ms=%.2f median_cpu_ms=%.2f%s\n", benchmark,
+        program, Median(times.wallMs), *std::min_element(times.wallMs.begin(), times.wallMs.end()),
+        *std::max_element(times.wallMs.begin(), times.wallMs.end()), Median(times.cpuMs), extra);
 }
