@@ -112,7 +112,7 @@ struct ScannedNumber {
 // Walks the typed date from left to right.
 class DateScanner {
 public:
-    explicit DateScanner(std::u32string text) : text_(std::move(text)) {}
+    explicit DateScanner(std::u32string_view text) : text_(text) {}
 
     std::optional<ScannedNumber> number()
     {
@@ -154,7 +154,7 @@ private:
             ++pos_;
     }
 
-    std::u32string text_;
+    std::u32string_view text_;
     std::size_t pos_ = 0;
 };
 
@@ -206,10 +206,10 @@ DateOrder DateOrderFromFormat(std::string_view shortDateFormat)
     return DateOrder::MDY;
 }
 
-std::optional<TDateTime> TryStrToDate(std::u32string text, DateOrder order, char32_t separator,
+std::optional<TDateTime> TryStrToDate(std::u32string_view text, DateOrder order, char32_t separator,
                                       int currentYear)
 {
-    DateScanner scan(std::move(text));
+    DateScanner scan(text);
     auto first = scan.number();
     if (!first || !scan.separator(separator))
         return std::nullopt;

@@ -33,7 +33,7 @@ DateOrder DateOrderFromFormat(std::string_view shortDateFormat);
 TDateTime StrToDate(const std::string& text, DateOrder order, char32_t separator, int currentYear);
 // The same reading for text that may well not be a date: nullopt instead of
 // an exception.
-std::optional<TDateTime> TryStrToDate(std::u32string text, DateOrder order, char32_t separator,
+std::optional<TDateTime> TryStrToDate(std::u32string_view text, DateOrder order, char32_t separator,
                                       int currentYear);
 
 // Days since 30 December 1899 for a Gregorian date of the years 1 to 9999;

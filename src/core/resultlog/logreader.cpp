@@ -19,12 +19,12 @@ constexpr qsizetype kExcerptLength = 60;
 
 enum class Kind { Blank, Name, Time, Score, Binary, Other };
 
-// Blank, time and score lines are told by their bytes alone and never
-// decoded: they carry nothing but their number.
+// A line is told by its bytes alone and decoded only where its text is
+// kept (a date, a name, an excerpt of damage): most lines are looked at and
+// dropped, and a line holding no string is cheap to keep and to drop.
 struct Line {
     std::string_view raw;
     bool ascii = true;
-    QString text; // decoded for name, date, other and binary lines
     Kind kind = Kind::Other;
     int number = 0;
     qint64 value = 0; // the number of a time or score line
@@ -41,13 +41,15 @@ struct ByteKinds {
 
 ByteKinds KindsOf(std::string_view raw)
 {
+    // Bitwise, without early exits, so the compiler compares many bytes at once.
     unsigned char any = 0;
-    bool control = false;
+    unsigned char control = 0;
     for (unsigned char c : raw) {
         any |= c;
-        control = control || (c < 0x20 && c != '\t') || c == 0x7F;
+        control |= static_cast<unsigned char>((c < 0x20) & (c != '\t')) |
+                   static_cast<unsigned char>(c == 0x7F);
     }
-    return {any < 0x80, control};
+    return {any < 0x80, control != 0};
 }
 
 // Structure only; Qt's decoder deals with the finer points.
@@ -228,9 +230,6 @@ private:
         line.raw = raw;
         line.ascii = kinds.ascii;
         std::tie(line.kind, line.value) = Classify(raw, kinds);
-        if (line.kind != Kind::Blank && line.kind != Kind::Time && line.kind != Kind::Score) {
-            line.text = Decode(raw, kinds.ascii);
-        }
         line.number = nextNumber_++;
         lines_.push_back(std::move(line));
     }
@@ -248,16 +247,20 @@ struct NameAndAge {
     int age = 0;
 };
 
+QString TextOf(const Line& line) { return Decode(line.raw, line.ascii); }
+
 // "<name> возраст <age>"; the last mark counts, as a name may hold the word.
-std::optional<NameAndAge> SplitAge(QStringView text)
+// The name is what is left of `text`, cut in place.
+std::optional<NameAndAge> SplitAge(QString& text)
 {
     const qsizetype mark = text.lastIndexOf(kAgeMark);
     if (mark < 0)
         return std::nullopt;
-    const auto age = NumberBetween(text.mid(mark), kAgeMark, {});
+    const auto age = NumberBetween(QStringView(text).mid(mark), kAgeMark, {});
     if (!age || *age > std::numeric_limits<int>::max())
         return std::nullopt;
-    return NameAndAge{text.left(mark).toString(), int(*age)};
+    text.truncate(mark);
+    return NameAndAge{std::move(text), int(*age)};
 }
 
 std::optional<TDateTime> ReadDate(const QString& text, const DateReading& dates)
@@ -266,7 +269,19 @@ std::optional<TDateTime> ReadDate(const QString& text, const DateReading& dates)
     constexpr qsizetype kLongestDate = 40;
     if (text.size() > kLongestDate)
         return std::nullopt;
-    return TryStrToDate(text.toStdU32String(), dates.order, dates.separator, dates.currentYear);
+    // On the stack: one date for each of hundreds of thousands of entries.
+    std::array<char32_t, kLongestDate> characters{};
+    std::size_t count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            characters[count++] = QChar::surrogateToUcs4(c, text[++i]);
+        } else {
+            characters[count++] = c.unicode();
+        }
+    }
+    return TryStrToDate(std::u32string_view(characters.data(), count), dates.order, dates.separator,
+                        dates.currentYear);
 }
 
 QString Capped(QString text)
@@ -290,17 +305,15 @@ std::optional<std::pair<NameAndAge, std::size_t>> MatchName(LineCursor& lines, s
     const Line* first = lines.at(i);
     if (first == nullptr || first->kind != Kind::Name)
         return std::nullopt;
-    // The name is copied once, out of the decoded line.
-    const QStringView firstText = QStringView(first->text).mid(kNamePrefix.size());
-    if (auto split = SplitAge(firstText))
+    QString text = TextOf(*first).remove(0, kNamePrefix.size());
+    if (auto split = SplitAge(text))
         return std::pair{std::move(*split), i + 1};
-    QString text = firstText.toString();
     for (std::size_t next = i + 1, count = 1;; ++next, ++count) {
         const Line* more = lines.at(next);
         if (count == std::size_t(kMaxNameLines) || more == nullptr || more->kind != Kind::Other) {
             return std::nullopt;
         }
-        text += QLatin1Char('\n') + more->text;
+        text += QLatin1Char('\n') + TextOf(*more);
         if (auto split = SplitAge(text))
             return std::pair{std::move(*split), next + 1};
     }
@@ -325,8 +338,9 @@ std::optional<Match> MatchEntry(LineCursor& lines, std::size_t i, const DateRead
     Match match;
     ResultEntry& entry = match.entry;
     entry.line = date->number;
-    entry.dateText = Capped(date->text);
-    entry.date = ReadDate(date->text, dates);
+    QString dateText = TextOf(*date);
+    entry.date = ReadDate(dateText, dates);
+    entry.dateText = Capped(std::move(dateText));
     entry.name = Capped(std::move(name->first.name));
     entry.age = name->first.age;
     entry.seconds = time->value;
@@ -360,8 +374,7 @@ public:
     {
         if (block_.firstLine == 0) {
             block_.firstLine = line.number;
-            block_.excerpt =
-                Excerpt(line.text.isEmpty() ? Decode(line.raw, line.ascii) : line.text);
+            block_.excerpt = Excerpt(TextOf(line));
         }
         block_.lastLine = line.number;
         binary_ = binary_ || line.kind == Kind::Binary;

@@ -18,10 +18,11 @@ constexpr std::size_t kCountChunk = 256 * 1024;
 
 // Line ends in `bytes`. Each block's count fits in a byte, so the compiler
 // compares many bytes at once: several times as fast as std::count, which
-// widens every comparison to a full counter.
+// widens every comparison to a full counter. The block is a whole number of
+// vector widths, as the vectorizer at -O2 takes no loop that leaves a rest.
 std::uint64_t CountNewlines(const unsigned char* bytes, std::size_t size)
 {
-    constexpr std::size_t kBlock = 255;
+    constexpr std::size_t kBlock = 240;
     std::uint64_t total = 0;
     std::size_t at = 0;
     for (; at + kBlock <= size; at += kBlock) {

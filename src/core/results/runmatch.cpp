@@ -212,6 +212,8 @@ QString RunKey(const ResultEntry& entry)
 
 void MarkRuns(std::vector<ResultEntry>& entries, const MatchedRuns& runs)
 {
+    if (runs.attempts.empty())
+        return; // a log without run records: no key to make for each entry
     QHash<QString, const RunRecord*> byKey;
     for (std::size_t k = 0; k < runs.attempts.size(); ++k)
         byKey.insert(runs.keys[k], &runs.attempts[k].record);
