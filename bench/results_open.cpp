@@ -113,7 +113,7 @@ int main(int argc, char* argv[])
     int entries = 100000;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::atoi(argv[i + 1]);
+            runs = std::max(1, std::atoi(argv[i + 1])); // the figures need a round
         if (std::strcmp(argv[i], "--entries") == 0)
             entries = std::atoi(argv[i + 1]);
     }

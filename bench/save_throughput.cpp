@@ -353,7 +353,7 @@ int main(int argc, char* argv[])
     int saves = 400;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::atoi(argv[i + 1]);
+            runs = std::max(1, std::atoi(argv[i + 1])); // the figures need a round
         if (std::strcmp(argv[i], "--saves") == 0)
             saves = std::atoi(argv[i + 1]);
     }

@@ -41,15 +41,21 @@ struct ByteKinds {
 
 ByteKinds KindsOf(std::string_view raw)
 {
-    // Bitwise, without early exits, so the compiler compares many bytes at once.
-    unsigned char any = 0;
-    unsigned char control = 0;
-    for (unsigned char c : raw) {
-        any |= c;
-        control |= static_cast<unsigned char>((c < 0x20) & (c != '\t')) |
-                   static_cast<unsigned char>(c == 0x7F);
-    }
-    return {any < 0x80, control != 0};
+    // One look-up and one OR a byte: what each byte is, gathered for the line.
+    constexpr unsigned char kNonAscii = 1;
+    constexpr unsigned char kControl = 2;
+    static constexpr std::array<unsigned char, 256> kindOf = [] {
+        std::array<unsigned char, 256> kinds{};
+        for (int c = 0; c < 256; ++c) {
+            kinds[std::size_t(c)] =
+                (c >= 0x80 ? kNonAscii : 0) | ((c < 0x20 && c != '\t') || c == 0x7F ? kControl : 0);
+        }
+        return kinds;
+    }();
+    unsigned char seen = 0;
+    for (unsigned char c : raw)
+        seen |= kindOf[c];
+    return {(seen & kNonAscii) == 0, (seen & kControl) != 0};
 }
 
 // Structure only; Qt's decoder deals with the finer points.
