@@ -216,7 +216,12 @@ QWidget* ResultsWindow::buildFilterBar()
     layout->setContentsMargins(0, 0, 0, 0);
     nameFilter_ = new QLineEdit;
     nameFilter_->setPlaceholderText(QStringLiteral("часть имени"));
-    nameFilter_->setClearButtonEnabled(true);
+    // The clear button shows only over text, and its icon comes from the
+    // icon theme, whose look-up costs more than the rest of the window's
+    // start-up: it is asked for at the first text instead.
+    connect(
+        nameFilter_, &QLineEdit::textChanged, nameFilter_,
+        [this] { nameFilter_->setClearButtonEnabled(true); }, Qt::SingleShotConnection);
     auto* nameLabel = new QLabel(QStringLiteral("&Имя:"));
     nameLabel->setBuddy(nameFilter_);
     fromOn_ = new QCheckBox(QStringLiteral("&с"));

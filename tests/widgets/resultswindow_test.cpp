@@ -266,6 +266,7 @@ private slots:
         window.show();
         open(window, log);
         window.nameFilter()->setText(QStringLiteral("МАР"));
+        QVERIFY(window.nameFilter()->isClearButtonEnabled());
         QCOMPARE(ShownColumn(window, kName), (QStringList{"Мария"}));
         QVERIFY(window.summaryLabel()->text().startsWith(
             QStringLiteral("Записей: 1 · средний результат 100,0 %")));
