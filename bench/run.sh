@@ -287,7 +287,7 @@ bash "$root/bench/picture_decode.sh" "$bin/picture_decode" "$work" "$RUNS" | tee
 echo "== saves and class folder deliveries ($SAVES per measurement, $RUNS rounds)"
 "$bin/save_throughput" --runs "$RUNS" --saves "$SAVES" | tee "$work/saving.txt"
 echo "== opening a log in the results window, against iconv, under two locales"
-for case in ru_RU.UTF-8:100000 C.UTF-8:100000 ru_RU.UTF-8:1000000; do
+for case in ru_RU.UTF-8:100000 C.UTF-8:100000 ru_RU.UTF-8:1000000 C.UTF-8:1000000; do
     locale=${case%%:*} entries=${case##*:}
     LC_ALL=$locale XDG_CONFIG_HOME="$work/config" "$bin/results_open" --runs "$RUNS" --entries "$entries" \
         2>"$work/results.log" | tee "$work/results-$entries-$locale.txt" || { cat "$work/results.log"; exit 1; }
