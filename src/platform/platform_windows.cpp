@@ -222,13 +222,13 @@ void WaitInQueue(HANDLE handle, const std::string& path, DWORD flags)
                                [&] { return request->state != LockRequest::State::Waiting; });
     if (request->state == LockRequest::State::Waiting) {
         request->state = LockRequest::State::Abandoned;
+        // While the mutex is held, the thread's one call that can be
+        // waiting is its lock request.
+        CancelSynchronousIo(thread);
     }
     const LockRequest::State state = request->state;
     const DWORD error = request->error;
     lock.unlock();
-    if (state == LockRequest::State::Abandoned) {
-        CancelSynchronousIo(thread);
-    }
     CloseHandle(thread);
     if (state == LockRequest::State::Granted) {
         return;
