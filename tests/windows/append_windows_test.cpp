@@ -196,6 +196,11 @@ struct Crowd {
     int savesEach;
 };
 
+void PrintTo(const Crowd& crowd, std::ostream* out)
+{
+    *out << crowd.programs << " programs x " << crowd.savesEach << " saves";
+}
+
 class ProgramsSavingAtOnceTest : public WindowsSaveTest,
                                  public ::testing::WithParamInterface<Crowd> {};
 
@@ -319,41 +324,47 @@ TEST_F(WindowsSaveTest, ProgramEndsWhileItsGivenUpRequestStillWaits)
     EXPECT_EQ(ReadAll(log_), kEarlier);
 }
 
-// Another program's save holds the log for a second before it writes; a
-// save or a reader that comes meanwhile waits for it in the queue and goes
-// after it: the save's entry stands behind the other's, the reader sees it.
+// Another program's save holds the log for half a second before it writes;
+// a save or a reader that comes meanwhile waits for it in the queue and
+// goes after it: the save's entry stands behind the other's, the reader
+// sees it.
 TEST_F(WindowsSaveTest, SaveAndReaderWaitForAnotherProgramsSaveAndGoAfterIt)
 {
+    struct Waiter {
+        const char* kind;
+        std::function<std::string()> wait; // returns what is in the log after
+        std::string expected;
+    };
     const std::string held = kEarlier + EntryBytes("held");
-    const std::map<std::string, std::function<std::string()>> waiters = {
+    const Waiter waiters[] = {
         {"save",
          [&] {
              AppendToExistingFile(Utf8(log_), EntryBytes("waiting"));
              return ReadAll(log_);
-         }},
+         },
+         held + EntryBytes("waiting")},
         {"reader",
          [&] {
              const LockedLogReader reader(Utf8(log_));
              return reader.ReadAt(0, 1 << 20);
-         }},
+         },
+         held},
     };
-    const std::map<std::string, std::string> expected = {
-        {"save", held + EntryBytes("waiting")},
-        {"reader", held},
-    };
-    for (const auto& [kind, wait] : waiters) {
-        SCOPED_TRACE(kind);
+    for (const Waiter& waiter : waiters) {
+        SCOPED_TRACE(waiter.kind);
         WriteAll(log_, kEarlier);
         const fs::path ready = dir_ / L"ready";
         fs::remove(ready);
-        const Helper holder = StartSlowSaver(log_, L"held", 1000, ready);
+        const Helper holder = StartSlowSaver(log_, L"held", 500, ready);
         ASSERT_NE(holder.output, nullptr);
         for (int i = 0; i < 10000 && !fs::exists(ready); ++i)
             Sleep(1);
         ASSERT_TRUE(fs::exists(ready)) << "the other program never took the lock";
-        std::string seen;
-        EXPECT_NO_THROW(seen = wait());
-        EXPECT_EQ(seen, expected.at(kind));
+        try {
+            EXPECT_EQ(waiter.wait(), waiter.expected);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+        }
         EXPECT_EQ(FinishHelper(holder).rfind("saved held", 0), 0u);
     }
 }
