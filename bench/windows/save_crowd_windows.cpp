@@ -134,7 +134,7 @@ HANDLE StartMember(const std::wstring& kind, const fs::path& log, const fs::path
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
-        std::fprintf(stderr, "a member did not start\n");
+        std::fprintf(stderr, "a member did not start: error %lu\n", GetLastError());
         std::exit(1);
     }
     CloseHandle(process.hThread);

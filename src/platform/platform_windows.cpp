@@ -6,8 +6,6 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <process.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -137,8 +135,8 @@ void RefuseDevice(HANDLE handle, const std::string& path)
 }
 
 // A request for the whole file's lock that waits in the system's queue on
-// a thread of its own, so that the save can give up after kLogLockWait
-// while the request waits on: LockFileEx has no time limit of its own, and
+// another thread, so that the save can give up after kLogLockWait while the
+// request waits on: LockFileEx has no time limit of its own, and
 // the overlapped form that could be cancelled is one wine does not carry
 // out for locks. The thread and the save share it; whichever is last frees
 // it.
@@ -151,6 +149,7 @@ struct LockRequest {
     std::condition_variable answered;
     State state = State::Waiting;
     DWORD error = 0;
+    HANDLE thread = nullptr; // the thread that took it, once one has
 };
 
 // The thread's part: waits for the lock and hands it over, or lets it go
@@ -158,11 +157,16 @@ struct LockRequest {
 // open file, not to a handle, so the save's handle holds what this one
 // took; this one is closed before the save goes on, so that the save's own
 // close is the last one and releases the lock.
-unsigned __stdcall WaitForLock(void* parameter)
+void Answer(LockRequest& request, HANDLE self)
 {
-    const std::unique_ptr<std::shared_ptr<LockRequest>> owner(
-        static_cast<std::shared_ptr<LockRequest>*>(parameter));
-    LockRequest& request = **owner;
+    {
+        const std::lock_guard lock(request.mutex);
+        if (request.state == LockRequest::State::Abandoned) {
+            CloseHandle(request.file);
+            return;
+        }
+        request.thread = self;
+    }
     OVERLAPPED whole{};
     const bool granted =
         LockFileEx(request.file, request.flags, 0, MAXDWORD, MAXDWORD, &whole) != FALSE;
@@ -178,7 +182,24 @@ unsigned __stdcall WaitForLock(void* parameter)
         request.error = error;
         request.answered.notify_one();
     }
-    return 0;
+}
+
+// Answers a request on a thread of the system's pool, which keeps its
+// threads for the next request (starting one costs more than a save under
+// wine) and is told to start another while this one waits.
+void CALLBACK AnswerOnPoolThread(PTP_CALLBACK_INSTANCE instance, void* parameter)
+{
+    CallbackMayRunLong(instance);
+    const std::unique_ptr<std::shared_ptr<LockRequest>> owner(
+        static_cast<std::shared_ptr<LockRequest>*>(parameter));
+    HANDLE self = nullptr;
+    const HANDLE process = GetCurrentProcess();
+    DuplicateHandle(process, GetCurrentThread(), process, &self, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    Answer(**owner, self);
+    // Answered: the save no longer looks at the thread.
+    if (self != nullptr) {
+        CloseHandle(self);
+    }
 }
 
 bool IsLockConflict(DWORD code)
@@ -204,32 +225,32 @@ void WaitInQueue(HANDLE handle, const std::string& path, DWORD flags)
 {
     const auto request = std::make_shared<LockRequest>();
     request->flags = flags;
-    const HANDLE self = GetCurrentProcess();
-    if (!DuplicateHandle(self, handle, self, &request->file, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, handle, process, &request->file, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
         ThrowLockError(path, GetLastError());
     }
     auto owner = std::make_unique<std::shared_ptr<LockRequest>>(request);
-    const auto thread =
-        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WaitForLock, owner.get(), 0, nullptr));
-    if (thread == nullptr) {
+    if (!TrySubmitThreadpoolCallback(AnswerOnPoolThread, owner.get(), nullptr)) {
         const DWORD code = GetLastError();
         CloseHandle(request->file);
         ThrowLockError(path, code);
     }
-    owner.release(); // the thread's now
+    owner.release(); // the pool thread's now
     std::unique_lock lock(request->mutex);
     request->answered.wait_for(lock, kLogLockWait,
                                [&] { return request->state != LockRequest::State::Waiting; });
     if (request->state == LockRequest::State::Waiting) {
         request->state = LockRequest::State::Abandoned;
         // While the mutex is held, the thread's one call that can be
-        // waiting is its lock request.
-        CancelSynchronousIo(thread);
+        // waiting is this lock request.
+        if (request->thread != nullptr) {
+            CancelSynchronousIo(request->thread);
+        }
     }
     const LockRequest::State state = request->state;
     const DWORD error = request->error;
     lock.unlock();
-    CloseHandle(thread);
     if (state == LockRequest::State::Granted) {
         return;
     }
