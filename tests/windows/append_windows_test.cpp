@@ -1,6 +1,6 @@
 // The Windows saving code, run under wine: appending to the result log with
-// the whole-file lock, two programs at once, the refusals, and delivery into
-// a class folder.
+// the whole-file lock, programs saving at once and waiting for each other,
+// the refusals, and delivery into a class folder.
 #ifndef NOMINMAX // the compiler may have set it already
 #define NOMINMAX
 #endif
@@ -240,10 +240,10 @@ TEST_P(ProgramsSavingAtOnceTest, EveryoneGetsEveryEntryInWhole)
         EXPECT_EQ(count, 0) << "missing: " << entry;
 }
 
-// Two programs taking turns closely, and a class: every program but one
+// Two programs taking turns closely, and a class of 32: every program but one
 // waits in the queue at any moment.
 INSTANTIATE_TEST_SUITE_P(Crowds, ProgramsSavingAtOnceTest,
-                         ::testing::Values(Crowd{2, 100}, Crowd{16, 40}),
+                         ::testing::Values(Crowd{2, 100}, Crowd{32, 25}),
                          [](const ::testing::TestParamInfo<Crowd>& crowd) {
                              return std::to_string(crowd.param.programs) + "Programs";
                          });
