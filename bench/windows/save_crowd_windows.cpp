@@ -121,6 +121,7 @@ int Member(const std::vector<std::wstring>& arguments)
     return times.good() ? 0 : 1;
 }
 
+// Null when the program could not be started.
 HANDLE StartMember(const std::wstring& kind, const fs::path& log, const fs::path& go,
                    const fs::path& times, int saves)
 {
@@ -135,7 +136,7 @@ HANDLE StartMember(const std::wstring& kind, const fs::path& log, const fs::path
     if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
         std::fprintf(stderr, "a member did not start: error %lu\n", GetLastError());
-        std::exit(1);
+        return nullptr;
     }
     CloseHandle(process.hThread);
     return process.hProcess;
@@ -163,8 +164,16 @@ Round MeasureCrowd(const fs::path& dir, const std::wstring& kind, int processes,
     fs::remove(go);
     std::vector<HANDLE> members;
     for (int p = 0; p < processes; ++p) {
-        members.push_back(
-            StartMember(kind, log, go, dir / (L"times-" + std::to_wstring(p)), saves));
+        const HANDLE member =
+            StartMember(kind, log, go, dir / (L"times-" + std::to_wstring(p)), saves);
+        if (member == nullptr) {
+            // The others would wait for the start for ever.
+            for (const HANDLE started : members) {
+                TerminateProcess(started, 1);
+            }
+            std::exit(1);
+        }
+        members.push_back(member);
     }
     const auto start = std::chrono::steady_clock::now();
     std::ofstream(go).close();
