@@ -45,16 +45,16 @@ protected:
 // holds an exclusive lock on the whole file, so programs sharing one log,
 // on one computer or over a network folder, never mix or erase each other's
 // entries; a save that finds it locked waits for it up to kLogLockWait, in
-// the system's queue of lock requests where it can be bounded in time (on
-// Windows it asks again and again). Once locked, the file is checked to be still the one
-// at `path` (a program may have renamed another file into its place
-// meanwhile); if not, the one now there is opened and locked, a few times
-// at most. Throws EFOpenError (missing, not a regular file, no access, still
-// locked by another program after kLogLockWait, replaced again and again)
-// before anything is written, or EInOutError (the write or flush failed, the
-// file is cut back to its length before this append first; or the close
-// failed after a complete write). Messages are Russian and name the file.
-// `companion`, when given, takes its steps under the lock.
+// the system's queue of lock requests. Once locked, the file is checked to
+// be still the one at `path` (a program may have renamed another file into
+// its place meanwhile); if not, the one now there is opened and locked, a
+// few times at most. Throws EFOpenError (missing, not a regular file, no
+// access, still locked by another program after kLogLockWait, replaced
+// again and again) before anything is written, or EInOutError (the write or
+// flush failed, the file is cut back to its length before this append
+// first; or the close failed after a complete write). Messages are Russian
+// and name the file. `companion`, when given, takes its steps under the
+// lock.
 void AppendToExistingFile(const std::string& path, std::string_view bytes,
                           AppendCompanion* companion = nullptr);
 

@@ -6,11 +6,11 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 
 #include "errors.h"
 #include "resultlog/appenderrors.h"
@@ -134,33 +134,149 @@ void RefuseDevice(HANDLE handle, const std::string& path)
     }
 }
 
-// Locks the whole file, now and as it grows, so every program saving into
-// it, here or on another computer sharing the folder, takes its turn. Polled
-// with a growing pause: a program that holds it too long costs a few
-// seconds, not a frozen window. (A waiting request with a time limit needs
-// overlapped I/O, which wine does not carry out for locks, so it could not
-// be tested here.) Closing the handle releases it. `flags` is
-// LOCKFILE_EXCLUSIVE_LOCK for a save, 0 for a reader that keeps saves out.
-void LockWholeFile(HANDLE handle, const std::string& path, DWORD flags)
+// A request for the whole file's lock that waits in the system's queue on
+// another thread, so that the save can give up after kLogLockWait while the
+// request waits on: LockFileEx has no time limit of its own, and
+// the overlapped form that could be cancelled is one wine does not carry
+// out for locks. The thread and the save share it; whichever is last frees
+// it.
+struct LockRequest {
+    enum class State { Waiting, Granted, Failed, Abandoned };
+
+    HANDLE file = INVALID_HANDLE_VALUE; // the thread's own handle to the save's open file
+    DWORD flags = 0;
+    std::mutex mutex;
+    std::condition_variable answered;
+    State state = State::Waiting;
+    DWORD error = 0;
+    HANDLE thread = nullptr; // the thread that took it, once one has
+};
+
+// The thread's part: waits for the lock and hands it over, or lets it go
+// at once when the save has given up meanwhile. The lock belongs to the
+// open file, not to a handle, so the save's handle holds what this one
+// took; this one is closed before the save goes on, so that the save's own
+// close is the last one and releases the lock.
+void Answer(LockRequest& request, HANDLE self)
 {
-    using namespace std::chrono;
-    const auto deadline = steady_clock::now() + kLogLockWait;
-    auto pause = milliseconds(1);
-    for (;;) {
-        OVERLAPPED whole{};
-        if (LockFileEx(handle, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+    {
+        const std::lock_guard lock(request.mutex);
+        if (request.state == LockRequest::State::Abandoned) {
+            CloseHandle(request.file);
             return;
         }
-        const DWORD code = GetLastError();
-        if (code != ERROR_LOCK_VIOLATION && code != ERROR_SHARING_VIOLATION) {
-            throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path, SystemReason(code)));
-        }
-        if (steady_clock::now() + pause > deadline) {
-            throw EFOpenError(AppendErrorText(AppendFailure::Busy, path));
-        }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, milliseconds(50));
+        request.thread = self;
     }
+    OVERLAPPED whole{};
+    const bool granted =
+        LockFileEx(request.file, request.flags, 0, MAXDWORD, MAXDWORD, &whole) != FALSE;
+    const DWORD error = granted ? 0 : GetLastError();
+    const std::lock_guard lock(request.mutex);
+    if (request.state == LockRequest::State::Abandoned && granted) {
+        OVERLAPPED again{};
+        UnlockFileEx(request.file, 0, MAXDWORD, MAXDWORD, &again);
+    }
+    CloseHandle(request.file);
+    if (request.state == LockRequest::State::Waiting) {
+        request.state = granted ? LockRequest::State::Granted : LockRequest::State::Failed;
+        request.error = error;
+        request.answered.notify_one();
+    }
+}
+
+// Answers a request on a thread of the system's pool, which keeps its
+// threads for the next request (starting one costs more than a save under
+// wine) and is told to start another while this one waits.
+void CALLBACK AnswerOnPoolThread(PTP_CALLBACK_INSTANCE instance, void* parameter)
+{
+    CallbackMayRunLong(instance);
+    const std::unique_ptr<std::shared_ptr<LockRequest>> owner(
+        static_cast<std::shared_ptr<LockRequest>*>(parameter));
+    HANDLE self = nullptr;
+    const HANDLE process = GetCurrentProcess();
+    DuplicateHandle(process, GetCurrentThread(), process, &self, 0, FALSE, DUPLICATE_SAME_ACCESS);
+    Answer(**owner, self);
+    // Answered: the save no longer looks at the thread.
+    if (self != nullptr) {
+        CloseHandle(self);
+    }
+}
+
+bool IsLockConflict(DWORD code)
+{
+    return code == ERROR_LOCK_VIOLATION || code == ERROR_SHARING_VIOLATION;
+}
+
+[[noreturn]] void ThrowLockError(const std::string& path, DWORD code)
+{
+    throw EFOpenError(AppendErrorText(AppendFailure::OpenFailed, path, SystemReason(code)));
+}
+
+// Waits in the system's queue for the lock, so the waiting programs are
+// served as soon as the holder lets go instead of each asking again and
+// again, up to kLogLockWait: a program that holds the file for long (or a
+// server that lost a client's lock) costs a few seconds, not a frozen
+// window. The save touches its handle only once the request has been
+// answered, since Windows carries out one call at a time on a file opened
+// without overlapped I/O. A request given up on is cancelled where the
+// system can (Windows takes it out of the queue); elsewhere its thread
+// waits on and lets the lock go as soon as it gets it.
+void WaitInQueue(HANDLE handle, const std::string& path, DWORD flags)
+{
+    const auto request = std::make_shared<LockRequest>();
+    request->flags = flags;
+    const HANDLE process = GetCurrentProcess();
+    if (!DuplicateHandle(process, handle, process, &request->file, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+        ThrowLockError(path, GetLastError());
+    }
+    auto owner = std::make_unique<std::shared_ptr<LockRequest>>(request);
+    if (!TrySubmitThreadpoolCallback(AnswerOnPoolThread, owner.get(), nullptr)) {
+        const DWORD code = GetLastError();
+        CloseHandle(request->file);
+        ThrowLockError(path, code);
+    }
+    owner.release(); // the pool thread's now
+    std::unique_lock lock(request->mutex);
+    request->answered.wait_for(lock, kLogLockWait,
+                               [&] { return request->state != LockRequest::State::Waiting; });
+    if (request->state == LockRequest::State::Waiting) {
+        request->state = LockRequest::State::Abandoned;
+        // While the mutex is held, the thread's one call that can be
+        // waiting is this lock request.
+        if (request->thread != nullptr) {
+            CancelSynchronousIo(request->thread);
+        }
+    }
+    const LockRequest::State state = request->state;
+    const DWORD error = request->error;
+    lock.unlock();
+    if (state == LockRequest::State::Granted) {
+        return;
+    }
+    // A conflict as the answer: a file server that would not queue it.
+    if (state == LockRequest::State::Failed && !IsLockConflict(error)) {
+        ThrowLockError(path, error);
+    }
+    throw EFOpenError(AppendErrorText(AppendFailure::Busy, path));
+}
+
+// Locks the whole file, now and as it grows, so every program saving into
+// it, here or on another computer sharing the folder, takes its turn; a
+// file that is free costs one request. Closing the handle releases it.
+// `flags` is LOCKFILE_EXCLUSIVE_LOCK for a save, 0 for a reader that keeps
+// saves out.
+void LockWholeFile(HANDLE handle, const std::string& path, DWORD flags)
+{
+    OVERLAPPED whole{};
+    if (LockFileEx(handle, flags | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole)) {
+        return;
+    }
+    const DWORD code = GetLastError();
+    if (!IsLockConflict(code)) {
+        ThrowLockError(path, code);
+    }
+    WaitInQueue(handle, path, flags);
 }
 
 LARGE_INTEGER FileSize(HANDLE handle, const std::string& path)

@@ -2,6 +2,10 @@
 // named <prefix>-<n> to the log and prints "saved <name>" or
 // "failed <name>: <message>" for each. It starts once the file GO exists,
 // so that several helpers started one after another save at the same time.
+//   append_windows_helper LOG PREFIX COUNT GO
+// Or it saves one entry slowly: holding the lock, it makes the file READY
+// and waits MILLISECONDS before it writes.
+//   append_windows_helper hold LOG NAME MILLISECONDS READY
 #ifndef NOMINMAX // the compiler may have set it already
 #define NOMINMAX
 #endif
@@ -9,9 +13,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errors.h"
@@ -38,21 +44,61 @@ std::vector<std::string> Arguments()
     return arguments;
 }
 
+std::wstring Wide(const std::string& utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+}
+
+// Says the lock is taken, then keeps it for a while before the write.
+class SlowCompanion final : public AppendCompanion {
+public:
+    SlowCompanion(std::wstring ready, DWORD milliseconds)
+        : ready_(std::move(ready)), milliseconds_(milliseconds)
+    {}
+    void BeforeWrite(std::uint64_t) noexcept override
+    {
+        CloseHandle(CreateFileW(ready_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        Sleep(milliseconds_);
+    }
+    void AfterWrite() noexcept override {}
+    void Withdraw() noexcept override {}
+
+private:
+    std::wstring ready_;
+    DWORD milliseconds_;
+};
+
+int HoldWhileSaving(const std::vector<std::string>& arguments)
+{
+    SlowCompanion companion(Wide(arguments[5]), static_cast<DWORD>(std::stoul(arguments[4])));
+    try {
+        AppendToExistingFile(arguments[2], EntryBytes(arguments[3]), &companion);
+        std::printf("saved %s\n", arguments[3].c_str());
+    } catch (const Exception& e) {
+        std::printf("failed %s: %s\n", arguments[3].c_str(), e.what());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main()
 {
+    PlatformInit();
     const std::vector<std::string> arguments = Arguments();
+    if (arguments.size() == 6 && arguments[1] == "hold") {
+        return HoldWhileSaving(arguments);
+    }
     if (arguments.size() != 5) {
-        std::fprintf(stderr, "usage: append_windows_helper LOG PREFIX COUNT GO\n");
+        std::fprintf(stderr, "usage: append_windows_helper LOG PREFIX COUNT GO\n"
+                             "       append_windows_helper hold LOG NAME MILLISECONDS READY\n");
         return 2;
     }
-    const std::wstring go =
-        std::filesystem::path(std::u8string(arguments[4].begin(), arguments[4].end()));
+    const std::wstring go = Wide(arguments[4]);
     while (GetFileAttributesW(go.c_str()) == INVALID_FILE_ATTRIBUTES) {
         Sleep(1);
     }
-    PlatformInit();
     const int count = std::stoi(arguments[3]);
     for (int n = 0; n < count; ++n) {
         const std::string name = arguments[2] + "-" + std::to_string(n);

@@ -1,6 +1,6 @@
 // The Windows saving code, run under wine: appending to the result log with
-// the whole-file lock, two programs at once, the refusals, and delivery into
-// a class folder.
+// the whole-file lock, programs saving at once and waiting for each other,
+// the refusals, and delivery into a class folder.
 #ifndef NOMINMAX // the compiler may have set it already
 #define NOMINMAX
 #endif
@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -56,7 +57,10 @@ struct Helper {
     HANDLE output = nullptr;
 };
 
-Helper StartHelper(const fs::path& log, const std::wstring& prefix, int count, const fs::path& go)
+std::wstring Quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
+
+// The helper with `arguments` (see append_windows_helper.cpp).
+Helper StartHelper(const std::wstring& arguments)
 {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr;
@@ -70,8 +74,7 @@ Helper StartHelper(const fs::path& log, const std::wstring& prefix, int count, c
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = writeEnd;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring command = L"\"" + HelperProgram().wstring() + L"\" \"" + log.wstring() + L"\" " +
-                           prefix + L" " + std::to_wstring(count) + L" \"" + go.wstring() + L"\"";
+    std::wstring command = Quoted(HelperProgram()) + L" " + arguments;
     if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                        &startup, &helper.process)) {
         helper.output = readEnd;
@@ -80,6 +83,22 @@ Helper StartHelper(const fs::path& log, const std::wstring& prefix, int count, c
     }
     CloseHandle(writeEnd);
     return helper;
+}
+
+// A program saving `count` entries <prefix>-<n> once the file `go` exists.
+Helper StartSaver(const fs::path& log, const std::wstring& prefix, int count, const fs::path& go)
+{
+    return StartHelper(Quoted(log) + L" " + prefix + L" " + std::to_wstring(count) + L" " +
+                       Quoted(go));
+}
+
+// A program saving the entry `name`, which makes the file `ready` once it
+// holds the lock and keeps it `milliseconds` more before it writes.
+Helper StartSlowSaver(const fs::path& log, const std::wstring& name, int milliseconds,
+                      const fs::path& ready)
+{
+    return StartHelper(L"hold " + Quoted(log) + L" " + name + L" " + std::to_wstring(milliseconds) +
+                       L" " + Quoted(ready));
 }
 
 std::string FinishHelper(const Helper& helper)
@@ -169,24 +188,41 @@ TEST_F(WindowsSaveTest, DirectoryOfThatNameIsRefused)
     }
 }
 
-// The two programs share the file; the lock, not a sharing refusal, takes
-// turns, so every save succeeds and each entry stands whole once.
-TEST_F(WindowsSaveTest, TwoProgramsSavingAtOnceBothGetEveryEntryInWhole)
+// Programs saving into one log at the same moment share the file; the
+// lock, not a sharing refusal, takes turns, and those waiting queue for it,
+// so every save succeeds and each entry stands whole once.
+struct Crowd {
+    int programs;
+    int savesEach;
+};
+
+void PrintTo(const Crowd& crowd, std::ostream* out)
 {
-    constexpr int kEach = 100;
+    *out << crowd.programs << " programs x " << crowd.savesEach << " saves";
+}
+
+class ProgramsSavingAtOnceTest : public WindowsSaveTest,
+                                 public ::testing::WithParamInterface<Crowd> {};
+
+TEST_P(ProgramsSavingAtOnceTest, EveryoneGetsEveryEntryInWhole)
+{
+    const Crowd crowd = GetParam();
     const fs::path go = dir_ / L"go";
-    const Helper first = StartHelper(log_, L"a", kEach, go);
-    const Helper second = StartHelper(log_, L"b", kEach, go);
-    ASSERT_NE(first.output, nullptr);
-    ASSERT_NE(second.output, nullptr);
+    std::vector<Helper> savers;
+    for (int p = 0; p < crowd.programs; ++p) {
+        savers.push_back(StartSaver(log_, L"p" + std::to_wstring(p), crowd.savesEach, go));
+        ASSERT_NE(savers.back().output, nullptr);
+    }
     WriteAll(go, "");
-    const std::string reports = FinishHelper(first) + FinishHelper(second);
+    std::string reports;
+    for (const Helper& saver : savers)
+        reports += FinishHelper(saver);
     EXPECT_EQ(reports.find("failed"), std::string::npos) << reports;
 
     std::map<std::string, int> left;
-    for (const char* prefix : {"a", "b"}) {
-        for (int n = 0; n < kEach; ++n) {
-            ++left[EntryBytes(std::string(prefix) + "-" + std::to_string(n))];
+    for (int p = 0; p < crowd.programs; ++p) {
+        for (int n = 0; n < crowd.savesEach; ++n) {
+            ++left[EntryBytes("p" + std::to_string(p) + "-" + std::to_string(n))];
         }
     }
     const std::string log = ReadAll(log_);
@@ -203,6 +239,14 @@ TEST_F(WindowsSaveTest, TwoProgramsSavingAtOnceBothGetEveryEntryInWhole)
     for (const auto& [entry, count] : left)
         EXPECT_EQ(count, 0) << "missing: " << entry;
 }
+
+// Two programs taking turns closely, and a class of 32: every program but one
+// waits in the queue at any moment.
+INSTANTIATE_TEST_SUITE_P(Crowds, ProgramsSavingAtOnceTest,
+                         ::testing::Values(Crowd{2, 100}, Crowd{32, 25}),
+                         [](const ::testing::TestParamInfo<Crowd>& crowd) {
+                             return std::to_string(crowd.param.programs) + "Programs";
+                         });
 
 TEST_F(WindowsSaveTest, FileLockedTooLongIsReportedThenSavedOnceFree)
 {
@@ -225,6 +269,104 @@ TEST_F(WindowsSaveTest, FileLockedTooLongIsReportedThenSavedOnceFree)
     CloseHandle(other);
     AppendToExistingFile(Utf8(log_), EntryBytes("after"));
     EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("after"));
+}
+
+// A save that gave up leaves nothing behind once the holder lets go: its
+// request, still waiting where the system cannot cancel it, takes the lock,
+// lets it go and closes its handle, so the log can be renamed (an open
+// handle, not shared for deletion, would refuse that).
+TEST_F(WindowsSaveTest, SaveThatGaveUpLeavesTheFileFreeOnceTheHolderLetsGo)
+{
+    const HANDLE other = CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+    EXPECT_THROW(AppendToExistingFile(Utf8(log_), EntryBytes("waiting")), EFOpenError);
+    OVERLAPPED again{};
+    UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
+    CloseHandle(other);
+
+    const fs::path moved = dir_ / L"moved.txt";
+    bool renamed = false;
+    for (int i = 0; i < 10000 && !renamed; ++i) {
+        renamed = MoveFileExW(log_.c_str(), moved.c_str(), 0);
+        if (!renamed)
+            Sleep(1);
+    }
+    EXPECT_TRUE(renamed) << "the log stays open";
+    EXPECT_EQ(ReadAll(moved), kEarlier);
+}
+
+// A program ends normally while the request of its save that gave up still
+// waits for the lock.
+TEST_F(WindowsSaveTest, ProgramEndsWhileItsGivenUpRequestStillWaits)
+{
+    const HANDLE other =
+        CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    OVERLAPPED whole{};
+    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
+    const fs::path go = dir_ / L"go";
+    WriteAll(go, "");
+    const Helper saver = StartSaver(log_, L"late", 1, go);
+    ASSERT_NE(saver.output, nullptr);
+    // Returns once the program has ended.
+    const std::string report = FinishHelper(saver);
+    EXPECT_NE(report.find("failed late-0: " + AppendErrorText(AppendFailure::Busy, Utf8(log_))),
+              std::string::npos)
+        << report;
+    OVERLAPPED again{};
+    UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
+    CloseHandle(other);
+    EXPECT_EQ(ReadAll(log_), kEarlier);
+}
+
+// Another program's save holds the log for half a second before it writes;
+// a save or a reader that comes meanwhile waits for it in the queue and
+// goes after it: the save's entry stands behind the other's, the reader
+// sees it.
+TEST_F(WindowsSaveTest, SaveAndReaderWaitForAnotherProgramsSaveAndGoAfterIt)
+{
+    struct Waiter {
+        const char* kind;
+        std::function<std::string()> wait; // returns what is in the log after
+        std::string expected;
+    };
+    const std::string held = kEarlier + EntryBytes("held");
+    const Waiter waiters[] = {
+        {"save",
+         [&] {
+             AppendToExistingFile(Utf8(log_), EntryBytes("waiting"));
+             return ReadAll(log_);
+         },
+         held + EntryBytes("waiting")},
+        {"reader",
+         [&] {
+             const LockedLogReader reader(Utf8(log_));
+             return reader.ReadAt(0, 1 << 20);
+         },
+         held},
+    };
+    for (const Waiter& waiter : waiters) {
+        SCOPED_TRACE(waiter.kind);
+        WriteAll(log_, kEarlier);
+        const fs::path ready = dir_ / L"ready";
+        fs::remove(ready);
+        const Helper holder = StartSlowSaver(log_, L"held", 500, ready);
+        ASSERT_NE(holder.output, nullptr);
+        for (int i = 0; i < 10000 && !fs::exists(ready); ++i)
+            Sleep(1);
+        ASSERT_TRUE(fs::exists(ready)) << "the other program never took the lock";
+        try {
+            EXPECT_EQ(waiter.wait(), waiter.expected);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(FinishHelper(holder).rfind("saved held", 0), 0u);
+    }
 }
 
 // The log cannot be replaced under a save: while the save waits for the
