@@ -2,7 +2,9 @@
 // a phone's photograph against libjpeg's own djpeg at the same scale.
 //
 //   picture_decode make DIR          writes the pictures below into DIR
-//   picture_decode worst FILE PART   decode time (CPU) and peak memory of FILE
+//   picture_decode worst FILE PART [ROUNDS]  decode time (CPU: the median
+//                                    and the longest of ROUNDS, 1 unless
+//                                    given) and peak memory of FILE
 //                                    decoded at SCALE/8 (PART is SCALE, or
 //                                    SCALE:WIDTHxHEIGHT for only the top-left
 //                                    part a window shows); the costliest
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,21 +150,28 @@ int Make(const fs::path& dir)
     return 0;
 }
 
-// Decodes `part` and prints the CPU time (loading the header included) and
-// the peak memory, and the memory before the decode (the program itself).
-int Worst(const std::string& file, const JpegPart& part)
+// Loads and decodes `part` `rounds` times and prints the CPU time of one
+// round (the median and the longest), the peak memory, and the memory
+// before the first decode (the program itself).
+int Worst(const std::string& file, const JpegPart& part, int rounds)
 {
     const long before = OwnPeakRssKib();
-    const double start = CpuMs();
-    const JpegPicture picture = JpegPicture::LoadFromFile(file);
-    const JpegPicture::Decoded decoded = picture.decode(nullptr, part);
-    const double cpu = CpuMs() - start;
+    std::vector<double> cpu;
+    std::optional<JpegPicture> picture;
+    JpegPicture::Decoded decoded;
+    for (int round = 0; round < rounds; ++round) {
+        const double start = CpuMs();
+        picture.emplace(JpegPicture::LoadFromFile(file));
+        decoded = picture->decode(nullptr, part);
+        cpu.push_back(CpuMs() - start);
+    }
     std::printf("picture_decode case=worst picture=%s scale=%d/8 file_bytes=%ju picture_width=%d "
-                "picture_height=%d "
-                "width=%d height=%d refused=%d cpu_ms=%.1f peak_rss_kib=%ld rss_before_kib=%ld\n",
+                "picture_height=%d width=%d height=%d refused=%d rounds=%d cpu_ms=%.1f "
+                "cpu_max_ms=%.1f peak_rss_kib=%ld rss_before_kib=%ld\n",
                 fs::path(file).stem().c_str(), part.scale,
-                static_cast<std::uintmax_t>(fs::file_size(file)), picture.width(), picture.height(),
-                decoded.width, decoded.height, decoded.error.empty() ? 0 : 1, cpu, OwnPeakRssKib(),
+                static_cast<std::uintmax_t>(fs::file_size(file)), picture->width(),
+                picture->height(), decoded.width, decoded.height, decoded.error.empty() ? 0 : 1,
+                rounds, Median(cpu), *std::max_element(cpu.begin(), cpu.end()), OwnPeakRssKib(),
                 before);
     return 0;
 }
@@ -249,13 +259,15 @@ int main(int argc, char* argv[])
     if (mode == "make")
         return Make(argv[2]);
     if (mode == "worst" && argc > 3)
-        return Worst(argv[2], PartFromArgument(argv[3]));
+        return Worst(argv[2], PartFromArgument(argv[3]),
+                     argc > 4 ? std::max(1, std::atoi(argv[4])) : 1);
     if (mode == "three")
         return Three(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (mode == "ratio" && argc > 4)
         return Ratio(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    std::fprintf(stderr,
-                 "usage: %s make DIR | worst FILE SCALE | three FILE | ratio FILE RUNS SCALE\n",
-                 argv[0]);
+    std::fprintf(
+        stderr,
+        "usage: %s make DIR | worst FILE SCALE [ROUNDS] | three FILE | ratio FILE RUNS SCALE\n",
+        argv[0]);
     return 2;
 }

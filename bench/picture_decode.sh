@@ -7,7 +7,7 @@ program=$1 work=$2 runs=$3
 "$program" make "$work"
 for picture in largest_sequential largest_sequential_arithmetic largest_progressive \
     largest_progressive_arithmetic most_walks; do
-    "$program" worst "$work/$picture.jpg" 1
+    "$program" worst "$work/$picture.jpg" 1 "$runs"
 done
 "$program" worst "$work/phone.jpg" 8
 # The part of the phone photograph a 640 × 480 window shows at its own size.

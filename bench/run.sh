@@ -167,10 +167,11 @@ picture_rows() {
     for picture in largest_sequential largest_sequential_arithmetic largest_progressive \
         largest_progressive_arithmetic most_walks; do
         line="picture_decode case=worst picture=$picture "
-        printf '| Decoding the costliest allowed picture "%s" (%s × %s, %s bytes) at 1/8, to %s × %s, CPU | %s ms | – | peak memory %s, of it the decode %s |\n' \
+        printf '| Decoding the costliest allowed picture "%s" (%s × %s, %s bytes) at 1/8, to %s × %s, CPU, median of %s (longest) | %s ms (%s ms) | – | peak memory %s, of it the decode %s |\n' \
             "$picture" "$(field "$decode" "$line" picture_width)" "$(field "$decode" "$line" picture_height)" \
             "$(field "$decode" "$line" file_bytes)" "$(field "$decode" "$line" width)" \
-            "$(field "$decode" "$line" height)" "$(field "$decode" "$line" cpu_ms)" \
+            "$(field "$decode" "$line" height)" "$(field "$decode" "$line" rounds)" \
+            "$(field "$decode" "$line" cpu_ms)" "$(field "$decode" "$line" cpu_max_ms)" \
             "$(mib "$(field "$decode" "$line" peak_rss_kib)")" \
             "$(mib $(( $(field "$decode" "$line" peak_rss_kib) - $(field "$decode" "$line" rss_before_kib) )))"
     done

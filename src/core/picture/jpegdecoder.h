@@ -38,8 +38,8 @@ inline constexpr long long kMaxJpegBlockVisits = 2'000'000;
 // several scans (progressive) about four times as much, arithmetic coding
 // about twenty times. Each keeps the decode of the largest allowed file to
 // well under a tenth of a second of one core.
-inline constexpr unsigned long long kMaxMultiScanJpegBytes = 3ULL * 1024 * 1024;
-inline constexpr unsigned long long kMaxArithmeticJpegBytes = 512ULL * 1024;
+inline constexpr unsigned long long kMaxMultiScanJpegBytes = 2ULL * 1024 * 1024;
+inline constexpr unsigned long long kMaxArithmeticJpegBytes = 384ULL * 1024;
 // Bytes read from the source at a time: all of the file that is held.
 inline constexpr std::size_t kJpegReadChunk = 64 * 1024;
 

@@ -33,7 +33,7 @@ inline constexpr long long kMaxPicturePixels = 24'000'000;
 // photograph takes 3 to 8 MB. Files coded in several scans (progressive) or
 // with arithmetic coding cost more a byte and have lower caps, checked when
 // the header is read for the decode (see jpegdecoder.h).
-inline constexpr unsigned long long kMaxPictureFileBytes = 12ULL * 1024 * 1024;
+inline constexpr unsigned long long kMaxPictureFileBytes = 8ULL * 1024 * 1024;
 
 // What of a picture is decoded: the picture at scale/8 of its size (see
 // JpegScaleToFill), and of that only the top-left width × height points,
