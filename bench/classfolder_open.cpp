@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "classfolder/deliveryname.h"
 #include "procstatus.h"
 #include "readonlyfile.h"
@@ -155,14 +156,7 @@ void Report(const char* program, const Times& times, const char* extra = "")
 
 int main(int argc, char* argv[])
 {
-    int runs = 15;
-    int entries = 100000;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1])); // the figures need a round
-        if (std::strcmp(argv[i], "--entries") == 0)
-            entries = std::atoi(argv[i + 1]);
-    }
+    const auto [runs, entries] = ParseRunsAndCount(argc, argv, "--entries", {15, 100000});
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
     // The window's record of entries seen goes there too: one kept from an

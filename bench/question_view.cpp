@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.h"
 #include "bank/questionbank.h"
 #include "classfolder/deliveryname.h"
 #include "procstatus.h"
@@ -103,14 +104,7 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int runs = 5;
-    int entries = 100000;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1])); // the figures need a round
-        if (std::strcmp(argv[i], "--entries") == 0)
-            entries = std::atoi(argv[i + 1]);
-    }
+    const auto [runs, entries] = ParseRunsAndCount(argc, argv, "--entries", {5, 100000});
     QTemporaryDir dir;
     const QString folder = dir.path();
     QDir(folder).mkpath(QStringLiteral("new"));

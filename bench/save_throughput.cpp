@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "arguments.h"
 #include "classroom.h"
 #include "errors.h"
 #include "platform.h"
@@ -349,14 +350,7 @@ void MeasureDeliveries(const fs::path& dir, int processes, int totalSaves, int r
 
 int main(int argc, char* argv[])
 {
-    int runs = 5;
-    int saves = 400;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1])); // the figures need a round
-        if (std::strcmp(argv[i], "--saves") == 0)
-            saves = std::atoi(argv[i + 1]);
-    }
+    const auto [runs, saves] = ParseRunsAndCount(argc, argv, "--saves", {5, 400});
     PlatformInit();
     std::string pattern = (fs::temp_directory_path() / "save-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
