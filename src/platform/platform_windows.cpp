@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -115,16 +116,29 @@ bool IsDirectory(const std::wstring& path)
 // sharing mode, takes turns), so a save on a shared folder waits instead of
 // being refused. Without FILE_SHARE_DELETE nobody can rename another file
 // into its place while the handle is open, so the locked file stays the one
-// at `path`.
+// at `path`. A program holding the file open in a way this open cannot
+// share (an editor, a scanner, a handle that may delete it) is waited for
+// up to kLogLockWait, asking again every few milliseconds: the system keeps
+// no queue for that.
 HANDLE OpenLog(const std::string& path, DWORD access)
 {
     const std::wstring wide = Widen(path);
-    const HANDLE handle = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        ThrowOpenError(path, wide, GetLastError());
+    const auto deadline = std::chrono::steady_clock::now() + kLogLockWait;
+    for (;;) {
+        const HANDLE handle = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            return handle;
+        }
+        const DWORD code = GetLastError();
+        if (code != ERROR_SHARING_VIOLATION) {
+            ThrowOpenError(path, wide, code);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw EFOpenError(AppendErrorText(AppendFailure::Busy, path));
+        }
+        Sleep(5);
     }
-    return handle;
 }
 
 void RefuseDevice(HANDLE handle, const std::string& path)

@@ -140,6 +140,23 @@ protected:
         fs::remove_all(dir_.parent_path(), ignored);
     }
 
+    // The log as another program holds it: opened with `share` and locked
+    // whole; INVALID_HANDLE_VALUE (and a failure) when that did not work.
+    HANDLE LockedByAnotherProgram(DWORD share) const
+    {
+        const HANDLE other = CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        OVERLAPPED whole{};
+        if (other != INVALID_HANDLE_VALUE &&
+            !LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+            ADD_FAILURE() << "LockFileEx failed: " << GetLastError();
+            CloseHandle(other);
+            return INVALID_HANDLE_VALUE;
+        }
+        EXPECT_NE(other, INVALID_HANDLE_VALUE);
+        return other;
+    }
+
     fs::path dir_;
     fs::path log_;
 };
@@ -248,27 +265,39 @@ INSTANTIATE_TEST_SUITE_P(Crowds, ProgramsSavingAtOnceTest,
                              return std::to_string(crowd.param.programs) + "Programs";
                          });
 
-TEST_F(WindowsSaveTest, FileLockedTooLongIsReportedThenSavedOnceFree)
+// Another program holding the log too long, by its lock or by an open that
+// the save cannot share, makes the save report the file busy after the
+// wait and write nothing; once it lets go, the save goes in.
+TEST_F(WindowsSaveTest, FileHeldTooLongIsReportedThenSavedOnceFree)
 {
-    const HANDLE other =
-        CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    OVERLAPPED whole{};
-    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
-    try {
-        AppendToExistingFile(Utf8(log_), EntryBytes("waiting"));
-        ADD_FAILURE() << "saved into a locked file";
-    } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.what(), AppendErrorText(AppendFailure::Busy, Utf8(log_)));
+    struct Holder {
+        const char* kind;
+        std::function<HANDLE()> hold; // closing the handle lets go
+    };
+    const Holder holders[] = {
+        {"locked", [&] { return LockedByAnotherProgram(FILE_SHARE_READ | FILE_SHARE_WRITE); }},
+        {"opened unshared",
+         [&] {
+             return CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+         }},
+    };
+    for (const Holder& holder : holders) {
+        SCOPED_TRACE(holder.kind);
+        WriteAll(log_, kEarlier);
+        const HANDLE other = holder.hold();
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        try {
+            AppendToExistingFile(Utf8(log_), EntryBytes("waiting"));
+            ADD_FAILURE() << "saved into a file held by another program";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(e.what(), AppendErrorText(AppendFailure::Busy, Utf8(log_)));
+        }
+        CloseHandle(other);
+        EXPECT_EQ(ReadAll(log_), kEarlier);
+        AppendToExistingFile(Utf8(log_), EntryBytes("after"));
+        EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("after"));
     }
-    EXPECT_EQ(ReadAll(log_), kEarlier);
-
-    OVERLAPPED again{};
-    UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
-    CloseHandle(other);
-    AppendToExistingFile(Utf8(log_), EntryBytes("after"));
-    EXPECT_EQ(ReadAll(log_), kEarlier + EntryBytes("after"));
 }
 
 // A save that gave up leaves nothing behind once the holder lets go: its
@@ -277,12 +306,9 @@ TEST_F(WindowsSaveTest, FileLockedTooLongIsReportedThenSavedOnceFree)
 // handle, not shared for deletion, would refuse that).
 TEST_F(WindowsSaveTest, SaveThatGaveUpLeavesTheFileFreeOnceTheHolderLetsGo)
 {
-    const HANDLE other = CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE other =
+        LockedByAnotherProgram(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    OVERLAPPED whole{};
-    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
     EXPECT_THROW(AppendToExistingFile(Utf8(log_), EntryBytes("waiting")), EFOpenError);
     OVERLAPPED again{};
     UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &again);
@@ -303,12 +329,8 @@ TEST_F(WindowsSaveTest, SaveThatGaveUpLeavesTheFileFreeOnceTheHolderLetsGo)
 // waits for the lock.
 TEST_F(WindowsSaveTest, ProgramEndsWhileItsGivenUpRequestStillWaits)
 {
-    const HANDLE other =
-        CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE other = LockedByAnotherProgram(FILE_SHARE_READ | FILE_SHARE_WRITE);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    OVERLAPPED whole{};
-    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
     const fs::path go = dir_ / L"go";
     WriteAll(go, "");
     const Helper saver = StartSaver(log_, L"late", 1, go);
@@ -376,12 +398,9 @@ TEST_F(WindowsSaveTest, LogCannotBeReplacedWhileASaveWaitsForIt)
 {
     // The other program shares the file for deletion too, so only the
     // save's own handle can stand in the way of a rename.
-    const HANDLE other = CreateFileW(log_.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE other =
+        LockedByAnotherProgram(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    OVERLAPPED whole{};
-    ASSERT_TRUE(LockFileEx(other, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
     std::string failure;
     std::thread save([&] {
         try {
