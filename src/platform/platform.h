@@ -49,7 +49,8 @@ protected:
 // be still the one at `path` (a program may have renamed another file into
 // its place meanwhile); if not, the one now there is opened and locked, a
 // few times at most. Throws EFOpenError (missing, not a regular file, no
-// access, still locked by another program after kLogLockWait, replaced
+// access, still locked by another program after kLogLockWait (on Windows
+// also: still held open by one in a way the save cannot share), replaced
 // again and again) before anything is written, or EInOutError (the write or
 // flush failed, the file is cut back to its length before this append
 // first; or the close failed after a complete write). Messages are Russian
