@@ -37,9 +37,8 @@
 #include <vector>
 
 #include "arguments.h"
-#include "classfolder/deliveryname.h"
+#include "delivery.h"
 #include "procstatus.h"
-#include "readonlyfile.h"
 #include "resultlog/logentry.h"
 #include "resultsproxy.h"
 #include "resultswindow.h"
@@ -55,15 +54,7 @@ void Deliver(const QString& folder, int i)
 {
     static const char* names[] = {"Иванов Иван", "Петрова Мария", "Сидоров Пётр", "Ёлкина Анна",
                                   "Оля"};
-    DeliveryName name;
-    name.seconds = 1700000000 + i;
-    name.microseconds = i % 1000000;
-    name.process = 1000 + i;
-    name.random = "0123456789abcdef";
-    name.computer = "pc-" + std::to_string(i % 30);
-    name.testCode = 10 * (1 + i % 3) + 1 + i / 3 % 3;
-    name.user = AccountName(geteuid());
-    const std::string file = ComposeDeliveryName(name);
+    const std::string file = BenchDeliveryName(i, 10 * (1 + i % 3) + 1 + i / 3 % 3);
     const std::string bytes =
         ComposeLogEntry("15.01.2006", names[i % 5], 7 + i % 11, 30 + i * 7 % 900, i * 13 % 101);
     const std::string scratch = (folder + QStringLiteral("/tmp/")).toStdString() + file;

@@ -27,10 +27,9 @@
 
 #include "arguments.h"
 #include "bank/questionbank.h"
-#include "classfolder/deliveryname.h"
+#include "delivery.h"
 #include "procstatus.h"
 #include "questionview.h"
-#include "readonlyfile.h"
 #include "resultlog/logentry.h"
 #include "results/resultsource.h"
 #include "stats.h"
@@ -46,15 +45,7 @@ void WriteFile(const std::string& path, const std::string& bytes)
 // Entry `i` of test 13 and its record, answers varied over the options.
 void Deliver(const QString& folder, const test& t, int i)
 {
-    DeliveryName name;
-    name.seconds = 1700000000 + i;
-    name.microseconds = i % 1000000;
-    name.process = 1000 + i;
-    name.random = "0123456789abcdef";
-    name.computer = "pc-" + std::to_string(i % 30);
-    name.testCode = 13;
-    name.user = AccountName(geteuid());
-    const std::string file = ComposeDeliveryName(name);
+    const std::string file = BenchDeliveryName(i, 13);
     const std::string entry =
         ComposeLogEntry("15.01.2006", "Иванов Иван", 12, 30 + i % 900, i * 13 % 101);
     RunRecord record;
