@@ -26,11 +26,11 @@ const std::set<QString>& AllowedTags()
 bool DropsContent(const QString& tag)
 {
     static const std::set<QString> tags = {
-        QStringLiteral("script"), QStringLiteral("style"),  QStringLiteral("iframe"),
-        QStringLiteral("object"), QStringLiteral("embed"),  QStringLiteral("applet"),
-        QStringLiteral("svg"),    QStringLiteral("math"),   QStringLiteral("noscript"),
+        QStringLiteral("script"), QStringLiteral("style"),    QStringLiteral("iframe"),
+        QStringLiteral("object"), QStringLiteral("embed"),    QStringLiteral("applet"),
+        QStringLiteral("svg"),    QStringLiteral("math"),     QStringLiteral("noscript"),
         QStringLiteral("frame"),  QStringLiteral("frameset"), QStringLiteral("template"),
-        QStringLiteral("head"),   QStringLiteral("title"),  QStringLiteral("textarea")};
+        QStringLiteral("head"),   QStringLiteral("title"),    QStringLiteral("textarea")};
     return tags.count(tag) != 0;
 }
 
@@ -57,7 +57,8 @@ struct Tag {
 
 QString Unquoted(const QString& value)
 {
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
+    if (value.size() >= 2 &&
+        (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')))
         return value.mid(1, value.size() - 2);
     return value;
 }
@@ -66,14 +67,16 @@ QString Unquoted(const QString& value)
 std::optional<Tag> TagAt(const QString& html, qsizetype at)
 {
     static const QRegularExpression tag(
-        QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)((?:\\s+[^\\s=>/\"']+(?:\\s*=\\s*(?:\"[^\"]*\"|'[^']*'|[^\\s>\"']+))?)*)\\s*/?>"));
+        QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)((?:\\s+[^\\s=>/"
+                       "\"']+(?:\\s*=\\s*(?:\"[^\"]*\"|'[^']*'|[^\\s>\"']+))?)*)\\s*/?>"));
     static const QRegularExpression attribute(
         QStringLiteral("([^\\s=>/\"']+)(?:\\s*=\\s*(\"[^\"]*\"|'[^']*'|[^\\s>\"']+))?"));
-    const QRegularExpressionMatch match =
-        tag.match(html, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    const QRegularExpressionMatch match = tag.match(html, at, QRegularExpression::NormalMatch,
+                                                    QRegularExpression::AnchorAtOffsetMatchOption);
     if (!match.hasMatch())
         return std::nullopt;
-    Tag found{!match.captured(1).isEmpty(), match.captured(2).toLower(), {}, match.capturedLength()};
+    Tag found{
+        !match.captured(1).isEmpty(), match.captured(2).toLower(), {}, match.capturedLength()};
     auto attributes = attribute.globalMatch(match.captured(3));
     while (attributes.hasNext()) {
         const QRegularExpressionMatch one = attributes.next();
@@ -126,15 +129,16 @@ private:
         }
         if (DropsContent(tag->name) && !tag->closing) {
             out_.removed << QStringLiteral("тег <%1> с содержимым").arg(tag->name);
-            const qsizetype end = html_.indexOf(QStringLiteral("</%1").arg(tag->name), at,
-                                                Qt::CaseInsensitive);
+            const qsizetype end =
+                html_.indexOf(QStringLiteral("</%1").arg(tag->name), at, Qt::CaseInsensitive);
             if (end < 0)
                 return html_.size();
             const qsizetype close = html_.indexOf(QLatin1Char('>'), end);
             return close < 0 ? html_.size() : close + 1;
         }
         if (AllowedTags().count(tag->name) == 0) {
-            out_.removed << QStringLiteral("тег <%1%2>").arg(tag->closing ? QStringLiteral("/") : QString(), tag->name);
+            out_.removed << QStringLiteral("тег <%1%2>")
+                                .arg(tag->closing ? QStringLiteral("/") : QString(), tag->name);
             return at + tag->length;
         }
         Write(*tag);
@@ -177,7 +181,8 @@ bool IsValidPictureName(const QString& name)
     if (name.isEmpty() || name.size() > 100 || name.startsWith(QLatin1Char('.')))
         return false;
     for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+            c.category() == QChar::Other_Control)
             return false;
     }
     return true;

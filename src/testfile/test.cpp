@@ -27,7 +27,8 @@ QString CreditText(Credit credit)
 
 std::optional<Credit> CreditFromText(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*(-?)(\\d{1,4})(?:\\.(\\d{0,7})\\d*)?\\s*$"));
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*(-?)(\\d{1,4})(?:\\.(\\d{0,7})\\d*)?\\s*$"));
     const QRegularExpressionMatch match = number.match(text);
     if (!match.hasMatch())
         return std::nullopt;

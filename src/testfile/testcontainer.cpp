@@ -93,7 +93,8 @@ private:
     {
         zip_error_t error;
         zip_error_init(&error);
-        zip_source_t* source = zip_source_buffer_create(zip_.constData(), zip_uint64_t(zip_.size()), 0, &error);
+        zip_source_t* source =
+            zip_source_buffer_create(zip_.constData(), zip_uint64_t(zip_.size()), 0, &error);
         if (source == nullptr)
             Fail(ZipErrorText(zip_error_code_zip(&error)));
         archive_.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
@@ -111,7 +112,9 @@ private:
     {
         const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
         if (count > kMaxTestMembers)
-            Fail(QStringLiteral("в архиве %1 файлов, можно не более %2").arg(count).arg(kMaxTestMembers));
+            Fail(QStringLiteral("в архиве %1 файлов, можно не более %2")
+                     .arg(count)
+                     .arg(kMaxTestMembers));
         std::set<QString> names;
         std::vector<zip_uint64_t> pictures;
         std::int64_t inflated = 0;
@@ -130,7 +133,8 @@ private:
             if (stat.encryption_method != ZIP_EM_NONE)
                 Fail(member + QStringLiteral("зашифрован"));
             if (stat.size > zip_uint64_t(kMaxInflatedBytes) ||
-                stat.size > zip_uint64_t(kMaxInflateRatio) * std::max<zip_uint64_t>(stat.comp_size, 1))
+                stat.size >
+                    zip_uint64_t(kMaxInflateRatio) * std::max<zip_uint64_t>(stat.comp_size, 1))
                 Fail(member + QStringLiteral("распаковывается в %1 байт из %2 — больше, чем "
                                              "бывает у теста (не более чем в %3 раз)")
                                   .arg(stat.size)
@@ -138,7 +142,8 @@ private:
                                   .arg(kMaxInflateRatio));
             inflated += std::int64_t(stat.size);
             if (inflated > kMaxInflatedBytes)
-                Fail(QStringLiteral("распакованный тест больше %1 МиБ").arg(kMaxInflatedBytes >> 20));
+                Fail(QStringLiteral("распакованный тест больше %1 МиБ")
+                         .arg(kMaxInflatedBytes >> 20));
             if (name == QLatin1String(kTestMember)) {
                 jsonIndex_ = index;
             } else if (name.startsWith(QLatin1String(kPictureFolder)) && name.size() > 9) {
@@ -173,7 +178,8 @@ private:
         }
         char extra = 0;
         if (zip_fread(file.get(), &extra, 1) != 0)
-            Fail(QStringLiteral("«%1»: размер не тот, что записан в архиве").arg(QString::fromUtf8(stat.name)));
+            Fail(QStringLiteral("«%1»: размер не тот, что записан в архиве")
+                     .arg(QString::fromUtf8(stat.name)));
         return bytes;
     }
 
@@ -253,13 +259,16 @@ private:
     void Add(const QString& name, const QByteArray& bytes, zip_int32_t method)
     {
         kept_.push_back(bytes);
-        zip_source_t* member = zip_source_buffer(archive_, kept_.back().constData(), zip_uint64_t(bytes.size()), 0);
+        zip_source_t* member =
+            zip_source_buffer(archive_, kept_.back().constData(), zip_uint64_t(bytes.size()), 0);
         Check(member != nullptr, zip_get_error(archive_));
-        const zip_int64_t index = zip_file_add(archive_, name.toUtf8().constData(), member, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index =
+            zip_file_add(archive_, name.toUtf8().constData(), member, ZIP_FL_ENC_UTF_8);
         if (index < 0)
             zip_source_free(member);
         Check(index >= 0, zip_get_error(archive_));
-        Check(zip_set_file_compression(archive_, zip_uint64_t(index), method, 0) == 0, zip_get_error(archive_));
+        Check(zip_set_file_compression(archive_, zip_uint64_t(index), method, 0) == 0,
+              zip_get_error(archive_));
     }
 
     QByteArray Close()
@@ -269,7 +278,8 @@ private:
             Refuse(fileName_, QStringLiteral("архив не собрался"));
         }
         zip_stat_t stat;
-        Check(zip_source_open(source_) == 0 && zip_source_stat(source_, &stat) == 0, zip_source_error(source_));
+        Check(zip_source_open(source_) == 0 && zip_source_stat(source_, &stat) == 0,
+              zip_source_error(source_));
         QByteArray bytes(qsizetype(stat.size), Qt::Uninitialized);
         const zip_int64_t read = zip_source_read(source_, bytes.data(), stat.size);
         zip_source_close(source_);

@@ -43,12 +43,13 @@ QByteArray ReadBoundedFile(const QString& path, std::int64_t maxBytes)
     if (file.failure() != OpenFailure::None)
         Refuse(path, OpenFailureText(file.failure()));
     if (file.size() > std::uint64_t(maxBytes))
-        Refuse(path, QStringLiteral("файл больше %1 МиБ (%2 байт)").arg(maxBytes >> 20).arg(file.size()));
+        Refuse(path,
+               QStringLiteral("файл больше %1 МиБ (%2 байт)").arg(maxBytes >> 20).arg(file.size()));
     QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
     std::uint64_t done = 0;
     while (done < file.size()) {
-        const std::optional<std::size_t> read =
-            file.ReadAt(done, reinterpret_cast<unsigned char*>(bytes.data()) + done, file.size() - done);
+        const std::optional<std::size_t> read = file.ReadAt(
+            done, reinterpret_cast<unsigned char*>(bytes.data()) + done, file.size() - done);
         if (!read)
             Refuse(path, QStringLiteral("ошибка чтения"));
         if (*read == 0)

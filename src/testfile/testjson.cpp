@@ -98,13 +98,14 @@ QJsonObject QuestionJson(const Question& question)
 
 QJsonObject SettingsJson(const TestSettings& settings)
 {
-    return {{QStringLiteral("shuffleQuestions"), settings.shuffleQuestions},
-            {QStringLiteral("shuffleOptions"), settings.shuffleOptions},
-            {QStringLiteral("timeLimit"), settings.timeLimitSeconds},
-            {QStringLiteral("grades"), QJsonObject{{QStringLiteral("5"), settings.thresholds.five},
-                                                   {QStringLiteral("4"), settings.thresholds.four},
-                                                   {QStringLiteral("3"), settings.thresholds.three}}},
-            {QStringLiteral("end"), NameOf(kEndNames, settings.endView)}};
+    return {
+        {QStringLiteral("shuffleQuestions"), settings.shuffleQuestions},
+        {QStringLiteral("shuffleOptions"), settings.shuffleOptions},
+        {QStringLiteral("timeLimit"), settings.timeLimitSeconds},
+        {QStringLiteral("grades"), QJsonObject{{QStringLiteral("5"), settings.thresholds.five},
+                                               {QStringLiteral("4"), settings.thresholds.four},
+                                               {QStringLiteral("3"), settings.thresholds.three}}},
+        {QStringLiteral("end"), NameOf(kEndNames, settings.endView)}};
 }
 
 QJsonArray StringsJson(const std::vector<QString>& strings)
@@ -133,7 +134,8 @@ QJsonArray GroupsJson(const std::vector<QuestionGroup>& groups)
 
 [[noreturn]] void Fail(const QString& where, const QString& what)
 {
-    throw ETestFileError((where.isEmpty() ? what : where + QStringLiteral(": ") + what).toStdString());
+    throw ETestFileError(
+        (where.isEmpty() ? what : where + QStringLiteral(": ") + what).toStdString());
 }
 
 // One JSON object being read: every field is taken at most once, and
@@ -172,7 +174,8 @@ public:
         if (value.isUndefined())
             return fallback;
         if (!value.isBool())
-            Fail(where_, QStringLiteral("поле «%1» должно быть true или false").arg(QLatin1String(key)));
+            Fail(where_,
+                 QStringLiteral("поле «%1» должно быть true или false").arg(QLatin1String(key)));
         return value.toBool();
     }
 
@@ -244,7 +247,8 @@ Enum EnumFrom(const std::pair<Enum, const char*> (&names)[N], const QString& nam
         if (name == QLatin1String(text))
             return each;
     }
-    Fail(where, QStringLiteral("неизвестное значение «%1» поля «%2»").arg(name, QLatin1String(field)));
+    Fail(where,
+         QStringLiteral("неизвестное значение «%1» поля «%2»").arg(name, QLatin1String(field)));
 }
 
 Answer AnswerFrom(const QJsonValue& value, const QString& where)
@@ -281,7 +285,8 @@ Question QuestionFrom(const QJsonValue& value, const QString& where)
     question.caseSensitive = fields.boolean("caseSensitive", false);
     const QJsonArray answers = fields.array("answers");
     for (qsizetype i = 0; i < answers.size(); ++i)
-        question.answers.push_back(AnswerFrom(answers[i], where + QStringLiteral(", ответ %1").arg(i + 1)));
+        question.answers.push_back(
+            AnswerFrom(answers[i], where + QStringLiteral(", ответ %1").arg(i + 1)));
     fields.Finish();
     return question;
 }
@@ -345,8 +350,9 @@ public:
     QStringList Run()
     {
         if (!IsValidId(test_.id))
-            problems_ << QStringLiteral("id теста «%1» не годится: нужны от 1 до 40 латинских букв, "
-                                        "цифр и «-»")
+            problems_ << QStringLiteral(
+                             "id теста «%1» не годится: нужны от 1 до 40 латинских букв, "
+                             "цифр и «-»")
                              .arg(test_.id);
         if (test_.title.trimmed().isEmpty())
             problems_ << QStringLiteral("у теста нет названия");
@@ -388,7 +394,8 @@ private:
         if (!IsValidId(question.id))
             problems_ << where + QStringLiteral(": id «%1» не годится").arg(question.id);
         else if (!ids.insert(question.id).second)
-            problems_ << where + QStringLiteral(": id «%1» уже есть у другого вопроса").arg(question.id);
+            problems_
+                << where + QStringLiteral(": id «%1» уже есть у другого вопроса").arg(question.id);
         CheckText(question.text, where);
         CheckText(question.textAfter, where);
         CheckText(question.feedback, where);
@@ -400,7 +407,8 @@ private:
                                    answer.prompt.empty();
             if (!(mayLackId && answer.id.isEmpty()) &&
                 (!IsValidId(answer.id) || !answerIds.insert(answer.id).second))
-                problems_ << place + QStringLiteral(": id «%1» не годится или повторяется").arg(answer.id);
+                problems_ << place + QStringLiteral(": id «%1» не годится или повторяется")
+                                         .arg(answer.id);
             if (answer.credit < -kFullCredit || answer.credit > kFullCredit)
                 problems_ << place + QStringLiteral(": оценка ответа вне −100…100 %");
             CheckText(answer.text, place);
@@ -431,7 +439,8 @@ private:
         if (question.type == QuestionType::Description && count != 0)
             problems_ << where + QStringLiteral(": у описания не бывает ответов");
         if (question.trueFalse && (question.type != QuestionType::SingleChoice || count != 2))
-            problems_ << where + QStringLiteral(": вопрос «верно или неверно» — выбор одного из двух");
+            problems_ << where +
+                             QStringLiteral(": вопрос «верно или неверно» — выбор одного из двух");
     }
 
     void CheckGroups(const std::set<QString>& questionIds)
@@ -442,12 +451,14 @@ private:
             const QuestionGroup& group = test_.groups[i];
             const QString where = QStringLiteral("группа %1").arg(i + 1);
             if (!IsValidId(group.id) || !groupIds.insert(group.id).second)
-                problems_ << where + QStringLiteral(": id «%1» не годится или повторяется").arg(group.id);
+                problems_
+                    << where + QStringLiteral(": id «%1» не годится или повторяется").arg(group.id);
             for (const QString& id : group.questions) {
                 if (questionIds.count(id) == 0)
                     problems_ << where + QStringLiteral(": нет вопроса «%1»").arg(id);
                 else if (!grouped.insert(id).second)
-                    problems_ << where + QStringLiteral(": вопрос «%1» уже в другой группе").arg(id);
+                    problems_ << where +
+                                     QStringLiteral(": вопрос «%1» уже в другой группе").arg(id);
             }
             if (group.draw < 0 || std::size_t(group.draw) > group.questions.size())
                 problems_ << where + QStringLiteral(": выбрать %1 вопросов из %2 нельзя")
@@ -492,7 +503,8 @@ Test TestFromJson(const QByteArray& json)
         Fail({}, QStringLiteral("test.json — не JSON (байт %1: %2)")
                      .arg(error.offset)
                      .arg(error.errorString()));
-    Fields fields(document.isObject() ? QJsonValue(document.object()) : QJsonValue(), QStringLiteral("test.json"));
+    Fields fields(document.isObject() ? QJsonValue(document.object()) : QJsonValue(),
+                  QStringLiteral("test.json"));
     const QString format = fields.string("format", true);
     if (format != QLatin1String(kTestFormat))
         Fail({}, QStringLiteral("формат «%1» не поддерживается, нужен «%2»")
@@ -509,7 +521,8 @@ Test TestFromJson(const QByteArray& json)
     }
     const QJsonArray questions = fields.array("questions");
     for (qsizetype i = 0; i < questions.size(); ++i)
-        test.questions.push_back(QuestionFrom(questions[i], QStringLiteral("вопрос %1").arg(i + 1)));
+        test.questions.push_back(
+            QuestionFrom(questions[i], QStringLiteral("вопрос %1").arg(i + 1)));
     fields.Finish();
     if (const QStringList problems = TestProblems(test); !problems.isEmpty())
         Fail({}, problems.join(QLatin1Char('\n')));

@@ -11,7 +11,8 @@
 
 // What a pupil gave for one question.
 struct Response {
-    std::vector<QString> chosen; // choice: the ticked answers' ids; ordering: the ids in the pupil's order
+    std::vector<QString>
+        chosen; // choice: the ticked answers' ids; ordering: the ids in the pupil's order
     QString typed; // short answer and number
     std::map<QString, QString> matched; // matching: a prompt's answer id → the text chosen for it
 

@@ -7,17 +7,15 @@
 
 namespace {
 
-bool IsTrailingPunctuation(QChar c)
-{
-    return QStringLiteral(".,;:!?…").contains(c);
-}
+bool IsTrailingPunctuation(QChar c) { return QStringLiteral(".,;:!?…").contains(c); }
 
 // The pieces of `accepted` between its unescaped stars.
 QStringList WildcardPieces(const QString& accepted)
 {
     QStringList pieces{QString()};
     for (qsizetype i = 0; i < accepted.size(); ++i) {
-        if (accepted[i] == QLatin1Char('\\') && i + 1 < accepted.size() && accepted[i + 1] == QLatin1Char('*')) {
+        if (accepted[i] == QLatin1Char('\\') && i + 1 < accepted.size() &&
+            accepted[i + 1] == QLatin1Char('*')) {
             pieces.back() += QLatin1Char('*');
             ++i;
         } else if (accepted[i] == QLatin1Char('*')) {
@@ -76,7 +74,8 @@ std::optional<double> TypedNumber(const QString& typed)
     text.replace(QChar(0x2212), QLatin1Char('-')); // the minus sign
     text.replace(QChar(0x00A0), QLatin1Char(' '));
     text.replace(QChar(0x202F), QLatin1Char(' '));
-    if (text.isEmpty() || !number.match(text).hasMatch() || !text.contains(QRegularExpression(QStringLiteral("\\d"))))
+    if (text.isEmpty() || !number.match(text).hasMatch() ||
+        !text.contains(QRegularExpression(QStringLiteral("\\d"))))
         return std::nullopt;
     text.remove(QLatin1Char(' '));
     text.replace(QLatin1Char(','), QLatin1Char('.'));
