@@ -19,7 +19,9 @@ const char* const kProgram = "zachet-editor";
 
 void Say(const QString& line)
 {
-    std::fputs((QString::fromLatin1(kProgram) + QStringLiteral(": ") + line + QLatin1Char('\n')).toLocal8Bit().constData(),
+    std::fputs((QString::fromLatin1(kProgram) + QStringLiteral(": ") + line + QLatin1Char('\n'))
+                   .toLocal8Bit()
+                   .constData(),
                stderr);
 }
 
@@ -43,7 +45,9 @@ QString DetectFormat(const QByteArray& source)
     const QByteArray start = source.left(4096).trimmed();
     if (start.startsWith("<?xml") || start.startsWith("<quiz") || start.startsWith("\xEF\xBB\xBF<"))
         return QStringLiteral("moodle");
-    if (QString::fromUtf8(source.left(1 << 20)).contains(QRegularExpression(QStringLiteral("(^|\\n)\\s*ANSWER:\\s*[A-Z]\\s*(\\r?\\n|$)"))) &&
+    if (QString::fromUtf8(source.left(1 << 20))
+            .contains(
+                QRegularExpression(QStringLiteral("(^|\\n)\\s*ANSWER:\\s*[A-Z]\\s*(\\r?\\n|$)"))) &&
         !source.contains('{'))
         return QStringLiteral("aiken");
     return QStringLiteral("gift");
@@ -63,15 +67,20 @@ int Import(const EditorCommand& command)
         else
             imported = ImportGift(source, title);
     } catch (const ETestFileError& error) {
-        throw ETestFileError(QStringLiteral("Файл «%1»: %2").arg(command.input, QString::fromUtf8(error.what())).toStdString());
+        throw ETestFileError(QStringLiteral("Файл «%1»: %2")
+                                 .arg(command.input, QString::fromUtf8(error.what()))
+                                 .toStdString());
     }
     SayNotes(imported.notes);
     if (imported.test.questions.empty()) {
-        Say(QStringLiteral("в «%1» нет ни одного вопроса, который можно перенести; тест не записан").arg(command.input));
+        Say(QStringLiteral("в «%1» нет ни одного вопроса, который можно перенести; тест не записан")
+                .arg(command.input));
         return kNothingConverted;
     }
     WriteTestFile(imported.test, command.output);
-    Say(QStringLiteral("записано вопросов: %1 в «%2»").arg(imported.test.questions.size()).arg(command.output));
+    Say(QStringLiteral("записано вопросов: %1 в «%2»")
+            .arg(imported.test.questions.size())
+            .arg(command.output));
     return kConverted;
 }
 
@@ -79,7 +88,8 @@ int Export(const EditorCommand& command)
 {
     const Test test = ReadTestFile(command.input);
     if (test.withoutKey && command.format != QLatin1String("pupils")) {
-        Say(QStringLiteral("«%1» — копия для учеников, без ответов: из неё нечего переводить").arg(command.input));
+        Say(QStringLiteral("«%1» — копия для учеников, без ответов: из неё нечего переводить")
+                .arg(command.input));
         return kNothingConverted;
     }
     if (command.format == QLatin1String("pupils")) {
@@ -87,7 +97,7 @@ int Export(const EditorCommand& command)
         Say(QStringLiteral("копия для учеников без ответов записана в «%1»").arg(command.output));
         return test.questions.empty() ? kNothingConverted : kConverted;
     }
-    const Exported exported = command.format == QLatin1String("moodle") ? ExportMoodleXml(test)
+    const Exported exported = command.format == QLatin1String("moodle")  ? ExportMoodleXml(test)
                               : command.format == QLatin1String("aiken") ? ExportAiken(test)
                                                                          : ExportGift(test);
     SayNotes(exported.notes);
@@ -117,12 +127,14 @@ EditorCommand ParseEditorCommand(const QStringList& arguments)
             return {EditorCommand::Action::Help, {}, {}, {}, {}};
         if (argument == QLatin1String("--version"))
             return {EditorCommand::Action::Version, {}, {}, {}, {}};
-        const bool takesValue = argument == QLatin1String("--import") || argument == QLatin1String("--export") ||
-                                argument == QLatin1String("--from") || argument == QLatin1String("--to") ||
-                                argument == QLatin1String("--output");
+        const bool takesValue =
+            argument == QLatin1String("--import") || argument == QLatin1String("--export") ||
+            argument == QLatin1String("--from") || argument == QLatin1String("--to") ||
+            argument == QLatin1String("--output");
         if (!takesValue)
-            return Mistake(argument.startsWith(QLatin1Char('-')) ? QStringLiteral("неизвестный ключ «%1»").arg(argument)
-                                                                 : QStringLiteral("лишний аргумент «%1»").arg(argument));
+            return Mistake(argument.startsWith(QLatin1Char('-'))
+                               ? QStringLiteral("неизвестный ключ «%1»").arg(argument)
+                               : QStringLiteral("лишний аргумент «%1»").arg(argument));
         if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
             return Mistake(QStringLiteral("после %1 нужно значение").arg(argument));
         const QString value = arguments[++i];
@@ -139,19 +151,23 @@ EditorCommand ParseEditorCommand(const QStringList& arguments)
                 return Mistake(QStringLiteral("формат указан дважды"));
             command.format = value;
             formatKey = argument;
-            const QStringList known = argument == QLatin1String("--from")
-                                          ? QStringList{QStringLiteral("gift"), QStringLiteral("moodle"), QStringLiteral("aiken")}
-                                          : QStringList{QStringLiteral("gift"), QStringLiteral("moodle"), QStringLiteral("aiken"),
-                                                        QStringLiteral("pupils")};
+            const QStringList known =
+                argument == QLatin1String("--from")
+                    ? QStringList{QStringLiteral("gift"), QStringLiteral("moodle"),
+                                  QStringLiteral("aiken")}
+                    : QStringList{QStringLiteral("gift"), QStringLiteral("moodle"),
+                                  QStringLiteral("aiken"), QStringLiteral("pupils")};
             if (!known.contains(value))
-                return Mistake(QStringLiteral("%1: неизвестный формат «%2» (можно: %3)").arg(argument, value, known.join(QStringLiteral(", "))));
+                return Mistake(QStringLiteral("%1: неизвестный формат «%2» (можно: %3)")
+                                   .arg(argument, value, known.join(QStringLiteral(", "))));
         }
     }
     if (importing == exporting)
         return Mistake(QStringLiteral("нужен один из ключей --import или --export"));
     if (!formatKey.isEmpty() && (formatKey == QLatin1String("--from")) != importing)
         return Mistake(QStringLiteral("%1 не подходит к %2")
-                           .arg(formatKey, importing ? QStringLiteral("--import") : QStringLiteral("--export")));
+                           .arg(formatKey, importing ? QStringLiteral("--import")
+                                                     : QStringLiteral("--export")));
     if (command.output.isEmpty())
         return Mistake(QStringLiteral("нужен ключ --output"));
     if (exporting && command.format.isEmpty())
@@ -195,9 +211,14 @@ int RunEditorCommand(const EditorCommand& command)
         switch (command.action) {
         case EditorCommand::Action::Import: return Import(command);
         case EditorCommand::Action::Export: return Export(command);
-        case EditorCommand::Action::Help: std::fputs(EditorHelpText().toLocal8Bit().constData(), stdout); return 0;
+        case EditorCommand::Action::Help:
+            std::fputs(EditorHelpText().toLocal8Bit().constData(), stdout);
+            return 0;
         case EditorCommand::Action::Version:
-            std::fputs((QString::fromLatin1(kProgram) + QStringLiteral(" " ZACHET_VERSION "\n")).toLocal8Bit().constData(), stdout);
+            std::fputs((QString::fromLatin1(kProgram) + QStringLiteral(" " ZACHET_VERSION "\n"))
+                           .toLocal8Bit()
+                           .constData(),
+                       stdout);
             return 0;
         case EditorCommand::Action::Mistake:
             Say(command.mistake);

@@ -25,8 +25,12 @@ public:
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QString line = lines[i].trimmed();
-            if (line.isEmpty())
+            if (line.isEmpty()) {
+                if (question_)
+                    Skip(start_, QStringLiteral("нет строки «ANSWER: …»"));
+                skipping_ = false;
                 continue;
+            }
             if (!question_) {
                 Start(line, int(i + 1));
             } else if (const auto option = OptionLine().match(line); option.hasMatch()) {
@@ -45,9 +49,8 @@ public:
 private:
     void Start(const QString& line, int number)
     {
-        if (skipping_ && (OptionLine().match(line).hasMatch() || AnswerLine().match(line).hasMatch()))
-            return; // the rest of a question already skipped
-        skipping_ = false;
+        if (skipping_)
+            return; // the rest of a question already skipped, up to the blank line
         ++number_;
         start_ = number;
         question_ = Question{};
@@ -64,7 +67,8 @@ private:
             return;
         }
         letters_ += letter;
-        question_->answers.push_back({{}, {TextFormat::Plain, option.captured(2).trimmed()}, {}, 0, 0, 0, {}});
+        question_->answers.push_back(
+            {{}, {TextFormat::Plain, option.captured(2).trimmed()}, {}, 0, 0, 0, {}});
     }
 
     void Finish(QChar letter, int line)
@@ -115,15 +119,31 @@ public:
 private:
     void Note(const QString& text) { result_.notes.push_back({number_, 0, text}); }
 
-    static QString OneLine(const RichText& text) { return text.text.simplified(); }
+    // Aiken is one line of plain text: tags go, entities are read.
+    static QString OneLine(const RichText& text)
+    {
+        if (text.format != TextFormat::Html)
+            return text.text.simplified();
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        QString plain = text.text;
+        plain.remove(tag);
+        plain.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&nbsp;"), QLatin1String(" "))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        return plain.simplified();
+    }
 
     void Write(const Question& question)
     {
         int right = 0;
         for (const Answer& answer : question.answers)
             right += answer.credit == kFullCredit ? 1 : 0;
-        if (question.type != QuestionType::SingleChoice || right != 1 || question.answers.size() > 26) {
-            Note(QStringLiteral("в Aiken есть только выбор одного верного ответа из 2–26, вопрос не записан"));
+        if (question.type != QuestionType::SingleChoice || right != 1 ||
+            question.answers.size() > 26) {
+            Note(QStringLiteral(
+                "в Aiken есть только выбор одного верного ответа из 2–26, вопрос не записан"));
             return;
         }
         Losses(question);
@@ -143,7 +163,8 @@ private:
     {
         bool feedback = !question.feedback.empty();
         bool partial = false;
-        bool formatted = question.text.format != TextFormat::Plain || question.text.text.contains(QLatin1Char('\n'));
+        bool formatted = question.text.format != TextFormat::Plain ||
+                         question.text.text.contains(QLatin1Char('\n'));
         for (const Answer& answer : question.answers) {
             feedback = feedback || !answer.feedback.empty();
             partial = partial || (answer.credit != 0 && answer.credit != kFullCredit);

@@ -62,7 +62,8 @@ QString NoteLine(const ConversionNote& note)
     if (note.question > 0)
         place = QStringLiteral("вопрос %1").arg(note.question);
     if (note.line > 0)
-        place += (place.isEmpty() ? QString() : QStringLiteral(", ")) + QStringLiteral("строка %1").arg(note.line);
+        place += (place.isEmpty() ? QString() : QStringLiteral(", ")) +
+                 QStringLiteral("строка %1").arg(note.line);
     return place.isEmpty() ? note.text : place + QStringLiteral(": ") + note.text;
 }
 

@@ -12,7 +12,8 @@
 inline constexpr qint64 kMaxSourceBytes = 128LL * 1024 * 1024;
 
 struct ConversionNote {
-    int question = 0; // the question's number in the source or the test, from 1; 0 for the whole file
+    int question =
+        0; // the question's number in the source or the test, from 1; 0 for the whole file
     int line = 0; // the source line where it starts, from 1; 0 where the format has none
     QString text; // Russian
 

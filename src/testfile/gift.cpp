@@ -2,7 +2,6 @@
 
 #include <QRegularExpression>
 
-
 namespace {
 
 const QString kSpecial = QStringLiteral("~=#{}:\\");
@@ -77,7 +76,8 @@ private:
 
     std::vector<Chunk> Chunks(const QString& source)
     {
-        static const QRegularExpression idComment(QStringLiteral("^//\\s*id:\\s*([A-Za-z0-9-]{1,40})\\s*$"));
+        static const QRegularExpression idComment(
+            QStringLiteral("^//\\s*id:\\s*([A-Za-z0-9-]{1,40})\\s*$"));
         std::vector<Chunk> chunks;
         Chunk current;
         QString pendingId;
@@ -152,12 +152,14 @@ private:
         const QString after = text.mid(close + 1).trimmed();
         if (!after.isEmpty())
             question.textAfter = Text(format, after, chunk.line);
-        return Answers(text.mid(open + 1, close - open - 1).trimmed(), format, chunk.line, question);
+        return Answers(text.mid(open + 1, close - open - 1).trimmed(), format, chunk.line,
+                       question);
     }
 
     static TextFormat TakeFormat(QString& text)
     {
-        static const QRegularExpression prefix(QStringLiteral("^\\[(html|moodle|plain|markdown)\\]"));
+        static const QRegularExpression prefix(
+            QStringLiteral("^\\[(html|moodle|plain|markdown)\\]"));
         const QRegularExpressionMatch match = prefix.match(text);
         if (!match.hasMatch())
             return TextFormat::Plain;
@@ -188,19 +190,25 @@ private:
             return false;
         }
         if (const auto match = trueFalse.match(block); match.hasMatch())
-            return TrueFalse(block, match.captured(1).toUpper().startsWith(QLatin1Char('T')), format, line, question);
+            return TrueFalse(block, match.captured(1).toUpper().startsWith(QLatin1Char('T')),
+                             format, line, question);
         if (block.startsWith(QLatin1Char('#')))
             return Numbers(block.mid(1), format, line, question);
         return Choices(block, format, line, question);
     }
 
-    bool TrueFalse(const QString& block, bool isTrue, TextFormat format, int line, Question& question)
+    bool TrueFalse(const QString& block, bool isTrue, TextFormat format, int line,
+                   Question& question)
     {
         const QStringList parts = SplitUnescaped(block, QLatin1Char('#'));
         question.type = QuestionType::SingleChoice;
         question.trueFalse = true;
-        Answer yes{{}, {TextFormat::Plain, QStringLiteral("Верно")}, {}, 0, 0, isTrue ? kFullCredit : 0, {}};
-        Answer no{{}, {TextFormat::Plain, QStringLiteral("Неверно")}, {}, 0, 0, isTrue ? 0 : kFullCredit, {}};
+        Answer yes{
+            {}, {TextFormat::Plain, QStringLiteral("Верно")}, {}, 0, 0, isTrue ? kFullCredit : 0,
+            {}};
+        Answer no{
+            {}, {TextFormat::Plain, QStringLiteral("Неверно")}, {}, 0, 0, isTrue ? 0 : kFullCredit,
+            {}};
         Answer& right = isTrue ? yes : no;
         Answer& wrong = isTrue ? no : yes;
         if (parts.size() > 1)
@@ -264,7 +272,8 @@ private:
     {
         const std::vector<Item> items = Items(block, QStringLiteral("=~"));
         if (items.empty()) {
-            Note(line, QStringLiteral("в «{…}» нет ни одного ответа («=» или «~»), вопрос пропущен"));
+            Note(line,
+                 QStringLiteral("в «{…}» нет ни одного ответа («=» или «~»), вопрос пропущен"));
             return false;
         }
         bool matching = false;
@@ -277,8 +286,9 @@ private:
         }
         if (matching)
             return Matching(items, format, line, question);
-        question.type = !anyWrong ? QuestionType::ShortAnswer
-                                  : (anyRight ? QuestionType::SingleChoice : QuestionType::MultipleChoice);
+        question.type =
+            !anyWrong ? QuestionType::ShortAnswer
+                      : (anyRight ? QuestionType::SingleChoice : QuestionType::MultipleChoice);
         for (const Item& item : items) {
             Answer answer;
             const bool right = item.mark == QLatin1Char('=');
@@ -302,7 +312,8 @@ private:
         for (const Item& item : items) {
             const qsizetype arrow = FindUnescaped(item.text, QStringLiteral("->"));
             if (item.mark != QLatin1Char('=') || arrow < 0) {
-                Note(line, QStringLiteral("в вопросе на соответствие каждый ответ — «=левое -> правое», вопрос пропущен"));
+                Note(line, QStringLiteral("в вопросе на соответствие каждый ответ — «=левое -> "
+                                          "правое», вопрос пропущен"));
                 return false;
             }
             Answer answer;
@@ -321,7 +332,8 @@ private:
         std::vector<Item> items = Items(block, QStringLiteral("="));
         if (items.empty())
             items = Items(QLatin1Char('=') + block, QStringLiteral("="));
-        static const QRegularExpression range(QStringLiteral("^(-?[\\d.eE+-]+)\\s*\\.\\.\\s*(-?[\\d.eE+-]+)$"));
+        static const QRegularExpression range(
+            QStringLiteral("^(-?[\\d.eE+-]+)\\s*\\.\\.\\s*(-?[\\d.eE+-]+)$"));
         for (const Item& item : items) {
             const QString text = Unescaped(item.text);
             Answer answer;
@@ -337,10 +349,13 @@ private:
             } else {
                 answer.value = text.section(QLatin1Char(':'), 0, 0).trimmed().toDouble(&ok);
                 if (text.contains(QLatin1Char(':')))
-                    answer.tolerance = text.section(QLatin1Char(':'), 1).trimmed().toDouble(&okTolerance);
+                    answer.tolerance =
+                        text.section(QLatin1Char(':'), 1).trimmed().toDouble(&okTolerance);
             }
             if (!ok || !okTolerance || answer.tolerance < 0) {
-                Note(line, QStringLiteral("«%1» — не число, не «число:допуск» и не «от..до», вопрос пропущен").arg(text));
+                Note(line, QStringLiteral(
+                               "«%1» — не число, не «число:допуск» и не «от..до», вопрос пропущен")
+                               .arg(text));
                 return false;
             }
             question.answers.push_back(std::move(answer));
@@ -402,7 +417,8 @@ private:
 
     QString Feedback(const Question& question) const
     {
-        return question.feedback.empty() ? QString() : QLatin1String("####") + Escaped(question.feedback.text);
+        return question.feedback.empty() ? QString()
+                                         : QLatin1String("####") + Escaped(question.feedback.text);
     }
 
     void Losses(const Question& question)
@@ -421,7 +437,8 @@ private:
 
     static QString AnswerFeedback(const Answer& answer)
     {
-        return answer.feedback.empty() ? QString() : QLatin1Char('#') + Escaped(answer.feedback.text);
+        return answer.feedback.empty() ? QString()
+                                       : QLatin1Char('#') + Escaped(answer.feedback.text);
     }
 
     QString Block(const Question& question)
@@ -473,7 +490,8 @@ private:
                 block += QLatin1Char('=') + (full ? QString() : Weight(answer.credit));
                 markedRight = true;
             } else {
-                block += QLatin1Char('~') + (answer.credit == 0 ? QString() : Weight(answer.credit));
+                block +=
+                    QLatin1Char('~') + (answer.credit == 0 ? QString() : Weight(answer.credit));
             }
             block += Escaped(answer.text.text) + AnswerFeedback(answer);
         }
@@ -499,7 +517,8 @@ private:
     {
         QString block;
         for (const Answer& answer : question.answers) {
-            block += QStringLiteral(" =%1 -> %2").arg(Escaped(answer.prompt.text), Escaped(answer.text.text));
+            block += QStringLiteral(" =%1 -> %2")
+                         .arg(Escaped(answer.prompt.text), Escaped(answer.text.text));
             if (!answer.feedback.empty())
                 Note(QStringLiteral("отзыв к паре соответствия в GIFT не переносится"));
         }

@@ -69,7 +69,8 @@ public:
 
     [[noreturn]] void Fail(const QString& why) const
     {
-        throw ETestFileError(QStringLiteral("строка %1: %2").arg(reader_.lineNumber()).arg(why).toStdString());
+        throw ETestFileError(
+            QStringLiteral("строка %1: %2").arg(reader_.lineNumber()).arg(why).toStdString());
     }
 
     // Moves to the next start of an element inside the current one; false
@@ -93,7 +94,8 @@ public:
     {
         if (depth > kMaxXmlDepth)
             Fail(QStringLiteral("элементы вложены глубже %1 уровней").arg(kMaxXmlDepth));
-        Element element{reader_.name().toString(), reader_.attributes(), {}, {}, int(reader_.lineNumber())};
+        Element element{
+            reader_.name().toString(), reader_.attributes(), {}, {}, int(reader_.lineNumber())};
         while (!reader_.atEnd()) {
             const QXmlStreamReader::TokenType token = reader_.readNext();
             Check(token);
@@ -121,7 +123,9 @@ public:
         while (depth > 0 && !reader_.atEnd()) {
             const QXmlStreamReader::TokenType token = reader_.readNext();
             Check(token);
-            depth += token == QXmlStreamReader::StartElement ? 1 : token == QXmlStreamReader::EndElement ? -1 : 0;
+            depth += token == QXmlStreamReader::StartElement ? 1
+                     : token == QXmlStreamReader::EndElement ? -1
+                                                             : 0;
             if (depth > kMaxXmlDepth)
                 Fail(QStringLiteral("элементы вложены глубже %1 уровней").arg(kMaxXmlDepth));
         }
@@ -143,7 +147,8 @@ private:
 
 bool Truth(const QString& text)
 {
-    return text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return text == QLatin1String("1") ||
+           text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
 }
 
 class MoodleReader {
@@ -157,7 +162,8 @@ public:
             source.Fail(QStringLiteral("нет элемента <quiz>: это не файл Moodle XML"));
         while (source.NextChild()) {
             if (source.name() != QLatin1String("question")) {
-                result_.notes.push_back({0, source.line(), QStringLiteral("элемент <%1> пропущен").arg(source.name())});
+                result_.notes.push_back(
+                    {0, source.line(), QStringLiteral("элемент <%1> пропущен").arg(source.name())});
                 source.Skip();
                 continue;
             }
@@ -184,7 +190,8 @@ private:
         question.name = element.childText("name");
         question.id = element.childText("idnumber");
         if (!question.id.isEmpty() && !IsValidId(question.id)) {
-            Note(element.line, QStringLiteral("idnumber «%1» не годится в id, дан новый").arg(question.id));
+            Note(element.line,
+                 QStringLiteral("idnumber «%1» не годится в id, дан новый").arg(question.id));
             question.id.clear();
         }
         question.text = Text(element.child("questiontext"));
@@ -230,7 +237,8 @@ private:
         } else if (type == QLatin1String("description")) {
             question.type = QuestionType::Description;
         } else {
-            Note(element.line, QStringLiteral("тип вопроса «%1» не поддерживается, вопрос пропущен").arg(type));
+            Note(element.line,
+                 QStringLiteral("тип вопроса «%1» не поддерживается, вопрос пропущен").arg(type));
             return false;
         }
         return true;
@@ -239,7 +247,8 @@ private:
     bool TrueFalse(const Element& element, Question& question)
     {
         if (question.answers.size() != 2) {
-            Note(element.line, QStringLiteral("у вопроса «верно или неверно» не два ответа, вопрос пропущен"));
+            Note(element.line,
+                 QStringLiteral("у вопроса «верно или неверно» не два ответа, вопрос пропущен"));
             return false;
         }
         // The test shows its own words; "true" comes first.
@@ -258,7 +267,8 @@ private:
             Answer answer;
             const std::optional<Credit> credit = CreditFromText(child.attribute("fraction"));
             if (!credit)
-                Note(child.line, QStringLiteral("оценка ответа «%1» — не число, взят 0").arg(child.attribute("fraction")));
+                Note(child.line, QStringLiteral("оценка ответа «%1» — не число, взят 0")
+                                     .arg(child.attribute("fraction")));
             answer.credit = credit.value_or(0);
             const Element* text = child.child("text");
             const QString body = text != nullptr ? text->text.trimmed() : QString();
@@ -269,7 +279,8 @@ private:
                 if (!ok && body != QLatin1String("*"))
                     Note(child.line, QStringLiteral("ответ «%1» — не число, взят 0").arg(body));
                 if (body == QLatin1String("*"))
-                    Note(child.line, QStringLiteral("ответ «*» (любое число) не переносится, взят 0"));
+                    Note(child.line,
+                         QStringLiteral("ответ «*» (любое число) не переносится, взят 0"));
             } else if (typed) {
                 answer.text = {TextFormat::Plain, body};
             } else {
@@ -297,7 +308,8 @@ private:
         static const char* const lost[] = {"correctfeedback", "partiallycorrectfeedback",
                                            "incorrectfeedback", "hint"};
         for (const char* name : lost) {
-            if (const Element* found = element.child(name); found != nullptr && !element.childText(name).isEmpty())
+            if (const Element* found = element.child(name);
+                found != nullptr && !element.childText(name).isEmpty())
                 Note(found->line, QStringLiteral("<%1> не переносится").arg(QLatin1String(name)));
         }
     }
@@ -308,7 +320,8 @@ private:
         if (holder == nullptr)
             return {};
         const Element* inner = holder->child("text");
-        RichText text{FormatFrom(holder->attribute("format")), inner != nullptr ? inner->text.trimmed() : QString()};
+        RichText text{FormatFrom(holder->attribute("format")),
+                      inner != nullptr ? inner->text.trimmed() : QString()};
         if (text.format == TextFormat::Html) {
             text.text = TakePictures(*holder, text.text);
             text = SafeText(text, number_, holder->line, result_.notes);
@@ -326,7 +339,8 @@ private:
             const QString name = file.attribute("name");
             const QByteArray bytes = QByteArray::fromBase64(file.text.toLatin1());
             if (!IsValidPictureName(name)) {
-                Note(file.line, QStringLiteral("рисунок с именем «%1» не годится, пропущен").arg(name));
+                Note(file.line,
+                     QStringLiteral("рисунок с именем «%1» не годится, пропущен").arg(name));
                 continue;
             }
             try {
@@ -424,11 +438,13 @@ private:
         xml_.writeEndElement();
         Text(QStringLiteral("questiontext"), question.text);
         Text(QStringLiteral("generalfeedback"), question.feedback);
-        xml_.writeTextElement(QStringLiteral("defaultgrade"), QString::number(question.weight, 'g', 17));
+        xml_.writeTextElement(QStringLiteral("defaultgrade"),
+                              QString::number(question.weight, 'g', 17));
         xml_.writeTextElement(QStringLiteral("idnumber"), question.id);
         if (!question.textAfter.empty())
-            result_.notes.push_back({int(&question - test_.questions.data()) + 1, 0,
-                                     QStringLiteral("место пропуска в тексте в Moodle XML не переносится")});
+            result_.notes.push_back(
+                {int(&question - test_.questions.data()) + 1, 0,
+                 QStringLiteral("место пропуска в тексте в Moodle XML не переносится")});
         Body(question);
         xml_.writeEndElement();
         ++result_.written;
@@ -436,20 +452,24 @@ private:
 
     void Body(const Question& question)
     {
-        const QString shuffle = question.shuffleAnswers ? QStringLiteral("true") : QStringLiteral("false");
+        const QString shuffle =
+            question.shuffleAnswers ? QStringLiteral("true") : QStringLiteral("false");
         switch (question.type) {
         case QuestionType::SingleChoice:
         case QuestionType::MultipleChoice:
             if (!question.trueFalse) {
                 xml_.writeTextElement(QStringLiteral("single"),
-                                      question.type == QuestionType::SingleChoice ? QStringLiteral("true")
-                                                                                  : QStringLiteral("false"));
+                                      question.type == QuestionType::SingleChoice
+                                          ? QStringLiteral("true")
+                                          : QStringLiteral("false"));
                 xml_.writeTextElement(QStringLiteral("shuffleanswers"), shuffle);
             }
             Answers(question);
             break;
         case QuestionType::ShortAnswer:
-            xml_.writeTextElement(QStringLiteral("usecase"), question.caseSensitive ? QStringLiteral("1") : QStringLiteral("0"));
+            xml_.writeTextElement(QStringLiteral("usecase"), question.caseSensitive
+                                                                 ? QStringLiteral("1")
+                                                                 : QStringLiteral("0"));
             Answers(question);
             break;
         case QuestionType::Numerical: Answers(question); break;
@@ -467,13 +487,17 @@ private:
         for (std::size_t i = 0; i < question.answers.size(); ++i) {
             const Answer& answer = question.answers[i];
             xml_.writeStartElement(QStringLiteral("answer"));
-            const Credit credit = question.type == QuestionType::Ordering ? Credit(i + 1) * kFullCredit / 100 : answer.credit;
+            const Credit credit = question.type == QuestionType::Ordering
+                                      ? Credit(i + 1) * kFullCredit / 100
+                                      : answer.credit;
             xml_.writeAttribute(QStringLiteral("fraction"), CreditText(credit));
             if (question.trueFalse) {
-                TextBody(QStringLiteral("plain_text"), i == 0 ? QStringLiteral("true") : QStringLiteral("false"));
+                TextBody(QStringLiteral("plain_text"),
+                         i == 0 ? QStringLiteral("true") : QStringLiteral("false"));
             } else if (question.type == QuestionType::Numerical) {
                 TextBody(QStringLiteral("plain_text"), QString::number(answer.value, 'g', 17));
-                xml_.writeTextElement(QStringLiteral("tolerance"), QString::number(answer.tolerance, 'g', 17));
+                xml_.writeTextElement(QStringLiteral("tolerance"),
+                                      QString::number(answer.tolerance, 'g', 17));
             } else {
                 TextBody(FormatName(answer.text.format), Pictured(answer.text));
             }
@@ -492,7 +516,9 @@ private:
             xml_.writeEndElement();
             xml_.writeEndElement();
             if (!answer.feedback.empty())
-                result_.notes.push_back({0, 0, QStringLiteral("отзыв к паре соответствия в Moodle XML не переносится")});
+                result_.notes.push_back(
+                    {0, 0,
+                     QStringLiteral("отзыв к паре соответствия в Moodle XML не переносится")});
         }
     }
 
@@ -529,7 +555,8 @@ private:
                 continue;
             pending_.push_back(name);
             html.replace(QStringLiteral("src=\"%1\"").arg(name),
-                         QStringLiteral("src=\"%1%2\"").arg(kPluginFile, QString::fromUtf8(QUrl::toPercentEncoding(name))));
+                         QStringLiteral("src=\"%1%2\"")
+                             .arg(kPluginFile, QString::fromUtf8(QUrl::toPercentEncoding(name))));
         }
         return html;
     }
@@ -560,10 +587,14 @@ private:
 Imported ImportMoodleXml(const QByteArray& source, const QString& title)
 {
     SourceText(source); // refuses a source that is not UTF-8, with its line
-    static const QRegularExpression declaration(QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']+)"));
+    static const QRegularExpression declaration(
+        QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']+)"));
     const QRegularExpressionMatch match = declaration.match(QString::fromUtf8(source.left(200)));
-    if (match.hasMatch() && match.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
-        throw ETestFileError(QStringLiteral("кодировка «%1»: читаются только файлы в UTF-8").arg(match.captured(1)).toStdString());
+    if (match.hasMatch() &&
+        match.captured(1).compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+        throw ETestFileError(QStringLiteral("кодировка «%1»: читаются только файлы в UTF-8")
+                                 .arg(match.captured(1))
+                                 .toStdString());
     Imported imported = MoodleReader(title).Run(source);
     AssignMissingIds(imported.test);
     return imported;

@@ -27,7 +27,8 @@ void KeepShownPictures(Test& test)
             NoteShown(answer.prompt, shown);
         }
     }
-    std::erase_if(test.pictures, [&shown](const auto& picture) { return shown.count(picture.first) == 0; });
+    std::erase_if(test.pictures,
+                  [&shown](const auto& picture) { return shown.count(picture.first) == 0; });
 }
 
 Answer Bare(const Answer& answer) { return {answer.id, answer.text, answer.prompt, 0, 0, 0, {}}; }
@@ -65,7 +66,8 @@ Test PupilsCopy(const Test& test)
         case QuestionType::SingleChoice:
         case QuestionType::MultipleChoice:
         case QuestionType::Description:
-            std::transform(question.answers.begin(), question.answers.end(), question.answers.begin(), Bare);
+            std::transform(question.answers.begin(), question.answers.end(),
+                           question.answers.begin(), Bare);
             break;
         }
     }

@@ -72,6 +72,8 @@ public:
 
     Test Run()
     {
+        if (zip_.isEmpty())
+            Fail(QStringLiteral("файл пуст, это не архив ZIP"));
         if (zip_.size() > kMaxTestFileBytes)
             Fail(QStringLiteral("файл больше %1 МиБ").arg(kMaxTestFileBytes >> 20));
         Open();
