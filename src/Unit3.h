@@ -2,10 +2,10 @@
 // The test run window, its run counters and the result log writer.
 #include <cstdint>
 
-#include "form.h"
-#include "records.h"
-#include "runrecord/runjournal.h"
-#include "timer.h"
+#include "vcl/form.h"
+#include "core/records.h"
+#include "core/runrecord/runjournal.h"
+#include "vcl/timer.h"
 #include "ui_Unit3.h"
 
 extern std::int32_t qnum;

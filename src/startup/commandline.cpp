@@ -1,9 +1,9 @@
-#include "commandline.h"
+#include "startup/commandline.h"
 
 #include <QDir>
 #include <cstdio>
 
-#include "classfolder/classfoldersetting.h"
+#include "saving/classfoldersetting.h"
 
 namespace {
 
