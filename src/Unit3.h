@@ -2,6 +2,7 @@
 // The test run window, its run counters and the result log writer.
 #include <cstdint>
 
+#include "base/workingfolder.h"
 #include "vcl/form.h"
 #include "core/records.h"
 #include "core/runrecord/runjournal.h"
@@ -14,9 +15,6 @@ extern std::int32_t rightcount;
 extern std::int32_t wrongcount;
 extern std::int32_t reply;
 extern std::int32_t percent;
-
-// The result log, in the working directory.
-inline constexpr const char* kResultLogFile = "rezultat.txt";
 
 class TForm3 : public TForm, public Ui::TForm3 {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/workingfolder.h"
 #include "platform/readonlyfile.h"
 #include "reading/classfolderreader.h"
 #include "reading/runmatch.h"
@@ -186,13 +187,12 @@ ResultsReading ResultsSource::read(const DateReading& dates, const std::atomic<b
     if (!info.isDir())
         return ReadLogFile(path_, dates, maxBytes, stop);
     if (!IsClassFolder(path_)) {
-        const QString log = QDir(path_).filePath(QStringLiteral("rezultat.txt"));
+        const QString log = QDir(path_).filePath(QLatin1String(kResultLogFile));
         if (QFileInfo::exists(log))
             return ReadLogFile(log, dates, maxBytes, stop);
         ResultsReading result;
-        result.error =
-            QStringLiteral("В папке %1 нет ни журнала «rezultat.txt», ни папки класса (new/)")
-                .arg(QuotedPath(path_));
+        result.error = QStringLiteral("В папке %1 нет ни журнала «%2», ни папки класса (new/)")
+                           .arg(QuotedPath(path_), QLatin1String(kResultLogFile));
         return result;
     }
     if (!folder_)

@@ -31,9 +31,7 @@
 #include <string_view>
 
 #include "saving/classfoldersetting.h"
-#include "core/runrecord/runrecordfiles.h"
-
-inline constexpr const char* kOutboxFolder = "outbox";
+#include "base/workingfolder.h"
 
 // Composes the run record of an entry that is in the log now, given its
 // delivery name ("" without a class folder): one line ending in "\n", or
