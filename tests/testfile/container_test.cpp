@@ -3,7 +3,7 @@
 // inflated where its headers already tell.
 #include "testfile/testcontainer.h"
 #include "testfile/testfileerror.h"
-#include "testfile/testfiles.h"
+#include "reading/testfiles.h"
 #include "testfile/testjson.h"
 
 #include <gtest/gtest.h>
