@@ -1,0 +1,232 @@
+#include "editor/editorcommand.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+#include "testfile/aiken.h"
+#include "testfile/gift.h"
+#include "testfile/moodlexml.h"
+#include "testfile/pupilcopy.h"
+#include "testfile/testcontainer.h"
+#include "testfile/testfileerror.h"
+#include "reading/testfiles.h"
+
+namespace {
+
+const char* const kProgram = "zachet-editor";
+
+void Say(const QString& line)
+{
+    std::fputs((QString::fromLatin1(kProgram) + QStringLiteral(": ") + line + QLatin1Char('\n'))
+                   .toLocal8Bit()
+                   .constData(),
+               stderr);
+}
+
+void SayNotes(const std::vector<ConversionNote>& notes)
+{
+    for (const ConversionNote& note : notes)
+        Say(NoteLine(note));
+}
+
+EditorCommand Mistake(const QString& why)
+{
+    EditorCommand command;
+    command.mistake = why;
+    return command;
+}
+
+// Sources in XML start with its declaration or the <quiz> element; Aiken
+// has "ANSWER:" lines and no GIFT braces; anything else is read as GIFT.
+QString DetectFormat(const QByteArray& source)
+{
+    const QByteArray start = source.left(4096).trimmed();
+    if (start.startsWith("<?xml") || start.startsWith("<quiz") || start.startsWith("\xEF\xBB\xBF<"))
+        return QStringLiteral("moodle");
+    if (QString::fromUtf8(source.left(1 << 20))
+            .contains(
+                QRegularExpression(QStringLiteral("(^|\\n)\\s*ANSWER:\\s*[A-Z]\\s*(\\r?\\n|$)"))) &&
+        !source.contains('{'))
+        return QStringLiteral("aiken");
+    return QStringLiteral("gift");
+}
+
+int Import(const EditorCommand& command)
+{
+    const QByteArray source = ReadBoundedFile(command.input, kMaxSourceBytes);
+    const QString format = command.format.isEmpty() ? DetectFormat(source) : command.format;
+    const QString title = QFileInfo(command.input).completeBaseName();
+    Imported imported;
+    try {
+        if (format == QLatin1String("moodle"))
+            imported = ImportMoodleXml(source, title);
+        else if (format == QLatin1String("aiken"))
+            imported = ImportAiken(source, title);
+        else
+            imported = ImportGift(source, title);
+    } catch (const ETestFileError& error) {
+        throw ETestFileError(QStringLiteral("Файл «%1»: %2")
+                                 .arg(command.input, QString::fromUtf8(error.what()))
+                                 .toStdString());
+    }
+    SayNotes(imported.notes);
+    if (imported.test.questions.empty()) {
+        Say(QStringLiteral("в «%1» нет ни одного вопроса, который можно перенести; тест не записан")
+                .arg(command.input));
+        return kNothingConverted;
+    }
+    WriteTestFile(imported.test, command.output);
+    Say(QStringLiteral("записано вопросов: %1 в «%2»")
+            .arg(imported.test.questions.size())
+            .arg(command.output));
+    return kConverted;
+}
+
+int Export(const EditorCommand& command)
+{
+    const Test test = ReadTestFile(command.input);
+    if (test.withoutKey && command.format != QLatin1String("pupils")) {
+        Say(QStringLiteral("«%1» — копия для учеников, без ответов: из неё нечего переводить")
+                .arg(command.input));
+        return kNothingConverted;
+    }
+    if (command.format == QLatin1String("pupils")) {
+        WriteTestFile(PupilsCopy(test), command.output);
+        Say(QStringLiteral("копия для учеников без ответов записана в «%1»").arg(command.output));
+        return test.questions.empty() ? kNothingConverted : kConverted;
+    }
+    const Exported exported = command.format == QLatin1String("moodle")  ? ExportMoodleXml(test)
+                              : command.format == QLatin1String("aiken") ? ExportAiken(test)
+                                                                         : ExportGift(test);
+    SayNotes(exported.notes);
+    if (exported.written == 0) {
+        Say(QStringLiteral("ни один вопрос не записан; файл «%1» не создан").arg(command.output));
+        return kNothingConverted;
+    }
+    WriteFileAtomically(command.output, exported.bytes);
+    Say(QStringLiteral("записано вопросов: %1 из %2 в «%3»")
+            .arg(exported.written)
+            .arg(test.questions.size())
+            .arg(command.output));
+    return kConverted;
+}
+
+} // namespace
+
+EditorCommand ParseEditorCommand(const QStringList& arguments)
+{
+    EditorCommand command;
+    bool importing = false;
+    bool exporting = false;
+    QString formatKey;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            return {EditorCommand::Action::Help, {}, {}, {}, {}};
+        if (argument == QLatin1String("--version"))
+            return {EditorCommand::Action::Version, {}, {}, {}, {}};
+        const bool takesValue =
+            argument == QLatin1String("--import") || argument == QLatin1String("--export") ||
+            argument == QLatin1String("--from") || argument == QLatin1String("--to") ||
+            argument == QLatin1String("--output");
+        if (!takesValue)
+            return Mistake(argument.startsWith(QLatin1Char('-'))
+                               ? QStringLiteral("неизвестный ключ «%1»").arg(argument)
+                               : QStringLiteral("лишний аргумент «%1»").arg(argument));
+        if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+            return Mistake(QStringLiteral("после %1 нужно значение").arg(argument));
+        const QString value = arguments[++i];
+        if (argument == QLatin1String("--import")) {
+            importing = true;
+            command.input = value;
+        } else if (argument == QLatin1String("--export")) {
+            exporting = true;
+            command.input = value;
+        } else if (argument == QLatin1String("--output")) {
+            command.output = value;
+        } else {
+            if (!command.format.isEmpty())
+                return Mistake(QStringLiteral("формат указан дважды"));
+            command.format = value;
+            formatKey = argument;
+            const QStringList known =
+                argument == QLatin1String("--from")
+                    ? QStringList{QStringLiteral("gift"), QStringLiteral("moodle"),
+                                  QStringLiteral("aiken")}
+                    : QStringList{QStringLiteral("gift"), QStringLiteral("moodle"),
+                                  QStringLiteral("aiken"), QStringLiteral("pupils")};
+            if (!known.contains(value))
+                return Mistake(QStringLiteral("%1: неизвестный формат «%2» (можно: %3)")
+                                   .arg(argument, value, known.join(QStringLiteral(", "))));
+        }
+    }
+    if (importing == exporting)
+        return Mistake(QStringLiteral("нужен один из ключей --import или --export"));
+    if (!formatKey.isEmpty() && (formatKey == QLatin1String("--from")) != importing)
+        return Mistake(QStringLiteral("%1 не подходит к %2")
+                           .arg(formatKey, importing ? QStringLiteral("--import")
+                                                     : QStringLiteral("--export")));
+    if (command.output.isEmpty())
+        return Mistake(QStringLiteral("нужен ключ --output"));
+    if (exporting && command.format.isEmpty())
+        return Mistake(QStringLiteral("нужен ключ --to"));
+    command.action = importing ? EditorCommand::Action::Import : EditorCommand::Action::Export;
+    return command;
+}
+
+QString EditorHelpText()
+{
+    return QStringLiteral(
+        "Использование:\n"
+        "  zachet-editor --import ИСТОЧНИК [--from gift|moodle|aiken] --output ТЕСТ.ztest\n"
+        "  zachet-editor --export ТЕСТ.ztest --to gift|moodle|aiken|pupils --output ФАЙЛ\n"
+        "\n"
+        "Переводит вопросы из GIFT, Moodle XML и Aiken в файл теста «Зачёт» (.ztest) и\n"
+        "обратно. Без --from формат источника узнаётся по содержимому. Источник — не\n"
+        "больше 128 МиБ, в UTF-8.\n"
+        "--to pupils записывает копию теста для учеников: без верных ответов, оценок\n"
+        "ответов, допустимых вариантов и отзывов.\n"
+        "\n"
+        "О каждом пропущенном вопросе и о каждой потере (чего не может хранить формат)\n"
+        "пишется строка в стандартный поток ошибок: номер вопроса и строка источника.\n"
+        "\n"
+        "Код завершения: 0 — переведён хотя бы один вопрос; 1 — ни одного, или файл не\n"
+        "читается или неверен; 2 — неверные ключи.\n"
+        "\n"
+        "Ключи:\n"
+        "  --import ИСТОЧНИК   перевести вопросы из ИСТОЧНИКА в файл теста\n"
+        "  --from ФОРМАТ       формат источника: gift, moodle (Moodle XML) или aiken\n"
+        "  --export ТЕСТ       перевести файл теста в другой формат\n"
+        "  --to ФОРМАТ         gift, moodle, aiken или pupils (копия для учеников)\n"
+        "  --output ФАЙЛ       куда записать; файл заменяется целиком\n"
+        "  -h, --help          показать эту справку и выйти\n"
+        "  --version           показать версию и выйти\n");
+}
+
+int RunEditorCommand(const EditorCommand& command)
+{
+    try {
+        switch (command.action) {
+        case EditorCommand::Action::Import: return Import(command);
+        case EditorCommand::Action::Export: return Export(command);
+        case EditorCommand::Action::Help:
+            std::fputs(EditorHelpText().toLocal8Bit().constData(), stdout);
+            return 0;
+        case EditorCommand::Action::Version:
+            std::fputs((QString::fromLatin1(kProgram) + QStringLiteral(" " ZACHET_VERSION "\n"))
+                           .toLocal8Bit()
+                           .constData(),
+                       stdout);
+            return 0;
+        case EditorCommand::Action::Mistake:
+            Say(command.mistake);
+            std::fputs(("\n" + EditorHelpText()).toLocal8Bit().constData(), stderr);
+            return kWrongUsage;
+        }
+    } catch (const Exception& error) {
+        Say(QString::fromUtf8(error.what()));
+    }
+    return kNothingConverted;
+}
