@@ -16,11 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QScreen>
 #include <QScrollBar>
@@ -29,25 +25,23 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "startup/commandline.h"
-#include "core/fileerrors.h"
 #include "core/convert/formatsettings.h"
 #include "core/classresults/csvexport.h"
 #include "core/classresults/report.h"
 #include "reading/runmatch.h"
-#include "results/exportfolder.h"
+#include "results/exporter.h"
 #include "results/questionview.h"
 #include "results/resultsmodel.h"
 #include "results/resultsproxy.h"
+#include "results/runview.h"
 #include "results/scorechart.h"
 #include "results/sourcewatcher.h"
 
@@ -60,6 +54,8 @@ constexpr int kRankedAtOnce = 2000;
 // Columns are sized to the texts of this many rows, not of all.
 constexpr int kSizingSample = 200;
 const QString kRecentKey = QStringLiteral("recent");
+// What the exported files are called at first.
+const QString kExportName = QStringLiteral("результаты");
 
 // A line edit takes some of the menu's shortcuts for itself (Ctrl+E moves
 // to the end of the line): these go to the menu whatever has the focus.
@@ -635,17 +631,9 @@ void ResultsWindow::rebuildRecentMenu()
 
 bool ResultsWindow::exportCsv(const QString& fileName)
 {
-    QSaveFile file(fileName);
-    const QByteArray bytes =
-        ResultsCsv(proxy_->shownEntries(), model_->columns(), CsvStyleFor(locale()));
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const int reason = errno;
-        QMessageBox::warning(this, QStringLiteral("Экспорт не удался"),
-                             QStringLiteral("Не удалось сохранить %1: %2")
-                                 .arg(QuotedPath(fileName), FileFailureText(file, reason)));
+    if (!SaveCsv(this, fileName,
+                 ResultsCsv(proxy_->shownEntries(), model_->columns(), CsvStyleFor(locale()))))
         return false;
-    }
     showStatus(QStringLiteral("Сохранено в %1").arg(QuotedPath(fileName)));
     return true;
 }
@@ -657,67 +645,37 @@ QString ResultsWindow::reportHtml() const
         summary_->text(), proxy_->shownEntries(), model_->columns());
 }
 
+QPageLayout::Orientation ResultsWindow::reportOrientation() const
+{
+    // A class folder's four more columns need the width.
+    return model_->classFolder() ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
 bool ResultsWindow::savePdf(const QString& fileName)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    if (model_->classFolder())
-        printer.setPageOrientation(QPageLayout::Landscape);
-    QTextDocument document;
-    document.setHtml(reportHtml());
-    document.print(&printer);
-    if (QFileInfo(fileName).size() == 0) {
-        QMessageBox::warning(
-            this, QStringLiteral("PDF не сохранён"),
-            QStringLiteral("Не удалось записать файл %1").arg(QuotedPath(fileName)));
+    if (!SavePdf(this, fileName, reportHtml(), reportOrientation()))
         return false;
-    }
     showStatus(QStringLiteral("Сохранено в %1").arg(QuotedPath(fileName)));
     return true;
 }
 
 void ResultsWindow::askExportCsv()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Экспорт в CSV"),
-        QDir(ExportFolder()).filePath(QStringLiteral("результаты.csv")),
-        QStringLiteral("Таблица CSV (*.csv)"));
-    if (fileName.isEmpty())
-        return;
-    RememberExportFolder(fileName);
-    exportCsv(fileName);
+    const QString fileName = AskCsvFile(this, kExportName);
+    if (!fileName.isEmpty())
+        exportCsv(fileName);
 }
 
 void ResultsWindow::askSavePdf()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Сохранить в PDF"),
-        QDir(ExportFolder()).filePath(QStringLiteral("результаты.pdf")),
-        QStringLiteral("Документ PDF (*.pdf)"));
-    if (fileName.isEmpty())
-        return;
-    RememberExportFolder(fileName);
-    savePdf(fileName);
+    const QString fileName = AskPdfFile(this, kExportName);
+    if (!fileName.isEmpty())
+        savePdf(fileName);
 }
 
 void ResultsWindow::askPrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (model_->classFolder())
-        printer.setPageOrientation(QPageLayout::Landscape);
-    // Without an installed printer the dialog can only print into a file,
-    // which then starts where the exports go.
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-        printer.setOutputFileName(QDir(ExportFolder()).filePath(QStringLiteral("результаты.pdf")));
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!printer.outputFileName().isEmpty())
-        RememberExportFolder(printer.outputFileName());
-    QTextDocument document;
-    document.setHtml(reportHtml());
-    document.print(&printer);
+    PrintReport(this, reportHtml(), reportOrientation(), kExportName);
 }
 
 QuestionView* ResultsWindow::showQuestions()

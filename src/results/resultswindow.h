@@ -6,6 +6,7 @@
 #include <QFutureWatcher>
 #include <QHash>
 #include <QMainWindow>
+#include <QPageLayout>
 #include <QSet>
 #include <QThreadPool>
 
@@ -132,6 +133,7 @@ private:
     void rememberRecent(const QString& path);
     void rebuildRecentMenu();
     QString reportHtml() const;
+    QPageLayout::Orientation reportOrientation() const;
 
     ResultsTableModel* model_;
     ResultsProxyModel* proxy_;
