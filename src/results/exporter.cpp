@@ -105,8 +105,7 @@ void PrintReport(QWidget* parent, const QString& html, QPageLayout::Orientation 
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(orientation);
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        printer.setOutputFileName(
-            QDir(ExportFolder()).filePath(baseName + QStringLiteral(".pdf")));
+        printer.setOutputFileName(QDir(ExportFolder()).filePath(baseName + QStringLiteral(".pdf")));
     }
     QPrintDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)

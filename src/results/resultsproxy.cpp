@@ -1,6 +1,6 @@
 #include "results/resultsproxy.h"
 
-#include "results/resultsmodel.h"
+#include "reading/resultsmodel.h"
 
 ResultsProxyModel::ResultsProxyModel(QObject* parent)
     : QSortFilterProxyModel(parent), collator_(EntryCollator(QLocale()))
@@ -42,11 +42,12 @@ void ResultsProxyModel::sort(int column, Qt::SortOrder order)
 {
     wantedColumn_ = column;
     wantedOrder_ = order;
+    // Ranks worked out at once arrive through sortWhenRanked() before this
+    // returns; sorting the same way again is then a no-op.
+    emit sortWanted(column);
     if (column < 0 || column >= table()->columnCount() ||
         table()->rankedColumn() == table()->columnAt(column)) {
         QSortFilterProxyModel::sort(column, order);
-    } else {
-        emit ranksWanted(table()->columnAt(column));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "results/resultsmodel.h"
+#include "reading/resultsmodel.h"
 
 #include <algorithm>
 #include <tuple>
