@@ -99,14 +99,14 @@ void ResultsLoader::startReading()
     runningReader_ = sourceReader_;
     runningStop_ = stop_;
     // Handed over through a pointer: a future's result is a copy.
-    reader_.setFuture(QtConcurrent::run(
-        &pool_, [reader = sourceReader_, stop = stop_, dates = CurrentDateReading(),
-                 column = wantedColumn_, locale = QLocale()] {
-            auto ranked = std::make_shared<RankedReading>();
-            ranked->reading = reader->read(dates, stop.get());
-            RankRows(*ranked, column, locale);
-            return ranked;
-        }));
+    reader_.setFuture(QtConcurrent::run(&pool_, [reader = sourceReader_, stop = stop_,
+                                                 dates = CurrentDateReading(),
+                                                 column = wantedColumn_, locale = QLocale()] {
+        auto ranked = std::make_shared<RankedReading>();
+        ranked->reading = reader->read(dates, stop.get());
+        RankRows(*ranked, column, locale);
+        return ranked;
+    }));
 }
 
 void ResultsLoader::onReadingDone()
@@ -206,7 +206,7 @@ void ResultsLoader::rankWantedColumn()
         rankRows(*wanted);
 }
 
-const RecordedAttempt* ResultsLoader::runOf(const ResultEntry& entry) const
+const RecordedAttempt* ResultsLoader::runOf(const ResultRow& entry) const
 {
     const auto run = runs_.constFind(RunKey(entry));
     return run == runs_.cend() ? nullptr : &*run;

@@ -81,7 +81,7 @@ public:
     ResultsTableModel* table() const { return table_; }
     SourceWatcher* watcher() const { return watcher_; }
     // The run record of a shown entry, or nullptr.
-    const RecordedAttempt* runOf(const ResultEntry& entry) const;
+    const RecordedAttempt* runOf(const ResultRow& entry) const;
 
 signals:
     // A reading of source() has begun.

@@ -17,9 +17,9 @@ void ResultsProxyModel::setEntryFilter(const EntryFilter& filter)
     invalidateRowsFilter();
 }
 
-std::vector<const ResultEntry*> ResultsProxyModel::shownEntries() const
+std::vector<const ResultRow*> ResultsProxyModel::shownEntries() const
 {
-    std::vector<const ResultEntry*> entries;
+    std::vector<const ResultRow*> entries;
     entries.reserve(std::size_t(rowCount()));
     for (int row = 0; row < rowCount(); ++row) {
         entries.push_back(&table()->entry(mapToSource(index(row, 0)).row()));
@@ -27,11 +27,11 @@ std::vector<const ResultEntry*> ResultsProxyModel::shownEntries() const
     return entries;
 }
 
-std::vector<const ResultEntry*> ResultsProxyModel::acceptedEntries(bool lastAttemptsOnly) const
+std::vector<const ResultRow*> ResultsProxyModel::acceptedEntries(bool lastAttemptsOnly) const
 {
-    std::vector<const ResultEntry*> entries;
+    std::vector<const ResultRow*> entries;
     entries.reserve(table()->entries().size());
-    for (const ResultEntry& entry : table()->entries()) {
+    for (const ResultRow& entry : table()->entries()) {
         if ((!lastAttemptsOnly || IsLastAttempt(entry)) && filter_.Accepts(entry))
             entries.push_back(&entry);
     }
@@ -72,8 +72,8 @@ bool ResultsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& rig
     if (table()->rankedColumn() == table()->columnAt(left.column())) {
         return table()->rank(left.row()) < table()->rank(right.row());
     }
-    const ResultEntry& a = table()->entry(left.row());
-    const ResultEntry& b = table()->entry(right.row());
+    const ResultRow& a = table()->entry(left.row());
+    const ResultRow& b = table()->entry(right.row());
     const int order = CompareEntries(a, b, table()->columnAt(left.column()), collator_);
     // Equal values keep the log's order.
     return order != 0 ? order < 0 : left.row() < right.row();

@@ -19,11 +19,11 @@ public:
     const EntryFilter& entryFilter() const { return filter_; }
 
     // The entries shown, in the order shown.
-    std::vector<const ResultEntry*> shownEntries() const;
+    std::vector<const ResultRow*> shownEntries() const;
     // The entries the filter lets through, in the table's own order (no
     // mapping through the sort): what the summary and the chart count.
     // With `lastAttemptsOnly`, a pupil's earlier attempts at a test are left out.
-    std::vector<const ResultEntry*> acceptedEntries(bool lastAttemptsOnly) const;
+    std::vector<const ResultRow*> acceptedEntries(bool lastAttemptsOnly) const;
 
     // Tells the column asked for (sortWanted) and sorts at once when the
     // table's ranks are of it; else sorts when sortWhenRanked() finds them.

@@ -368,7 +368,7 @@ void ResultsWindow::rememberSelection()
 {
     selectedKeys_.clear();
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
-        const ResultEntry& entry = model_->entry(proxy_->mapToSource(index).row());
+        const ResultRow& entry = model_->entry(proxy_->mapToSource(index).row());
         selectedKeys_.insert({entry.file, entry.line});
     }
 }
@@ -379,7 +379,7 @@ void ResultsWindow::restoreSelection()
         return;
     QItemSelection selection;
     for (int row = 0; row < model_->rowCount(); ++row) {
-        const ResultEntry& entry = model_->entry(row);
+        const ResultRow& entry = model_->entry(row);
         if (!selectedKeys_.contains({entry.file, entry.line}))
             continue;
         const QModelIndex index = proxy_->mapFromSource(model_->index(row, 0));
@@ -409,7 +409,7 @@ void ResultsWindow::refreshSummary()
 {
     summaryTimer_->stop();
     const bool lastOnly = lastAttemptsOnly_->isChecked() && model_->classFolder();
-    const std::vector<const ResultEntry*> counted = proxy_->acceptedEntries(lastOnly);
+    const std::vector<const ResultRow*> counted = proxy_->acceptedEntries(lastOnly);
     QString text = SummaryText(Summarize(counted), locale());
     const int earlier = proxy_->rowCount() - int(counted.size());
     if (lastOnly && earlier > 0) {
@@ -550,7 +550,7 @@ void ResultsWindow::askPrint()
 QuestionView* ResultsWindow::showQuestions()
 {
     std::vector<RecordedAttempt> shown;
-    for (const ResultEntry* entry : proxy_->shownEntries()) {
+    for (const ResultRow* entry : proxy_->shownEntries()) {
         if (const RecordedAttempt* run = loader_->runOf(*entry))
             shown.push_back(*run);
     }
@@ -567,7 +567,7 @@ RunView* ResultsWindow::showRun(const QModelIndex& index)
         showStatus(QStringLiteral("Выберите в таблице запись ученика"));
         return nullptr;
     }
-    const ResultEntry& entry = model_->entry(proxy_->mapToSource(index).row());
+    const ResultRow& entry = model_->entry(proxy_->mapToSource(index).row());
     const RecordedAttempt* run = loader_->runOf(entry);
     if (run == nullptr) {
         showStatus(QStringLiteral("У этой записи нет записи хода теста"));

@@ -105,7 +105,7 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs)
 QStringList Names(const ResultsTableModel& table)
 {
     QStringList names;
-    for (const ResultEntry& entry : table.entries())
+    for (const ResultRow& entry : table.entries())
         names << entry.name;
     return names;
 }
@@ -141,12 +141,18 @@ protected:
     // Each of another test, so no row becomes a repeat attempt.
     void Deliver(const QString& folder, std::int64_t seconds, const std::string& name)
     {
-        const DeliveryName file{seconds, 1, 77, "00112233aabbccdd", "pc",
-                                10 + int(seconds / 100 % 10), AccountName(geteuid())};
+        const DeliveryName file{seconds,
+                                1,
+                                77,
+                                "00112233aabbccdd",
+                                "pc",
+                                10 + int(seconds / 100 % 10),
+                                AccountName(geteuid())};
         const QString fileName = QString::fromStdString(ComposeDeliveryName(file));
         Write(QStringLiteral("%1/tmp/%2").arg(folder, fileName), Entry(name, 80));
-        ASSERT_TRUE(QFile::rename(dir_.filePath(QStringLiteral("%1/tmp/%2").arg(folder, fileName)),
-                                  dir_.filePath(QStringLiteral("%1/new/%2").arg(folder, fileName))));
+        ASSERT_TRUE(
+            QFile::rename(dir_.filePath(QStringLiteral("%1/tmp/%2").arg(folder, fileName)),
+                          dir_.filePath(QStringLiteral("%1/new/%2").arg(folder, fileName))));
     }
 
     // Reads of `path` wait from now on until LetGo().
@@ -217,8 +223,8 @@ TEST_F(Loader, AClassFolderGrowingWhileWatchedArrivesAsItsChanges)
     EXPECT_GE(inserts.count(), 2);
 
     const DeliveryName planted{1700000600, 1, 77, "00112233aabbccdd", "pc", 13, "someone"};
-    const QString fifo = dir_.filePath(
-        QStringLiteral("class/new/") + QString::fromStdString(ComposeDeliveryName(planted)));
+    const QString fifo = dir_.filePath(QStringLiteral("class/new/") +
+                                       QString::fromStdString(ComposeDeliveryName(planted)));
     arrived.clear();
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     std::vector<DamagedBlock> damaged;
@@ -232,8 +238,7 @@ TEST_F(Loader, AClassFolderGrowingWhileWatchedArrivesAsItsChanges)
               QStringLiteral("не обычный файл (канал или устройство): не открывается"));
     EXPECT_EQ(table.rowCount(), 5);
 
-    ASSERT_TRUE(QFile::remove(dir_.filePath(QStringLiteral("class/new/")) +
-                              table.entry(2).file));
+    ASSERT_TRUE(QFile::remove(dir_.filePath(QStringLiteral("class/new/")) + table.entry(2).file));
     EXPECT_TRUE(WaitUntil([&] { return table.rowCount() == 4; }));
     EXPECT_EQ(Names(table), (QStringList{"Первый", "Второй", "Четвёртый", "Пятый"}));
     EXPECT_EQ(resets.count(), 0);
@@ -311,8 +316,8 @@ TEST_F(Loader, RanksOfRowsChangedBeforeTheyArriveAreDropped)
     QSignalSpy ranked(&loader_, &ResultsLoader::ranksArrived);
     loader_.sortBy(kScore);
     // Before the ranks can arrive, as a reading would change them.
-    std::vector<ResultEntry> turned = loader_.table()->entries();
-    for (ResultEntry& entry : turned)
+    std::vector<ResultRow> turned = loader_.table()->entries();
+    for (ResultRow& entry : turned)
         entry.percent = 100 - entry.percent;
     loader_.table()->setEntries(std::move(turned), false);
     ASSERT_TRUE(ranked.wait(kWaitMs));
