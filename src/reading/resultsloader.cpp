@@ -85,8 +85,6 @@ bool ResultsLoader::open(const QString& path)
     return another;
 }
 
-void ResultsLoader::readAgain() { startReading(); }
-
 void ResultsLoader::startReading()
 {
     if (source_.isEmpty() || stop_->load())

@@ -63,8 +63,6 @@ public:
     // table, so nothing of the old one is mistaken for it; true then.
     bool open(const QString& path);
     QString source() const { return source_; }
-    // Reads the open source again, as its watcher does when it changes.
-    void readAgain();
     bool reading() const { return reader_.isRunning(); }
 
     // Asks a running reading to stop and waits for it at most `waitMs`;

@@ -165,12 +165,14 @@ protected:
         held.inode = info.st_ino;
     }
 
-    // True once a reading is waiting on the held file.
+    // True once a reading is waiting on the held file; the loader's events
+    // run meanwhile, so its watcher may start that reading.
     static bool ReadingIsHeld()
     {
-        std::unique_lock lock(held.mutex);
-        return held.changed.wait_for(lock, std::chrono::milliseconds(kWaitMs),
-                                     [] { return held.waiting; });
+        return WaitUntil([] {
+            const std::lock_guard lock(held.mutex);
+            return held.waiting;
+        });
     }
 
     static void LetGo()
@@ -296,15 +298,15 @@ TEST_F(Loader, AChangeDuringAStuckReadIsReadRightAfterIt)
     const QString log = Write(QStringLiteral("rezultat.txt"), Entry("Иван", 80));
     Open(log);
     Hold(log);
-    loader_.readAgain();
+    Write(QStringLiteral("rezultat.txt"), Entry("Мария", 90), QIODevice::Append);
     ASSERT_TRUE(ReadingIsHeld());
     QSignalSpy changed(loader_.watcher(), &SourceWatcher::changed);
-    Write(QStringLiteral("rezultat.txt"), Entry("Мария", 90), QIODevice::Append);
+    Write(QStringLiteral("rezultat.txt"), Entry("Оля", 70), QIODevice::Append);
     ASSERT_TRUE(changed.wait(kWaitMs));
     EXPECT_TRUE(loader_.reading());
     LetGo();
-    EXPECT_TRUE(WaitUntil([&] { return loader_.table()->rowCount() == 2; }));
-    EXPECT_EQ(Names(*loader_.table()), (QStringList{"Иван", "Мария"}));
+    EXPECT_TRUE(WaitUntil([&] { return loader_.table()->rowCount() == 3; }));
+    EXPECT_EQ(Names(*loader_.table()), (QStringList{"Иван", "Мария", "Оля"}));
 }
 
 // Ranks worked out for rows that changed before they arrived are dropped,
@@ -330,9 +332,8 @@ TEST_F(Loader, ASortAskedDuringAReadingComesWithIt)
 {
     const QString log = Write(QStringLiteral("big.txt"), BigLog());
     Open(log);
-    Write(QStringLiteral("big.txt"), Entry("Новый", 55), QIODevice::Append);
     Hold(log);
-    loader_.readAgain();
+    Write(QStringLiteral("big.txt"), Entry("Новый", 55), QIODevice::Append);
     ASSERT_TRUE(ReadingIsHeld());
     QSignalSpy ranked(&loader_, &ResultsLoader::ranksArrived);
     QSignalSpy arrived(&loader_, &ResultsLoader::readingArrived);
