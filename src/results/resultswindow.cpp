@@ -142,11 +142,7 @@ ResultsWindow::ResultsWindow(QWidget* parent)
     connect(proxy_, &QAbstractItemModel::dataChanged, summaryTimer_, qOverload<>(&QTimer::start));
 }
 
-ResultsWindow::~ResultsWindow() = default;
-
 QString ResultsWindow::source() const { return loader_->source(); }
-
-bool ResultsWindow::reading() const { return loader_->reading(); }
 
 bool ResultsWindow::stopReading(int waitMs) { return loader_->stop(waitMs); }
 

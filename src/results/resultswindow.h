@@ -34,16 +34,14 @@ class ResultsWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit ResultsWindow(QWidget* parent = nullptr);
-    ~ResultsWindow() override;
 
     // A log file or a folder. `asked` is true when the teacher named it
     // (a failure then gets a message box, not only the status line).
     void openSource(const QString& path, bool asked);
     QString source() const;
 
-    // Asks a running reading to stop and waits for it at most `waitMs`;
-    // false when it is still busy (a file system that does not answer), so
-    // the program may end without it.
+    // See ResultsLoader::stop: false when the reading is still busy, so the
+    // program may end without it.
     bool stopReading(int waitMs);
 
     // Both report failures in a message box; true when the file was written.
@@ -59,7 +57,6 @@ public:
     ScoreChart* chart() const { return chart_; }
     QLineEdit* nameFilter() const { return nameFilter_; }
     QCheckBox* lastAttemptsOnly() const { return lastAttemptsOnly_; }
-    bool reading() const;
 
     // The question view over the entries shown, and the run of the entry at
     // `index` of the table (nullptr, with a word in the status line, for an
