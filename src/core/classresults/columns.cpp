@@ -212,7 +212,7 @@ QDate DateOf(TDateTime date)
 
 bool EntryFilter::IsActive() const { return !name.isEmpty() || from || to; }
 
-bool EntryFilter::Accepts(const ResultRow& entry) const
+bool EntryFilter::Accepts(const ResultEntry& entry) const
 {
     if (!name.isEmpty() && !entry.name.contains(name, Qt::CaseInsensitive))
         return false;

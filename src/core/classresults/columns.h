@@ -58,7 +58,7 @@ struct EntryFilter {
     bool IsActive() const;
     // With a date bound set, an entry whose date could not be read is left
     // out: it cannot be placed in the range.
-    bool Accepts(const ResultRow& entry) const;
+    bool Accepts(const ResultEntry& entry) const;
 };
 
 // True unless the entry is an earlier attempt of its pupil at its test.
