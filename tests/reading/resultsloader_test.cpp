@@ -291,6 +291,23 @@ TEST_F(Loader, AStuckReadHoldsUpNeitherStopNorAnotherSource)
     EXPECT_EQ(arrived.count(), 1);
 }
 
+// A reading stopped part-way may hold only part of its source: opened
+// again, the source is shown from a reading of its own, whole.
+TEST_F(Loader, AStoppedReadingIsNeverShown)
+{
+    const QString log = Write(QStringLiteral("rezultat.txt"),
+                              Entry("Иван", 80) + Entry("Мария", 90) + Entry("Оля", 70));
+    Hold(log);
+    QSignalSpy arrived(&loader_, &ResultsLoader::readingArrived);
+    loader_.open(log);
+    ASSERT_TRUE(ReadingIsHeld());
+    EXPECT_FALSE(loader_.stop(50));
+    EXPECT_FALSE(loader_.open(log));
+    LetGo();
+    ASSERT_TRUE(arrived.wait(kWaitMs));
+    EXPECT_EQ(Names(*loader_.table()), (QStringList{"Иван", "Мария", "Оля"}));
+}
+
 // A change seen while a read is stuck is not lost: the loader reads once
 // more right after it, bringing what was added meanwhile.
 TEST_F(Loader, AChangeDuringAStuckReadIsReadRightAfterIt)
