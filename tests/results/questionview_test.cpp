@@ -23,6 +23,7 @@
 #include "core/classresults/questiontable.h"
 #include "results/resultsproxy.h"
 #include "results/resultswindow.h"
+#include "results/runview.h"
 
 namespace {
 

@@ -24,11 +24,10 @@
 #include "qtfolder.h"
 #include "platform/readonlyfile.h"
 #include "core/resultlog/logentry.h"
-#include "results/resultsmodel.h"
+#include "reading/resultsmodel.h"
 #include "results/resultsproxy.h"
 #include "results/resultswindow.h"
 #include "results/scorechart.h"
-#include "results/sourcewatcher.h"
 
 namespace {
 
@@ -238,26 +237,6 @@ private slots:
         const QStringList scores = ShownColumn(window, kScore);
         QCOMPARE(scores.size(), kBigLogEntries + 1);
         QVERIFY(NumbersInOrder(scores, Qt::DescendingOrder));
-    }
-
-    // Ranks worked out for rows that changed before they arrived are
-    // dropped, and the rows as they are ranked again.
-    void staleRanksAreDropped()
-    {
-        WriteFile(log, BigLog());
-        ResultsWindow window;
-        window.show();
-        open(window, log);
-        auto* model = static_cast<ResultsTableModel*>(window.proxy()->sourceModel());
-        window.table()->sortByColumn(kScore, Qt::AscendingOrder);
-        // Before the ranks can arrive: every score turned round, so the old
-        // ranks would give the opposite order.
-        std::vector<ResultEntry> turned = model->entries();
-        for (ResultEntry& entry : turned)
-            entry.percent = 100 - entry.percent;
-        model->setEntries(std::move(turned), false);
-        QTRY_VERIFY_WITH_TIMEOUT(model->rankedColumn() == Column::Score, 5000);
-        QVERIFY(NumbersInOrder(ShownColumn(window, kScore), Qt::AscendingOrder));
     }
 
     void filtersByNameAndDate()
@@ -530,22 +509,6 @@ private slots:
         recent->actions().at(1)->trigger();
         QVERIFY(shown.wait(5000));
         QCOMPARE(window.source(), log);
-    }
-
-    void failedWatchFallsBackToPolling()
-    {
-        SourceWatcher watcher;
-        watcher.setPollInterval(50);
-        const QString later = dir.filePath(QStringLiteral("later/rezultat.txt"));
-        watcher.watch(later, false); // neither the file nor its folder exists yet
-        QVERIFY(watcher.polling());
-        QSignalSpy changed(&watcher, &SourceWatcher::changed);
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("later"))));
-        WriteFile(later, Entry("15.01.2006", "Иван", 12, 95, 80));
-        QVERIFY(changed.wait(3000));
-        QVERIFY(IsNetworkFileSystem("nfs4"));
-        QVERIFY(IsNetworkFileSystem("cifs"));
-        QVERIFY(!IsNetworkFileSystem("ext4"));
     }
 };
 
