@@ -10,22 +10,25 @@
 #include "vcl/application.h"
 #include "saving/classfolder.h"
 #include "startup/commandline.h"
+#include "startup/display.h"
 #include "platform/platform.h"
 #include "startup/startup.h"
 
 int main(int argc, char* argv[])
 {
     const ProgramInfo program = QuizProgram();
-    // Only --help and --version are answered; the quiz reads nothing else
-    // from its command line.
-    const CommandLine line = ParseBeforeQt(ProgramArguments(argc, argv));
-    if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
-        return *AnswerCommandLine(line, program);
+    // Answered before Qt starts, so they need no display.
+    if (const auto status =
+            AnswerCommandLine(ParseCommandLine(ProgramArguments(argc, argv), program), program))
+        return *status;
     PlatformInit();
     UseProgramLanguageWhereNoneIsSet();
     // The font configuration loads while Qt connects to the display.
     auto fonts = PreloadFontConfiguration();
+    DisplayConnection display;
     QApplication qtApplication(argc, argv);
+    if (!display.Opened())
+        return 1;
     // Also the class in the windows' WM_CLASS, which the desktop entry's
     // StartupWMClass names.
     QApplication::setApplicationName(QStringLiteral("Project1"));

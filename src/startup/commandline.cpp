@@ -1,6 +1,8 @@
 #include "startup/commandline.h"
 
 #include <QDir>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "base/workingfolder.h"
@@ -30,6 +32,36 @@ int Print(std::FILE* stream, const QString& text, int status)
 bool IsHelp(const QString& argument)
 {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+// Qt's own documented options, which QApplication takes out of the command
+// line and acts on. Those of the first list take the next argument as their
+// value; -style and -stylesheet also take it after "=".
+constexpr std::array kQtOptionsWithValue = {
+    "-platform",        "-platformpluginpath", "-platformtheme", "-plugin",
+    "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-session",
+    "-display",         "-geometry",           "-style",         "-stylesheet"};
+constexpr std::array kQtFlags = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+constexpr std::array kQtJoinedOptions = {"-style=", "-stylesheet="};
+
+template <std::size_t N>
+bool IsOneOf(const QString& argument, const std::array<const char*, N>& names)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&](const char* name) { return argument == QLatin1String(name); });
+}
+
+bool IsJoinedQtOption(const QString& argument)
+{
+    return std::any_of(kQtJoinedOptions.begin(), kQtJoinedOptions.end(), [&](const char* name) {
+        return argument.startsWith(QLatin1String(name)) &&
+               argument.size() > QLatin1String(name).size();
+    });
+}
+
+bool IsOption(const QString& argument)
+{
+    return argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-");
 }
 
 } // namespace
@@ -67,47 +99,38 @@ ProgramInfo ResultsProgram()
                 .arg(WorkingFolderText(), ClassFolderText())};
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments)
+CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& program)
 {
     CommandLine line;
+    // The first mistake is the one told.
+    const auto mistake = [&line](const QString& text) {
+        if (line.action == CommandLine::Action::Run)
+            line = {CommandLine::Action::Mistake, {}, text};
+    };
     bool optionsEnded = false;
-    for (const QString& argument : arguments) {
-        if (!optionsEnded && IsHelp(argument)) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (optionsEnded || !IsOption(argument)) {
+            if (!program.TakesPath())
+                mistake(QStringLiteral("лишний аргумент «%1»").arg(argument));
+            else if (!line.path.isEmpty())
+                mistake(QStringLiteral("можно указать только один файл или папку"));
+            else if (line.action == CommandLine::Action::Run)
+                line.path = argument;
+        } else if (IsHelp(argument)) {
             return {CommandLine::Action::Help, {}, {}};
-        }
-        if (!optionsEnded && argument == QLatin1String("--version")) {
+        } else if (argument == QLatin1String("--version")) {
             return {CommandLine::Action::Version, {}, {}};
-        }
-        if (!optionsEnded && argument == QLatin1String("--")) {
+        } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (!optionsEnded && argument.startsWith(QLatin1Char('-')) &&
-                   argument != QLatin1String("-")) {
-            line = {CommandLine::Action::Mistake,
-                    {},
-                    QStringLiteral("неизвестный ключ «%1»").arg(argument)};
-        } else if (!line.path.isEmpty()) {
-            line = {CommandLine::Action::Mistake,
-                    {},
-                    QStringLiteral("можно указать только один файл или папку")};
-        } else if (line.action == CommandLine::Action::Run) {
-            line.path = argument;
+        } else if (IsOneOf(argument, kQtOptionsWithValue)) {
+            if (++i == arguments.size())
+                mistake(QStringLiteral("после ключа «%1» нужно значение").arg(argument));
+        } else if (!IsOneOf(argument, kQtFlags) && !IsJoinedQtOption(argument)) {
+            mistake(QStringLiteral("неизвестный ключ «%1»").arg(argument));
         }
     }
     return line;
-}
-
-CommandLine ParseBeforeQt(const QStringList& arguments)
-{
-    QStringList early;
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--")) {
-            break;
-        }
-        if (argument.startsWith(QLatin1String("--")) || IsHelp(argument)) {
-            early << argument;
-        }
-    }
-    return ParseCommandLine(early);
 }
 
 QString HelpText(const ProgramInfo& program)
@@ -120,7 +143,9 @@ QString HelpText(const ProgramInfo& program)
            QStringLiteral("\n\n"
                           "Ключи:\n"
                           "  -h, --help   показать эту справку и выйти\n"
-                          "  --version    показать версию и выйти\n");
+                          "  --version    показать версию и выйти\n"
+                          "Принимаются и ключи Qt: -platform ИМЯ, -style СТИЛЬ, -display ЭКРАН\n"
+                          "и другие.\n");
 }
 
 QString VersionText(const ProgramInfo& program)

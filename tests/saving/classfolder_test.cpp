@@ -122,7 +122,11 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(ClassFolderTest, SixteenProcessesDeliverEveryEntryOnceAndWhole)
+// The cases where many processes deliver at once: the suite's name gives
+// them the stress label (see zachet_discover_tests).
+class ClassFolderStress : public ClassFolderTest {};
+
+TEST_F(ClassFolderStress, SixteenProcessesDeliverEveryEntryOnceAndWhole)
 {
     constexpr int kProcesses = 16;
     constexpr int kEach = 100;
@@ -169,7 +173,7 @@ TEST_F(ClassFolderTest, NamesCarryTheTestCodeComputerAndUser)
 // away) and comes back. Saves in between are kept in each process's outbox
 // with the Russian report; the next saves and a final start-up delivery
 // bring everything across, nothing twice.
-TEST_F(ClassFolderTest, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater)
+TEST_F(ClassFolderStress, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater)
 {
     constexpr int kProcesses = 4;
     constexpr int kEach = 150;
