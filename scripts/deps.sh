@@ -16,7 +16,7 @@ package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev nasm libjpeg-turbo-progs
                xvfb xauth xdotool x11-utils imagemagick qt6-tools-dev valgrind
                lintian man-db desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine wine64
-               git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils clang-format)
+               qt6-base-private-dev git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils clang-format)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
