@@ -25,6 +25,7 @@
 
 #include "core/bank/questionbank.h"
 #include "results/exportfolder.h"
+#include "results/keyboardorder.h"
 #include "core/fileerrors.h"
 #include "core/classresults/columns.h"
 #include "core/classresults/csvexport.h"
@@ -143,6 +144,7 @@ QTableView* TextTable(const std::vector<QStringList>& texts, QWidget* parent)
     table->setWordWrap(true);
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(false);
+    LetTabLeave(table);
     return table;
 }
 
@@ -218,6 +220,8 @@ QuestionView::QuestionView(QWidget* parent)
     table_->verticalHeader()->hide();
     table_->setItemDelegateForColumn(ColumnIndex(QuestionColumn::Options), new OptionBars(table_));
     table_->setAccessibleName(QStringLiteral("Вопросы теста"));
+    LetTabLeave(table_);
+    StopTabAt(summary_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons->addButton(QStringLiteral("&Экспорт в CSV…"), QDialogButtonBox::ActionRole),
             &QPushButton::clicked, this, &QuestionView::askExportCsv);
@@ -328,6 +332,7 @@ RunView::RunView(const QString& pupil, const RunRecord& record, QWidget* parent)
     auto* title = new QLabel(QStringLiteral("%1, %2").arg(pupil, TestTitle(record.testCode)));
     summary_ = new QLabel(RunSummary(record));
     summary_->setWordWrap(true);
+    StopTabAt(summary_);
     table_ = TextTable(RunTableTexts(record), this);
     table_->setAccessibleName(QStringLiteral("Ответы ученика"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
@@ -337,5 +342,6 @@ RunView::RunView(const QString& pupil, const RunRecord& record, QWidget* parent)
     layout->addWidget(summary_);
     layout->addWidget(table_, 1);
     layout->addWidget(buttons);
+    setTabOrder(summary_, table_); // the summary first, as it stands above
     resize(800, 420);
 }

@@ -30,15 +30,15 @@ TEST_P(SpokenQuestionOfTheBank, TellsPlaceTextAndPicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Questions, SpokenQuestionOfTheBank,
-    testing::Values(
-        SpokenCase{"a text question", 13, 1,
-                   "Вопрос 1 из 5: Что можно ввести в \"строку формул\":"},
-        // Picture answers are told by their buttons, not by the question.
-        SpokenCase{"a question with picture answers", 11, 2,
-                   "Вопрос 2 из 7: Как установить сортировку по возрастанию:"},
-        SpokenCase{"a question with its own picture", 22, 2,
-                   "Вопрос 2 из 4: Как называется эта кнопка   (рисунок: синий баллончик с "
-                   "колпачком и облачко мелких точек над ним)"}));
+    testing::Values(SpokenCase{"a text question", 13, 1,
+                               "Вопрос 1 из 5: Что можно ввести в \"строку формул\":"},
+                    // Picture answers are told by their buttons, not by the question.
+                    SpokenCase{"a question with picture answers", 11, 2,
+                               "Вопрос 2 из 7: Как установить сортировку по возрастанию:"},
+                    SpokenCase{
+                        "a question with its own picture", 22, 2,
+                        "Вопрос 2 из 4: Как называется эта кнопка   (рисунок: синий баллончик с "
+                        "колпачком и облачко мелких точек над ним)"}));
 
 TEST(SpokenQuestion, APictureOfNoneOfOursIsStillMentioned)
 {
