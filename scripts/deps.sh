@@ -18,7 +18,7 @@ test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev
                xvfb xauth xdotool x11-utils imagemagick qt6-tools-dev valgrind
                lintian man-db desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine wine64
                git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils clang-format
-               python3-jsonschema)
+               python3-jsonschema qt6-base-private-dev)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

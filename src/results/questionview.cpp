@@ -17,6 +17,7 @@
 
 #include "core/bank/questionbank.h"
 #include "results/exporter.h"
+#include "results/keyboardorder.h"
 #include "core/classresults/columns.h"
 #include "core/classresults/csvexport.h"
 #include "core/classresults/report.h"
@@ -176,6 +177,8 @@ QuestionView::QuestionView(QWidget* parent)
     table_->verticalHeader()->hide();
     table_->setItemDelegateForColumn(ColumnIndex(QuestionColumn::Options), new OptionBars(table_));
     table_->setAccessibleName(QStringLiteral("Вопросы теста"));
+    LetTabLeave(table_);
+    StopTabAt(summary_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons->addButton(QStringLiteral("&Экспорт в CSV…"), QDialogButtonBox::ActionRole),
             &QPushButton::clicked, this, &QuestionView::askExportCsv);

@@ -36,6 +36,7 @@
 #include "core/classresults/report.h"
 #include "reading/resultsloader.h"
 #include "results/exporter.h"
+#include "results/keyboardorder.h"
 #include "results/questionview.h"
 #include "reading/resultsmodel.h"
 #include "results/resultsproxy.h"
@@ -287,6 +288,18 @@ void ResultsWindow::buildLayout()
     status_ = new QLabel;
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addWidget(status_, 1);
+    setKeyboardOrder();
+}
+
+// From the table to the summary below it, the switch beside that and the
+// tabs; the filters come first, as they stand above.
+void ResultsWindow::setKeyboardOrder()
+{
+    LetTabLeave(table_);
+    StopTabAt(summary_);
+    setTabOrder(table_, summary_);
+    setTabOrder(summary_, lastAttemptsOnly_);
+    setTabOrder(lastAttemptsOnly_, tabs_);
 }
 
 // ---- Reading ----

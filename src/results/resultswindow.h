@@ -76,6 +76,7 @@ private:
     void buildMenus();
     QWidget* buildFilterBar();
     void buildLayout();
+    void setKeyboardOrder();
     // Sizes the columns to their contents and headers and widens the window
     // to show them all.
     void fitColumns();

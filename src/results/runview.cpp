@@ -9,6 +9,7 @@
 
 #include "core/classresults/columns.h"
 #include "core/classresults/questiontable.h"
+#include "results/keyboardorder.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ QTableView* TextTable(const std::vector<QStringList>& texts, QWidget* parent)
     table->setWordWrap(true);
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(false);
+    LetTabLeave(table);
     return table;
 }
 
@@ -40,6 +42,7 @@ RunView::RunView(const QString& pupil, const RunRecord& record, QWidget* parent)
     auto* title = new QLabel(QStringLiteral("%1, %2").arg(pupil, TestTitle(record.testCode)));
     summary_ = new QLabel(RunSummary(record));
     summary_->setWordWrap(true);
+    StopTabAt(summary_);
     table_ = TextTable(RunTableTexts(record), this);
     table_->setAccessibleName(QStringLiteral("Ответы ученика"));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
@@ -49,5 +52,6 @@ RunView::RunView(const QString& pupil, const RunRecord& record, QWidget* parent)
     layout->addWidget(summary_);
     layout->addWidget(table_, 1);
     layout->addWidget(buttons);
+    setTabOrder(summary_, table_); // the summary first, as it stands above
     resize(800, 420);
 }

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -171,6 +172,40 @@ private slots:
         QCOMPARE(window.chart()->histogram(), (Histogram{1, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
         QCOMPARE(window.windowTitle(),
                  QStringLiteral("rezultat.txt, записей: 3 — Результаты тестов"));
+    }
+
+    // Tab leaves the table, where the arrows move, and reaches every
+    // control and the summary: filters, table, summary, the last-attempt
+    // switch, the chart's tabs, and round to the filters.
+    void tabGoesThroughTheWholeWindow()
+    {
+        ResultsWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        open(window, log);
+        window.lastAttemptsOnly()->setEnabled(true); // as with a class folder
+        window.table()->setFocus(Qt::TabFocusReason);
+        window.table()->setCurrentIndex(window.table()->model()->index(0, 0));
+        QTest::keyClick(window.table(), Qt::Key_Down);
+        QCOMPARE(window.table()->currentIndex().row(), 1);
+
+        QList<QWidget*> cycle;
+        for (int step = 0; step < 30 && (cycle.isEmpty() || cycle.last() != window.table());
+             ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            cycle << QApplication::focusWidget();
+        }
+        QCOMPARE(cycle.last(), window.table());
+        QCOMPARE(cycle.value(0), window.summaryLabel());
+        QCOMPARE(cycle.value(1), window.lastAttemptsOnly());
+        QCOMPARE(cycle.value(2), window.findChild<QTabBar*>());
+        QVERIFY(cycle.indexOf(window.chart()) > 2);
+        // The name filter leads the filters, the last stop before the table.
+        QCOMPARE(cycle.value(4), window.findChild<QLineEdit*>());
+        QCOMPARE(cycle.size(), 9);
+        // Shift+Tab goes back the same way.
+        QTest::keyClick(window.table(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), cycle.value(cycle.size() - 2));
     }
 
     void sortsByValueOnAHeaderClick()
