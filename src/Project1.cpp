@@ -10,7 +10,8 @@
 #include "vcl/application.h"
 #include "saving/classfolder.h"
 #include "startup/commandline.h"
-#include "platform/platform.h"
+#include "platform/language.h"
+#include "platform/startup.h"
 #include "startup/startup.h"
 
 int main(int argc, char* argv[])

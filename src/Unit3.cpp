@@ -7,7 +7,6 @@
 #include "core/bank/picturedescriptions.h"
 #include "core/bank/scoring.h"
 #include "saving/classfolder.h"
-#include "platform/platform.h"
 #include "core/resultlog/logentry.h"
 
 std::int32_t qnum = 0;

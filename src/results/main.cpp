@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "startup/commandline.h"
-#include "platform/platform.h"
+#include "platform/language.h"
 #include "results/resultswindow.h"
 #include "startup/startup.h"
 
