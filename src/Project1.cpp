@@ -11,7 +11,8 @@
 #include "saving/classfolder.h"
 #include "startup/commandline.h"
 #include "startup/display.h"
-#include "platform/platform.h"
+#include "platform/language.h"
+#include "platform/startup.h"
 #include "startup/startup.h"
 
 int main(int argc, char* argv[])

@@ -8,7 +8,6 @@
 #include "core/bank/scoring.h"
 #include "core/bank/spokenquestion.h"
 #include "saving/classfolder.h"
-#include "platform/platform.h"
 #include "core/resultlog/logentry.h"
 
 std::int32_t qnum = 0;

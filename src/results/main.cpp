@@ -7,7 +7,7 @@
 
 #include "startup/commandline.h"
 #include "startup/display.h"
-#include "platform/platform.h"
+#include "platform/language.h"
 #include "results/resultswindow.h"
 #include "startup/startup.h"
 

@@ -27,7 +27,8 @@
 #include "saving/deliveryname.h"
 #include "saving/classfolder.h"
 #include "base/errors.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
+#include "saving/delivery.h"
 #include "savedentry.h"
 
 namespace fs = std::filesystem;

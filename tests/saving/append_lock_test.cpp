@@ -20,7 +20,7 @@
 
 #include "files.h"
 #include "base/errors.h"
-#include "platform/platform.h"
+#include "saving/logappend.h"
 #include "base/appenderrors.h"
 #include "core/resultlog/logentry.h"
 
