@@ -31,12 +31,14 @@ TEST(DisplayFailure, QtsMessagesGiveTheReasonInRussian)
         std::vector<const char*> messages;
         const char* reason;
     } cases[] = {
-        {"no DISPLAY", {"could not connect to display ", kPluginFound, kNoPluginAtAll},
+        {"no DISPLAY",
+         {"could not connect to display ", kPluginFound, kNoPluginAtAll},
          "не задана переменная DISPLAY"},
         {"a display without a server",
          {"could not connect to display :99", kPluginFound, kNoPluginAtAll},
          "X-сервер :99 не отвечает"},
-        {"said before Qt names the plug-in", {"could not connect to display :5"},
+        {"said before Qt names the plug-in",
+         {"could not connect to display :5"},
          "X-сервер :5 не отвечает"},
         {"no such plug-in",
          {"Could not find the Qt platform plugin \"nosuch\" in \"\"", kNoPluginAtAll},
@@ -45,7 +47,8 @@ TEST(DisplayFailure, QtsMessagesGiveTheReasonInRussian)
          {"Failed to create wl_display (No such file or directory)",
           "Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found."},
          "Wayland-сервер не отвечает"},
-        {"a plug-in failing without its reason", {kPluginFound, kNoPluginAtAll},
+        {"a plug-in failing without its reason",
+         {kPluginFound, kNoPluginAtAll},
          "модуль платформы Qt «xcb» не запустился"},
         {"each platform tried",
          {"Could not find the Qt platform plugin \"wayland\" in \"\"",
@@ -55,7 +58,8 @@ TEST(DisplayFailure, QtsMessagesGiveTheReasonInRussian)
          {"could not connect to display :1", kPluginFound, "could not connect to display :1",
           kPluginFound},
          "X-сервер :1 не отвечает"},
-        {"nothing Qt tells", {"QStandardPaths: XDG_RUNTIME_DIR not set", "Could not find DRM device!"},
+        {"nothing Qt tells",
+         {"QStandardPaths: XDG_RUNTIME_DIR not set", "Could not find DRM device!"},
          "модуль платформы Qt не запустился"},
     };
     for (const auto& entry : cases) {
