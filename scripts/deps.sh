@@ -5,12 +5,10 @@
 set -euo pipefail
 
 # libxkbcommon-dev: Qt's CMake files look for it and report its absence.
-# libqt6opengl6-dev: Qt6Charts' CMake files need it, but qt6-charts-dev does
-# not depend on it.
 # fonts-dejavu-core: with Liberation alone, fontconfig's sans-serif (Qt's
 # default font) is Liberation Mono.
 run_packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev libfontconfig-dev libxkbcommon-dev
-              qt6-charts-dev libqt6opengl6-dev librsvg2-bin qt6-translations-l10n fonts-liberation
+              librsvg2-bin qt6-translations-l10n fonts-liberation
               fonts-dejavu-core locales)
 package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev nasm libjpeg-turbo-progs
