@@ -3,6 +3,7 @@
 // the program is portable Qt and standard C++.
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <future>
 #include <string>
 #include <string_view>
@@ -121,6 +122,12 @@ void WriteNewFile(const std::string& folder, const std::string& path, std::strin
 // renamed or removed in it stays so after a power cut. Throws EInOutError
 // like DeliverFile.
 void SyncFolder(const std::string& folder);
+// Writes the UTF-8 `text` to `stream` (stdout or stderr) so that it reads
+// right where it goes: as UTF-8 bytes into a file, a pipe or a terminal; on
+// a Windows console through the console's own wide-character call, whatever
+// its code page.
+void WriteText(std::FILE* stream, std::string_view text);
+
 // Where the environment sets no locale (none, C or POSIX), makes Russian,
 // the program's own language, the locale of this process: Qt's texts, the
 // date format and the numbers follow it. A locale the user set is kept. Call

@@ -501,3 +501,8 @@ void SyncFolder(const std::string& folder)
         DeliveryFailed(folder, {}, "сброс папки на диск не удался", SystemReason(errno));
     }
 }
+
+void WriteText(std::FILE* stream, std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+}

@@ -6,8 +6,11 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <io.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -542,3 +545,19 @@ void DeliverFile(const std::string& folder, const std::string& name, std::string
 // NTFS and the file servers keep their own journal of names; a folder has
 // nothing of its own to flush from here.
 void SyncFolder(const std::string& /*folder*/) {}
+
+// A console shows bytes in its own code page (cp866 or cp1251 on a Russian
+// system), so UTF-8 goes to it as UTF-16; anything else gets the bytes.
+void WriteText(std::FILE* stream, std::string_view text)
+{
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        return;
+    }
+    std::fflush(stream);
+    const std::wstring wide = Widen(std::string(text));
+    DWORD written = 0;
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
