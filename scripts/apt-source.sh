@@ -102,7 +102,11 @@ unpack() {
     work=$(cd "$work" && pwd)
     if [[ -z $(unpacked) ]]; then
         dsc_name >/dev/null
-        (cd "$work" && apt-get source -qq "$package" >&2)
+        # dpkg-source tells of every patch it applies: kept in a log.
+        (cd "$work" && apt-get source -qq "$package" >"$work/apt-get-source.log" 2>&1) || {
+            cat "$work/apt-get-source.log" >&2
+            return 1
+        }
     fi
     unpacked
 }

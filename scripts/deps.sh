@@ -7,6 +7,9 @@ set -euo pipefail
 # libxkbcommon-dev: Qt's CMake files look for it and report its absence.
 # fonts-dejavu-core: with Liberation alone, fontconfig's sans-serif (Qt's
 # default font) is Liberation Mono.
+# fonts-wine: without wine's own fonts the Windows programs under wine draw
+# a serif font and cut the date fields.
+# ninja-build: the Windows Qt build (scripts/windows-qt.sh).
 run_packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev libfontconfig-dev libxkbcommon-dev
               librsvg2-bin qt6-translations-l10n fonts-liberation
               fonts-dejavu-core locales)
@@ -14,7 +17,8 @@ package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev nasm libjpeg-turbo-progs
                xvfb xauth xdotool x11-utils imagemagick qt6-tools-dev valgrind
                lintian man-db desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine wine64
-               git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils clang-format)
+               fonts-wine ninja-build git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils
+               clang-format)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
