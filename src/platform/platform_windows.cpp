@@ -410,7 +410,10 @@ void AppendLineBesideLog(const std::string& path, std::string_view line)
     FileHandle file(handle);
     RefuseDevice(handle, path);
     const LARGE_INTEGER sizeBefore = FileSize(handle, path);
-    const std::string bytes = (EndsInTornLine(handle, sizeBefore) ? "\n" : "") + std::string(line);
+    // Appended to rather than joined with +, which GCC 12 warns about in a
+    // release build (a false -Wrestrict).
+    std::string bytes = EndsInTornLine(handle, sizeBefore) ? "\n" : "";
+    bytes += line;
     std::string why = WriteWholeAtEnd(handle, bytes);
     if (why.empty() && !FlushFileBuffers(handle)) {
         why = SystemReason(GetLastError());

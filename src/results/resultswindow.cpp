@@ -334,7 +334,7 @@ void ResultsWindow::openSource(const QString& path, bool asked)
         stop_->store(true);
         stop_ = std::make_shared<std::atomic<bool>>(false);
         sourceReader_ = std::make_shared<ResultsSource>(
-            absolute, QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+            absolute, QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
                           .filePath(QStringLiteral("seen-entries.txt")));
         watcher_->watch({}, false);
         // A new source starts from an empty table, so nothing of the old one
