@@ -14,6 +14,7 @@
 #include "platform/language.h"
 #include "platform/startup.h"
 #include "startup/startup.h"
+#include "startup/workingfolder.h"
 
 int main(int argc, char* argv[])
 {
@@ -35,6 +36,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Project1"));
     SetDesktopIdentity(QStringLiteral("ru.zachet.Quiz"));
     LoadQtTranslations(qtApplication);
+    // Where the quiz finds its pictures and result log (on Linux the
+    // launcher has already started it there).
+    EnterWorkingFolder();
     UseClassFolderSetting(ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
                                                 QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
     TApplication application;

@@ -103,10 +103,10 @@ QString DamageText(const DamagedBlock& block)
 
 ResultsWindow::ResultsWindow(QWidget* parent)
     : QMainWindow(parent),
-      loader_(
-          new ResultsLoader(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-                                .filePath(QStringLiteral("seen-entries.txt")),
-                            this)),
+      loader_(new ResultsLoader(
+          QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+              .filePath(QStringLiteral("seen-entries.txt")),
+          this)),
       model_(loader_->table()), proxy_(new ResultsProxyModel(this))
 {
     proxy_->setSourceModel(model_);

@@ -6,15 +6,10 @@
 #include <cstdio>
 
 #include "base/workingfolder.h"
+#include "platform/console.h"
 #include "saving/classfoldersetting.h"
 
 namespace {
-
-QString WorkingFolderText()
-{
-    return QStringLiteral("~/.local/share/%1 ($XDG_DATA_HOME/%1, если задана XDG_DATA_HOME)")
-        .arg(QStringLiteral(ZACHET_WORKING_FOLDER));
-}
 
 QString ClassFolderText()
 {
@@ -25,7 +20,7 @@ QString ClassFolderText()
 
 int Print(std::FILE* stream, const QString& text, int status)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    WriteText(stream, text.toStdString());
     return status;
 }
 
@@ -79,7 +74,7 @@ ProgramInfo QuizProgram()
                 "\n"
                 "Результаты итоговых тестов отправляются и в папку класса, если она задана.\n"
                 "%2")
-                .arg(WorkingFolderText(), ClassFolderText())};
+                .arg(WorkingFolderHelp(), ClassFolderText())};
 }
 
 ProgramInfo ResultsProgram()
@@ -96,7 +91,7 @@ ProgramInfo ResultsProgram()
                 "rezultat.txt в рабочей папке теста:\n"
                 "%1.\n"
                 "%2")
-                .arg(WorkingFolderText(), ClassFolderText())};
+                .arg(WorkingFolderHelp(), ClassFolderText())};
 }
 
 CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& program)
@@ -166,16 +161,6 @@ std::optional<int> AnswerCommandLine(const CommandLine& line, const ProgramInfo&
     case CommandLine::Action::Run: break;
     }
     return std::nullopt;
-}
-
-QString WorkingFolder(const QProcessEnvironment& environment)
-{
-    QString data = environment.value(QStringLiteral("XDG_DATA_HOME"));
-    if (data.isEmpty()) {
-        data = QDir(environment.value(QStringLiteral("HOME"), QDir::homePath()))
-                   .filePath(QStringLiteral(".local/share"));
-    }
-    return QDir(data).filePath(QStringLiteral(ZACHET_WORKING_FOLDER));
 }
 
 QString DefaultSource(const QProcessEnvironment& environment)

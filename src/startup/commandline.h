@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "startup/workingfolder.h"
+
 struct ProgramInfo {
     QString command; // as the user types it
     QString operands; // what follows the options in the usage line
@@ -48,10 +50,6 @@ QString VersionText(const ProgramInfo& program);
 // Prints the help, the version or the mistake with the help and returns the
 // exit status; nothing for Action::Run.
 std::optional<int> AnswerCommandLine(const CommandLine& line, const ProgramInfo& program);
-
-// The quiz's per-user working folder: $XDG_DATA_HOME/quiz, by default
-// ~/.local/share/quiz.
-QString WorkingFolder(const QProcessEnvironment& environment);
 
 // Where the results program looks without an argument: the class folder
 // when one is set (the variable, passed on by UseClassFolderSetting),
