@@ -180,6 +180,7 @@ TEST_F(ClassFolderStress, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLat
     constexpr int kEach = 150;
     const fs::path away = root_ / "class-away";
     const fs::path gone = root_ / "gone-seen";
+    fs::create_directory(gone);
     const auto children = StartChildren(kProcesses, [&](int c) {
         const ClassFolder folder = FolderFor("p" + std::to_string(c));
         const std::string log = LogFor("p" + std::to_string(c));
@@ -193,7 +194,7 @@ TEST_F(ClassFolderStress, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLat
                     return 2;
                 }
                 ++kept;
-                std::ofstream(gone) << "x";
+                std::ofstream(gone / std::to_string(c)) << "x";
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -203,8 +204,16 @@ TEST_F(ClassFolderStress, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLat
 
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     fs::rename(folder_, away);
-    // Back only after some save has seen it gone, so the outbox is used.
-    for (int i = 0; i < 2000 && !fs::exists(gone); ++i) {
+    // Back only after a save of every program has seen it gone, so each one's
+    // outbox is used, however slowly a loaded machine runs them.
+    const auto allSawItGone = [&] {
+        for (int c = 0; c < kProcesses; ++c) {
+            if (!fs::exists(gone / std::to_string(c)))
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 4000 && !allSawItGone(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
