@@ -128,8 +128,10 @@ void AppendLineBesideLog(const std::string& path, std::string_view line, FileSys
         ThrowOpenError(path, error);
     }
     const std::uint64_t sizeBefore = SizeOrThrow(files, file, path);
-    const std::string bytes =
-        (EndsInTornLine(files, file, sizeBefore) ? "\n" : "") + std::string(line);
+    // Appended to rather than joined with +, which GCC 12 warns about in a
+    // release build for Windows (a false -Wrestrict).
+    std::string bytes = EndsInTornLine(files, file, sizeBefore) ? "\n" : "";
+    bytes += line;
     error = files.WriteAtEnd(file.handle(), bytes);
     if (!error) {
         error = files.Flush(file.handle());

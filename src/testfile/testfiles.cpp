@@ -1,4 +1,4 @@
-#include "reading/testfiles.h"
+#include "testfile/testfiles.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
