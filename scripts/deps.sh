@@ -5,6 +5,8 @@
 set -euo pipefail
 
 # libxkbcommon-dev: Qt's CMake files look for it and report its absence.
+# orca, speech-dispatcher, at-spi2-core, dbus: the screen reader's test
+# (label orca) runs Orca on a private session bus.
 # fonts-dejavu-core: with Liberation alone, fontconfig's sans-serif (Qt's
 # default font) is Liberation Mono.
 # libzip-dev: the test files are ZIP archives.
@@ -18,8 +20,9 @@ package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev nasm libjpeg-turbo-progs
                xvfb xauth xdotool x11-utils imagemagick qt6-tools-dev valgrind
                lintian man-db desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine wine64
+               qt6-base-private-dev orca speech-dispatcher at-spi2-core dbus procps
                fonts-wine ninja-build git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils
-               clang-format python3-jsonschema qt6-base-private-dev)
+               clang-format python3-jsonschema libxml2-utils)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
