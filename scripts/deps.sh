@@ -10,6 +10,7 @@ set -euo pipefail
 # fonts-dejavu-core: with Liberation alone, fontconfig's sans-serif (Qt's
 # default font) is Liberation Mono.
 # libzip-dev: the test files are ZIP archives.
+# libxml2-utils: xmllint, the yardstick of the Moodle XML import benchmark.
 run_packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev libzip-dev libfontconfig-dev libxkbcommon-dev
               qt6-charts-dev libqt6opengl6-dev librsvg2-bin qt6-translations-l10n fonts-liberation
               fonts-dejavu-core locales)
@@ -18,7 +19,7 @@ test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev
                xvfb xauth xdotool x11-utils imagemagick qt6-tools-dev valgrind
                lintian man-db desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine wine64
                git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils clang-format
-               python3-jsonschema qt6-base-private-dev)
+               python3-jsonschema qt6-base-private-dev libxml2-utils)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;
