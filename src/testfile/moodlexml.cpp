@@ -586,7 +586,7 @@ private:
 
 Imported ImportMoodleXml(const QByteArray& source, const QString& title)
 {
-    SourceText(source); // refuses a source that is not UTF-8, with its line
+    CheckUtf8Source(source); // refuses a source that is not UTF-8, with its line
     static const QRegularExpression declaration(
         QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']+)"));
     const QRegularExpressionMatch match = declaration.match(QString::fromUtf8(source.left(200)));
