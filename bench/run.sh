@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle zachet-editor \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -158,6 +158,7 @@ other_table() {
     local results
     for results in "$work"/results-*.txt; do results_row "$results"; done
     classfolder_row "$work/classfolder.txt"
+    import_row "$work/import.txt"
 }
 
 # The costliest allowed pictures, a refusal, and the phone photograph against
@@ -227,6 +228,22 @@ classfolder_row() {
         "$(field "$file" "${sort}runs=" runs)" "$(field "$file" "${sort}by_name " median_ms)" \
         "$(field "$file" "${sort}by_score " median_ms)" "$(field "$file" "${sort}by_name_reversed " median_ms)" \
         "$(field "$file" "${sort}runs=" longest_busy_ms)"
+}
+
+# zachet-editor importing a Moodle XML bank, against xmllint reading it.
+import_row() {
+    local file=$1 about="import_moodle questions" ours="import_moodle program=zachet-editor "
+    local xmllint="import_moodle program=xmllint " against="import_moodle against=xmllint "
+    printf '| zachet-editor importing a Moodle XML of %s questions with %s pictures (%s bytes, of it %s bytes of pictures before base64) into a test file (%s bytes), median of %s (CPU) | %s ms (%s ms), peak memory %s | xmllint --stream --noout of the same file: %s ms (%s ms), peak memory %s | ×%s, spread ×%s–×%s, CPU ×%s |\n' \
+        "$(field "$file" "$about" questions)" "$(field "$file" "$about" pictures)" \
+        "$(field "$file" "$about" bytes)" "$(field "$file" "$about" picture_bytes)" \
+        "$(field "$file" "$about" output_bytes)" "$(field "$file" "$about" runs)" \
+        "$(field "$file" "$ours" median_ms)" "$(field "$file" "$ours" median_cpu_ms)" \
+        "$(mib "$(field "$file" "$ours" peak_rss_kib)")" \
+        "$(field "$file" "$xmllint" median_ms)" "$(field "$file" "$xmllint" median_cpu_ms)" \
+        "$(mib "$(field "$file" "$xmllint" peak_rss_kib)")" \
+        "$(field "$file" "$against" ratio_median)" "$(field "$file" "$against" ratio_min)" \
+        "$(field "$file" "$against" ratio_max)" "$(field "$file" "$against" cpu_ratio_median)"
 }
 
 # Saves per second with the lock against the appends without it, and
@@ -299,6 +316,9 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/classfolder_open
 echo "== the question view over 100,000 entries with run records, against cat"
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/question_view" --runs "$RUNS" \
     2>"$work/questions.log" | tee "$work/questions.txt" || { cat "$work/questions.log"; exit 1; }
+echo "== importing a Moodle XML of 10,000 questions with 1,000 pictures, against xmllint"
+LC_ALL=ru_RU.UTF-8 "$bin/import_moodle" --runs "$RUNS" \
+    2>"$work/import.log" | tee "$work/import.txt" || { cat "$work/import.log"; exit 1; }
 grep -h "stand-in" "$work"/*.log || true
 echo
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)."

@@ -42,13 +42,18 @@ qsizetype FirstInvalidUtf8(const QByteArray& bytes)
 
 } // namespace
 
-QString SourceText(const QByteArray& source)
+void CheckUtf8Source(const QByteArray& source)
 {
     if (const qsizetype bad = FirstInvalidUtf8(source); bad >= 0)
         throw ETestFileError(QStringLiteral("строка %1: байт, который не читается как UTF-8 "
                                             "(файл должен быть в UTF-8)")
                                  .arg(source.left(bad).count('\n') + 1)
                                  .toStdString());
+}
+
+QString SourceText(const QByteArray& source)
+{
+    CheckUtf8Source(source);
     QString text = QString::fromUtf8(source);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);

@@ -39,6 +39,10 @@ struct Exported {
 // is not UTF-8: such a source is refused, never guessed at.
 QString SourceText(const QByteArray& source);
 
+// Only the check of SourceText, for a reader that takes the bytes as they
+// are (the XML reader decodes them itself): no copy of the whole source.
+void CheckUtf8Source(const QByteArray& source);
+
 // Tidies an HTML text of a source into the safe subset; every tag or
 // attribute taken out is noted.
 RichText SafeText(RichText text, int question, int line, std::vector<ConversionNote>& notes);

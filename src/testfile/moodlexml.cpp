@@ -1,5 +1,6 @@
 #include "testfile/moodlexml.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -65,7 +66,14 @@ struct Element {
 
 class XmlSource {
 public:
-    explicit XmlSource(const QByteArray& bytes) : reader_(bytes) {}
+    // Read through a device, the reader decodes the source a block at a time;
+    // given the bytes, it would decode them whole into UTF-16 at once.
+    explicit XmlSource(const QByteArray& bytes)
+    {
+        buffer_.setData(bytes);
+        buffer_.open(QIODevice::ReadOnly);
+        reader_.setDevice(&buffer_);
+    }
 
     [[noreturn]] void Fail(const QString& why) const
     {
@@ -142,6 +150,7 @@ private:
             Fail(QStringLiteral("не XML: %1").arg(reader_.errorString()));
     }
 
+    QBuffer buffer_;
     QXmlStreamReader reader_;
 };
 
@@ -586,7 +595,7 @@ private:
 
 Imported ImportMoodleXml(const QByteArray& source, const QString& title)
 {
-    SourceText(source); // refuses a source that is not UTF-8, with its line
+    CheckUtf8Source(source); // refuses a source that is not UTF-8, with its line
     static const QRegularExpression declaration(
         QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']+)"));
     const QRegularExpressionMatch match = declaration.match(QString::fromUtf8(source.left(200)));
