@@ -34,7 +34,7 @@
 
 #include "arguments.h"
 #include "jpegsamples.h"
-#include "reading/testfiles.h"
+#include "testfile/testfiles.h"
 #include "stats.h"
 #include "timing.h"
 
