@@ -8,14 +8,15 @@
 // three answer pictures, and a synchronous repaint of the window, whose first
 // paint of each picture hands its decoding to the helper thread: the figure
 // is the window thread's share.
-// BM_LoadPictureHeader: JpegPicture::LoadFromFile("1121.jpg").
+// BM_LoadPictureHeader: LoadPictureFile("1121.jpg").
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <exception>
 
 #include "Unit3.h"
-#include "picture/jpegpicture.h"
+#include "core/picture/jpegpicture.h"
+#include "reading/picturefile.h"
 #include "quizdriver.h"
 #include "workdir.h"
 
@@ -50,7 +51,7 @@ void BM_LoadPictureHeader(benchmark::State& state)
 {
     try {
         for (auto _ : state)
-            benchmark::DoNotOptimize(JpegPicture::LoadFromFile("1121.jpg"));
+            benchmark::DoNotOptimize(LoadPictureFile("1121.jpg"));
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
@@ -65,7 +66,7 @@ int main(int argc, char* argv[])
         return 1;
     try {
         const auto qt = StartOffscreenQt(argc, argv);
-        const PictureWorkingDirectory workdir(QUIZ_PICTURES_DIR);
+        const PictureWorkingDirectory workdir(ZACHET_PICTURES_DIR);
         workdir.ReportStandIns("bench_form3");
         QuizSession quiz;
         quiz.ChooseTest(11);

@@ -39,9 +39,9 @@
 #include "arguments.h"
 #include "delivery.h"
 #include "procstatus.h"
-#include "resultlog/logentry.h"
-#include "resultsproxy.h"
-#include "resultswindow.h"
+#include "core/resultlog/logentry.h"
+#include "results/resultsproxy.h"
+#include "results/resultswindow.h"
 #include "stats.h"
 #include "timing.h"
 

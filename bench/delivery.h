@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "classfolder/deliveryname.h"
-#include "readonlyfile.h"
+#include "saving/deliveryname.h"
+#include "platform/readonlyfile.h"
 
 inline std::string BenchDeliveryName(int i, int testCode)
 {

@@ -12,7 +12,7 @@
 
 #include "Unit3.h"
 #include "barewindow.h"
-#include "bank/questionbank.h"
+#include "core/bank/questionbank.h"
 #include "plainforms.h"
 #include "procstatus.h"
 #include "quizdriver.h"
@@ -39,7 +39,7 @@ void TakeAllTests(PaintCounter& imagePaints)
 int MeasureQuiz(int& argc, char* argv[])
 {
     const auto qt = StartOffscreenQt(argc, argv);
-    const PictureWorkingDirectory workdir(QUIZ_PICTURES_DIR);
+    const PictureWorkingDirectory workdir(ZACHET_PICTURES_DIR);
     workdir.ReportStandIns("peak_memory");
     PaintCounter imagePaints;
     TakeAllTests(imagePaints);
@@ -56,7 +56,7 @@ int MeasurePlain(int& argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const PlainForms forms = LoadPlainForms(QStringLiteral(QUIZ_LAYOUTS_DIR));
+    const PlainForms forms = LoadPlainForms(QStringLiteral(ZACHET_LAYOUTS_DIR));
     PaintCounter paints;
     for (QWidget* window : {forms.welcome.get(), forms.selection.get(), forms.run.get()}) {
         paints.Watch(window);

@@ -38,11 +38,12 @@
 #include <string>
 #include <vector>
 
-#include "image.h"
+#include "vcl/image.h"
 #include "jpegsamples.h"
 #include "stats.h"
-#include "picture/jpegdecoder.h"
-#include "picture/jpegpicture.h"
+#include "core/picture/jpegdecoder.h"
+#include "core/picture/jpegpicture.h"
+#include "reading/picturefile.h"
 #include "procstatus.h"
 
 extern char** environ;
@@ -161,7 +162,7 @@ int Worst(const std::string& file, const JpegPart& part, int rounds)
     JpegPicture::Decoded decoded;
     for (int round = 0; round < rounds; ++round) {
         const double start = CpuMs();
-        picture.emplace(JpegPicture::LoadFromFile(file));
+        picture.emplace(LoadPictureFile(file));
         decoded = picture->decode(nullptr, part);
         cpu.push_back(CpuMs() - start);
     }
@@ -231,7 +232,7 @@ int Ratio(const fs::path& file, int runs, int scale)
     for (int i = 0; i < runs; ++i) {
         const double start = CpuMs();
         const JpegPicture::Decoded decoded =
-            JpegPicture::LoadFromFile(file.string()).decode(nullptr, {scale});
+            LoadPictureFile(file.string()).decode(nullptr, {scale});
         const double own = CpuMs() - start;
         const double djpeg = DjpegCpuMs(file, scale);
         if (!decoded.error.empty() || djpeg <= 0) {

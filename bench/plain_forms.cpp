@@ -7,7 +7,7 @@
 #include <exception>
 
 #include "plainforms.h"
-#include "startup.h"
+#include "startup/startup.h"
 
 int main(int argc, char* argv[])
 {
@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("plain_forms"));
     SetDesktopIdentity(QStringLiteral("ru.zachet.Quiz"));
     try {
-        const PlainForms forms = LoadPlainForms(QStringLiteral(QUIZ_LAYOUTS_DIR));
+        const PlainForms forms = LoadPlainForms(QStringLiteral(ZACHET_LAYOUTS_DIR));
         forms.welcome->show();
         return QApplication::exec();
     } catch (const std::exception& error) {

@@ -26,12 +26,12 @@
 #include <vector>
 
 #include "arguments.h"
-#include "bank/questionbank.h"
+#include "core/bank/questionbank.h"
 #include "delivery.h"
 #include "procstatus.h"
-#include "questionview.h"
-#include "resultlog/logentry.h"
-#include "results/resultsource.h"
+#include "results/questionview.h"
+#include "core/resultlog/logentry.h"
+#include "reading/resultsource.h"
 #include "stats.h"
 #include "timing.h"
 

@@ -7,8 +7,8 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "application.h"
-#include "platform.h"
+#include "vcl/application.h"
+#include "platform/platform.h"
 #include "quizwindows.h"
 
 namespace {

@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "arguments.h"
-#include "resultlog/logentry.h"
-#include "results/resultsource.h"
-#include "resultswindow.h"
+#include "core/resultlog/logentry.h"
+#include "reading/resultsource.h"
+#include "results/resultswindow.h"
 #include "stats.h"
 #include "timing.h"
 

@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "arguments.h"
-#include "classroom.h"
-#include "errors.h"
-#include "platform.h"
-#include "resultlog/appenderrors.h"
-#include "resultlog/logentry.h"
+#include "saving/classfolder.h"
+#include "base/errors.h"
+#include "platform/platform.h"
+#include "base/appenderrors.h"
+#include "core/resultlog/logentry.h"
 #include "stats.h"
 
 namespace fs = std::filesystem;

@@ -349,7 +349,7 @@ struct ProfileDir {
 
 void Run(const Options& options)
 {
-    const std::vector<Program> programs{{"Project1", QUIZ_PROGRAM},
+    const std::vector<Program> programs{{"Project1", ZACHET_PROGRAM},
                                         {"plain_forms", PLAIN_FORMS_PROGRAM},
                                         {"bare_window", BARE_PROGRAM},
                                         {"bare_text_window", BARE_TEXT_PROGRAM}};

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "bank/questionbank.h"
+#include "core/bank/questionbank.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "resultlog/logreader.h"
+#include "core/resultlog/logreader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

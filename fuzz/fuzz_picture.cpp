@@ -1,9 +1,9 @@
 // libFuzzer target: arbitrary bytes through the picture loader and decoder.
 // Neither may crash, hang or take unbounded memory; refusing the bytes is an
 // EInvalidGraphic, and a decode must keep its own promises.
-#include "errors.h"
-#include "picture/jpegdecoder.h"
-#include "picture/jpegpicture.h"
+#include "base/errors.h"
+#include "core/picture/jpegdecoder.h"
+#include "core/picture/jpegpicture.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,6 +14,8 @@ jobs="$(nproc)"
 
 # Every tracked C and C++ source in the one style of .clang-format.
 bash scripts/check-format.sh
+# No source includes a header from a layer above its own.
+bash scripts/check-layers.sh
 
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs"

@@ -7,11 +7,11 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
-#include "application.h"
-#include "classroom.h"
-#include "commandline.h"
-#include "platform.h"
-#include "startup.h"
+#include "vcl/application.h"
+#include "saving/classfolder.h"
+#include "startup/commandline.h"
+#include "platform/platform.h"
+#include "startup/startup.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The welcome window, the program's main window.
-#include "form.h"
+#include "vcl/form.h"
 #include "ui_Unit1.h"
 
 class TForm1 : public TForm, public Ui::TForm1 {

@@ -4,9 +4,9 @@
 
 #include "Unit1.h"
 #include "Unit3.h"
-#include "application.h"
-#include "bank/questionbank.h"
-#include "convert/conversions.h"
+#include "vcl/application.h"
+#include "core/bank/questionbank.h"
+#include "core/convert/conversions.h"
 
 objekt person;
 test activetest;

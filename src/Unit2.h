@@ -1,7 +1,7 @@
 #pragma once
 // The test-taker and the chosen test, and the test selection window.
-#include "form.h"
-#include "records.h"
+#include "vcl/form.h"
+#include "core/records.h"
 #include "ui_Unit2.h"
 
 extern objekt person;

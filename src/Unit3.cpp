@@ -3,12 +3,12 @@
 #include <tuple>
 
 #include "Unit2.h"
-#include "application.h"
-#include "bank/picturedescriptions.h"
-#include "bank/scoring.h"
-#include "classroom.h"
-#include "platform.h"
-#include "resultlog/logentry.h"
+#include "vcl/application.h"
+#include "core/bank/picturedescriptions.h"
+#include "core/bank/scoring.h"
+#include "saving/classfolder.h"
+#include "platform/platform.h"
+#include "core/resultlog/logentry.h"
 
 std::int32_t qnum = 0;
 std::int32_t seconds = 0;

@@ -2,10 +2,11 @@
 // The test run window, its run counters and the result log writer.
 #include <cstdint>
 
-#include "form.h"
-#include "records.h"
-#include "runrecord/runjournal.h"
-#include "timer.h"
+#include "base/workingfolder.h"
+#include "vcl/form.h"
+#include "core/records.h"
+#include "core/runrecord/runjournal.h"
+#include "vcl/timer.h"
 #include "ui_Unit3.h"
 
 extern std::int32_t qnum;
@@ -14,9 +15,6 @@ extern std::int32_t rightcount;
 extern std::int32_t wrongcount;
 extern std::int32_t reply;
 extern std::int32_t percent;
-
-// The result log, in the working directory.
-inline constexpr const char* kResultLogFile = "rezultat.txt";
 
 class TForm3 : public TForm, public Ui::TForm3 {
     Q_OBJECT

@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "errors.h"
-#include "platform.h"
+#include "base/errors.h"
+#include "platform/platform.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // picturegen: draws the quiz's pictures and writes them as JPEG files into
 // the folder named on the command line.
-#include "bank/picturedescriptions.h"
-#include "bank/questionbank.h"
+#include "core/bank/picturedescriptions.h"
+#include "core/bank/questionbank.h"
 #include "catalogue.h"
 #include "jpegwriter.h"
 

@@ -1,6 +1,6 @@
-#include "fileerrors.h"
+#include "core/fileerrors.h"
 
-#include "systemerrors.h"
+#include "base/systemerrors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 void UseProgramLanguageWhereNoneIsSet()
 {

@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "platform/platform.h"
 
 // Windows always has a user locale; it is kept.
 void UseProgramLanguageWhereNoneIsSet() {}

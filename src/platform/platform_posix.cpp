@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <fcntl.h>
 #include <fontconfig/fontconfig.h>
@@ -17,9 +17,9 @@
 #include <mutex>
 #include <system_error>
 
-#include "errors.h"
-#include "resultlog/appenderrors.h"
-#include "systemerrors.h"
+#include "base/errors.h"
+#include "base/appenderrors.h"
+#include "base/systemerrors.h"
 
 void PlatformInit()
 {

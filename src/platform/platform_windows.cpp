@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "platform/platform.h"
 
 #ifndef NOMINMAX // the compiler may have set it already
 #define NOMINMAX
@@ -13,9 +13,9 @@
 #include <mutex>
 #include <string>
 
-#include "errors.h"
-#include "resultlog/appenderrors.h"
-#include "windowserrors.h"
+#include "base/errors.h"
+#include "base/appenderrors.h"
+#include "platform/windowserrors.h"
 
 void PlatformInit()
 {

@@ -1,4 +1,4 @@
-#include "readonlyfile.h"
+#include "platform/readonlyfile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "readonlyfile.h"
+#include "platform/readonlyfile.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX

@@ -1,4 +1,4 @@
-#include "windowserrors.h"
+#include "platform/windowserrors.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <iterator>
 
-#include "systemerrors.h"
+#include "base/systemerrors.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "exportfolder.h"
+#include "results/exportfolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "commandline.h"
-#include "platform.h"
-#include "resultswindow.h"
-#include "startup.h"
+#include "startup/commandline.h"
+#include "platform/platform.h"
+#include "results/resultswindow.h"
+#include "startup/startup.h"
 
 namespace {
 

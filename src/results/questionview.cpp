@@ -1,4 +1,4 @@
-#include "questionview.h"
+#include "results/questionview.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -23,13 +23,13 @@
 #include <cerrno>
 #include <set>
 
-#include "bank/questionbank.h"
-#include "exportfolder.h"
-#include "fileerrors.h"
-#include "results/columns.h"
-#include "results/csvexport.h"
-#include "results/report.h"
-#include "results/resultsource.h"
+#include "core/bank/questionbank.h"
+#include "results/exportfolder.h"
+#include "core/fileerrors.h"
+#include "core/classresults/columns.h"
+#include "core/classresults/csvexport.h"
+#include "core/classresults/report.h"
+#include "reading/resultsource.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "results/questiontable.h"
+#include "core/classresults/questiontable.h"
 
 class QComboBox;
 class QLabel;

@@ -1,4 +1,4 @@
-#include "resultsmodel.h"
+#include "results/resultsmodel.h"
 
 #include <algorithm>
 #include <tuple>

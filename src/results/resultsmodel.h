@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "results/columns.h"
+#include "core/classresults/columns.h"
 
 class ResultsTableModel : public QAbstractTableModel {
     Q_OBJECT

@@ -1,6 +1,6 @@
-#include "resultsproxy.h"
+#include "results/resultsproxy.h"
 
-#include "resultsmodel.h"
+#include "results/resultsmodel.h"
 
 ResultsProxyModel::ResultsProxyModel(QObject* parent)
     : QSortFilterProxyModel(parent), collator_(EntryCollator(QLocale()))

@@ -6,7 +6,7 @@
 #include <QCollator>
 #include <QSortFilterProxyModel>
 
-#include "results/columns.h"
+#include "core/classresults/columns.h"
 
 class ResultsTableModel;
 

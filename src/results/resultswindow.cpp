@@ -1,4 +1,4 @@
-#include "resultswindow.h"
+#include "results/resultswindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,18 +38,18 @@
 #include <cerrno>
 #include <utility>
 
-#include "commandline.h"
-#include "fileerrors.h"
-#include "convert/formatsettings.h"
-#include "results/csvexport.h"
-#include "results/report.h"
-#include "results/runmatch.h"
-#include "exportfolder.h"
-#include "questionview.h"
-#include "resultsmodel.h"
-#include "resultsproxy.h"
-#include "scorechart.h"
-#include "sourcewatcher.h"
+#include "startup/commandline.h"
+#include "core/fileerrors.h"
+#include "core/convert/formatsettings.h"
+#include "core/classresults/csvexport.h"
+#include "core/classresults/report.h"
+#include "reading/runmatch.h"
+#include "results/exportfolder.h"
+#include "results/questionview.h"
+#include "results/resultsmodel.h"
+#include "results/resultsproxy.h"
+#include "results/scorechart.h"
+#include "results/sourcewatcher.h"
 
 namespace {
 

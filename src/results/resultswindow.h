@@ -14,8 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "results/columns.h"
-#include "results/resultsource.h"
+#include "core/classresults/columns.h"
+#include "reading/resultsource.h"
 
 class QCheckBox;
 class QDateEdit;

@@ -1,4 +1,4 @@
-#include "scorechart.h"
+#include "results/scorechart.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

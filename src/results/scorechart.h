@@ -2,7 +2,7 @@
 // The distribution of the scores shown: ten bars of 10 % each.
 #include <QChartView>
 
-#include "results/statistics.h"
+#include "core/classresults/statistics.h"
 
 class QBarSet;
 class QValueAxis;

@@ -1,11 +1,11 @@
-#include "sourcewatcher.h"
+#include "results/sourcewatcher.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
 
-#include "readonlyfile.h"
-#include "results/classfolderreader.h"
+#include "platform/readonlyfile.h"
+#include "reading/classfolderreader.h"
 
 #include <functional>
 

@@ -1,9 +1,10 @@
-#include "commandline.h"
+#include "startup/commandline.h"
 
 #include <QDir>
 #include <cstdio>
 
-#include "classfolder/classfoldersetting.h"
+#include "base/workingfolder.h"
+#include "saving/classfoldersetting.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ QString DefaultSource(const QProcessEnvironment& environment)
     if (!classFolder.isEmpty()) {
         return classFolder;
     }
-    return QDir(WorkingFolder(environment)).filePath(QStringLiteral("rezultat.txt"));
+    return QDir(WorkingFolder(environment)).filePath(QLatin1String(kResultLogFile));
 }
 
 QString ClassroomSettingsPath(const QString& programFolder, const QString& fromProgram)

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QTranslator>
 
-#include "startup.h"
+#include "startup/startup.h"
 
 // The icon comes from the program's own pixels: a theme lookup parses the
 // whole hicolor index, and an SVG would load the SVG plug-in, which together

@@ -2,8 +2,8 @@
 
 #include <QtEndian>
 
-#include "errors.h"
-#include "picture/jpegpicture.h"
+#include "base/errors.h"
+#include "core/picture/jpegpicture.h"
 #include "testfile/testfileerror.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include <cerrno>
 
-#include "errors.h"
-#include "fileerrors.h"
-#include "platform.h"
-#include "readonlyfile.h"
+#include "base/errors.h"
+#include "core/fileerrors.h"
+#include "platform/platform.h"
+#include "platform/readonlyfile.h"
 #include "testfile/testcontainer.h"
 #include "testfile/testfileerror.h"
 

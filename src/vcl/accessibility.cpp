@@ -1,9 +1,9 @@
-#include "accessibility.h"
+#include "vcl/accessibility.h"
 
 #include <QAccessibleWidget>
 
-#include "form.h"
-#include "image.h"
+#include "vcl/form.h"
+#include "vcl/image.h"
 
 namespace {
 QAccessibleInterface* RoleOf(const QString&, QObject* object)

@@ -1,4 +1,4 @@
-#include "application.h"
+#include "vcl/application.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <algorithm>
 
-#include "accessibility.h"
-#include "form.h"
+#include "vcl/accessibility.h"
+#include "vcl/form.h"
 
 TApplication* Application = nullptr;
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "convert/formatsettings.h"
+#include "core/convert/formatsettings.h"
 
 class TForm;
 

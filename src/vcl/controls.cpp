@@ -1,4 +1,4 @@
-#include "controls.h"
+#include "vcl/controls.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -7,8 +7,8 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "application.h"
-#include "label.h"
+#include "vcl/application.h"
+#include "vcl/label.h"
 
 TButton::TButton(QWidget* parent) : QPushButton(parent)
 {

@@ -1,4 +1,4 @@
-#include "form.h"
+#include "vcl/form.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -8,9 +8,9 @@
 #include <QVariant>
 #include <QWindowStateChangeEvent>
 
-#include "application.h"
-#include "image.h"
-#include "label.h"
+#include "vcl/application.h"
+#include "vcl/image.h"
+#include "vcl/label.h"
 
 namespace {
 // Every role set, so nothing of the desktop's palette shows through. The

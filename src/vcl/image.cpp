@@ -1,4 +1,6 @@
-#include "image.h"
+#include "vcl/image.h"
+
+#include "reading/picturefile.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -6,7 +8,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "application.h"
+#include "vcl/application.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ void TImage::setStretch(bool on)
 
 void TImage::LoadFromFile(const QString& fileName)
 {
-    JpegPicture loaded = JpegPicture::LoadFromFile(fileName.toStdString());
+    JpegPicture loaded = LoadPictureFile(fileName.toStdString());
     ForgetPixels();
     picture_ = std::move(loaded);
     faultReported_ = false;

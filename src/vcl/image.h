@@ -12,8 +12,8 @@
 #include <memory>
 #include <optional>
 
-#include "picture/jpegdecoder.h"
-#include "picture/jpegpicture.h"
+#include "core/picture/jpegdecoder.h"
+#include "core/picture/jpegpicture.h"
 
 class TImage : public QWidget {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "label.h"
+#include "vcl/label.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "image.h"
+#include "vcl/image.h"
 
 QString StripAccelChars(const QString& caption)
 {

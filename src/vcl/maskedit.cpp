@@ -1,4 +1,4 @@
-#include "maskedit.h"
+#include "vcl/maskedit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -6,7 +6,7 @@
 #include <QStringView>
 #include <stdexcept>
 
-#include "application.h"
+#include "vcl/application.h"
 
 namespace {
 std::u32string ToU32(const QString& text)

@@ -4,7 +4,7 @@
 // pastes, shows their text, and checks the year when the focus leaves.
 #include <QLineEdit>
 
-#include "convert/datemask.h"
+#include "core/convert/datemask.h"
 
 class TMaskEdit : public QLineEdit {
     Q_OBJECT

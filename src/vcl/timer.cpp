@@ -1,7 +1,7 @@
-#include "timer.h"
+#include "vcl/timer.h"
 
-#include "application.h"
-#include "errors.h"
+#include "vcl/application.h"
+#include "base/errors.h"
 
 TTimer::TTimer(QObject* parent) : QObject(parent)
 {

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "classfolder/deliveryname.h"
-#include "resultlog/logentry.h"
+#include "saving/deliveryname.h"
+#include "core/resultlog/logentry.h"
 
 int main(int argc, char* argv[])
 {

@@ -16,7 +16,7 @@ done
 
 steps="$E2E_WORK/share-steps"
 start_program ZACHET_CLASS_FOLDER="$class" LD_PRELOAD="$SAVE_SHIM" \
-    QUIZ_KILL_DIR="$class" QUIZ_HANG_AT=1 QUIZ_KILL_LOG="$steps"
+    ZACHET_KILL_DIR="$class" ZACHET_HANG_AT=1 ZACHET_KILL_LOG="$steps"
 wait_until "$WAIT_TIMEOUT" "the delivery to reach the share" test -s "$steps"
 selection=$(open_selection)
 click "$selection" "${FORM2_EXIT[@]}"

@@ -19,6 +19,6 @@ diff <(tar -tJf "${tarballs[0]}" | grep -v '/$' | sed "s|^$prefix||" | LC_ALL=C 
 
 tar -xJf "${tarballs[0]}" -C "$work"
 [[ -f $work/$prefix/LICENSE && -f $work/$prefix/packaging/debian/copyright ]] || fail "licence files missing"
-cmake -S "$work/$prefix" -B "$work/build" -DQUIZ_BUILD_TESTS=OFF >/dev/null ||
+cmake -S "$work/$prefix" -B "$work/build" -DZACHET_BUILD_TESTS=OFF >/dev/null ||
   fail "the unpacked tarball does not configure"
 echo "source tarball ok"

@@ -1,13 +1,13 @@
 // The command line of the quiz (through its launcher) and of the results
 // program: one wording of --help and --version, mistakes named, and the
 // places the programs look by default.
-#include "commandline.h"
+#include "startup/commandline.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 
-#include "classfolder/classfoldersetting.h"
+#include "saving/classfoldersetting.h"
 #include "qtfolder.h"
 
 namespace {

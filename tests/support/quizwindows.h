@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "application.h"
+#include "vcl/application.h"
 
 // The application object and Form1, Form2 and Form3, hidden. Every error a
 // handler reports goes into `errors` instead of a message box, which would

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "errors.h"
-#include "platform.h"
+#include "base/errors.h"
+#include "platform/platform.h"
 #include "windowsentry.h"
 
 namespace {

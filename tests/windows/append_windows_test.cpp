@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "files.h"
-#include "classfolder/deliveryname.h"
-#include "classroom.h"
-#include "errors.h"
-#include "platform.h"
-#include "resultlog/appenderrors.h"
+#include "saving/deliveryname.h"
+#include "saving/classfolder.h"
+#include "base/errors.h"
+#include "platform/platform.h"
+#include "base/appenderrors.h"
 #include "windowsentry.h"
 
 namespace fs = std::filesystem;

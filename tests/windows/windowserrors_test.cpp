@@ -1,6 +1,6 @@
 // Windows' error codes read in Russian, as the POSIX error numbers do, and
 // a code without a text of its own is named.
-#include "windowserrors.h"
+#include "platform/windowserrors.h"
 
 #include <windows.h>
 

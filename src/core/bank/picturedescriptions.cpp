@@ -1,4 +1,4 @@
-#include "bank/picturedescriptions.h"
+#include "core/bank/picturedescriptions.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "bank/questionbank.h"
+#include "core/bank/questionbank.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "records.h"
+#include "core/records.h"
 
 // True for 11, 12, 13, 21, 22, 23, 31, 32 and 33.
 bool IsTestCode(int code);

@@ -1,4 +1,4 @@
-#include "scoring.h"
+#include "core/bank/scoring.h"
 
 bool IsFinalLevel(int code) { return code == 13 || code == 23 || code == 33; }
 

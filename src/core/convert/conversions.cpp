@@ -1,4 +1,4 @@
-#include "convert/conversions.h"
+#include "core/convert/conversions.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringDecoder>
 
-#include "errors.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "records.h"
+#include "core/records.h"
 
 // Leading spaces are skipped; then either an optional '+' or '-' and decimal
 // digits, or a hexadecimal number introduced by "$", "x", "X", "0x" or "0X"

@@ -1,4 +1,4 @@
-#include "convert/datemask.h"
+#include "core/convert/datemask.h"
 
 #include <algorithm>
 #include <array>

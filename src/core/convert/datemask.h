@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/conversions.h"
+#include "core/convert/conversions.h"
 
 class DateMaskRules {
 public:

@@ -1,8 +1,8 @@
-#include "convert/formatsettings.h"
+#include "core/convert/formatsettings.h"
 
 #include <QDate>
 
-#include "convert/conversions.h"
+#include "core/convert/conversions.h"
 
 namespace {
 // The first character of the format that is not part of a field or a quote.

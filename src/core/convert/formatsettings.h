@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QString>
 
-#include "records.h"
+#include "core/records.h"
 
 struct FormatSettings {
     QLocale locale = QLocale::c();

@@ -1,4 +1,4 @@
-#include "picture/jpegdecoder.h"
+#include "core/picture/jpegdecoder.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -10,7 +10,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "picture/jpegmessages.h"
+#include "core/picture/jpegmessages.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // libjpeg decompression of a picture read piece by piece from its source,
 // with every libjpeg error turned into a returned Russian message: nothing
 // here throws, prints or ends the process.
-#include "picture/bytesource.h"
-#include "picture/jpegpicture.h"
+#include "core/picture/bytesource.h"
+#include "core/picture/jpegpicture.h"
 
 #include <atomic>
 #include <cstddef>
@@ -28,7 +28,7 @@ inline constexpr long kMaxJpegMemory = kMaxJpegDecodeBytes + 8L * 1024 * 1024;
 // fuzzer's build, several times slower under its sanitizers, counts down
 // from half of it, so its one-second time-out still catches any work the
 // count misses.
-#ifdef QUIZ_FUZZ_CAPS
+#ifdef ZACHET_FUZZ_CAPS
 inline constexpr long long kMaxJpegBlockVisits = 1'000'000;
 #else
 inline constexpr long long kMaxJpegBlockVisits = 2'000'000;

@@ -1,4 +1,4 @@
-#include "picture/jpegmessages.h"
+#include "core/picture/jpegmessages.h"
 
 #include <algorithm>
 #include <cstdio>

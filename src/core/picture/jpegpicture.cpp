@@ -1,9 +1,9 @@
-#include "picture/jpegpicture.h"
+#include "core/picture/jpegpicture.h"
 
-#include "errors.h"
-#include "picture/bytesource.h"
-#include "picture/jpegdecoder.h"
-#include "picture/picturetext.h"
+#include "base/errors.h"
+#include "core/picture/bytesource.h"
+#include "core/picture/jpegdecoder.h"
+#include "core/picture/picturetext.h"
 
 #include <utility>
 

@@ -23,7 +23,7 @@ PictureKind PictureKindFromFileName(std::string_view fileName);
 // from a twelfth of the points, so that any work the caps fail to bound
 // still shows as a time-out of one second.
 inline constexpr int kMaxPictureSide = 8192;
-#ifdef QUIZ_FUZZ_CAPS
+#ifdef ZACHET_FUZZ_CAPS
 inline constexpr long long kMaxPicturePixels = 2'000'000;
 #else
 inline constexpr long long kMaxPicturePixels = 24'000'000;
@@ -46,15 +46,8 @@ struct JpegPart {
 
 class JpegPicture {
 public:
-    // Loads a picture file named relative to the working directory (UTF-8
-    // name). The file is opened once and stays open for the decode; only the
-    // header is read now, and it gives the size. Throws EInvalidGraphic for a
-    // kind other than JPEG (before the file is opened), a file over
-    // kMaxPictureFileBytes, an invalid header or a header over the size
-    // limits; EFOpenError for a missing or unreadable file (or one that is
-    // not a regular file). A zero-length file is an empty picture.
-    static JpegPicture LoadFromFile(const std::string& fileName);
-    // The same checks on bytes already in memory; `name` is used in messages.
+    // Checks the header of bytes already in memory (see LoadPictureFile in
+    // reading/picturefile.h for a file); `name` is used in messages.
     static JpegPicture FromBytes(std::string name, std::vector<unsigned char> bytes);
     // The same checks on any source of bytes.
     static JpegPicture FromSource(std::string name, std::shared_ptr<const ByteSource> source);

@@ -1,6 +1,6 @@
-#include "resultlog/cp1251.h"
+#include "core/resultlog/cp1251.h"
 
-#include "convert/conversions.h"
+#include "core/convert/conversions.h"
 
 #include <array>
 #include <cstddef>

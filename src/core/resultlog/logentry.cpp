@@ -1,6 +1,6 @@
-#include "resultlog/logentry.h"
+#include "core/resultlog/logentry.h"
 
-#include "resultlog/cp1251.h"
+#include "core/resultlog/cp1251.h"
 
 namespace {
 constexpr const char* kLineEnd = "\r\n";

@@ -1,4 +1,4 @@
-#include "resultlog/logreader.h"
+#include "core/resultlog/logreader.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <tuple>
 
-#include "resultlog/cp1251.h"
+#include "core/resultlog/cp1251.h"
 
 namespace {
 

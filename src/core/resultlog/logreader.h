@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/conversions.h"
-#include "records.h"
+#include "core/convert/conversions.h"
+#include "core/records.h"
 
 // How the date line is read: the short date format of the current locale.
 struct DateReading {

@@ -1,12 +1,12 @@
-#include "runrecord/questionstatistics.h"
+#include "core/runrecord/questionstatistics.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <cmath>
 
-#include "bank/questionbank.h"
-#include "records.h"
+#include "core/bank/questionbank.h"
+#include "core/records.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "runrecord/runrecord.h"
+#include "core/runrecord/runrecord.h"
 
 // One saved entry with its record, as the caller found them.
 struct RecordedAttempt {

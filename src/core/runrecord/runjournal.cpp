@@ -1,4 +1,4 @@
-#include "runrecord/runjournal.h"
+#include "core/runrecord/runjournal.h"
 
 #include <array>
 

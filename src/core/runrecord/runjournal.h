@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "records.h"
-#include "runrecord/runrecord.h"
+#include "core/records.h"
+#include "core/runrecord/runrecord.h"
 
 class RunJournal {
 public:

@@ -1,4 +1,4 @@
-#include "runrecord/runrecord.h"
+#include "core/runrecord/runrecord.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include "bank/questionbank.h"
+#include "core/bank/questionbank.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runrecord/runrecordfiles.h"
+#include "base/workingfolder.h"
 
 inline constexpr const char* kRunRecordFormat = "zachet-run/1";
 

@@ -1,6 +1,7 @@
-#include "bank/picturedescriptions.h"
-#include "bank/questionbank.h"
-#include "picture/jpegpicture.h"
+#include "core/bank/picturedescriptions.h"
+#include "core/bank/questionbank.h"
+#include "core/picture/jpegpicture.h"
+#include "reading/picturefile.h"
 
 #include <gtest/gtest.h>
 
@@ -189,7 +190,7 @@ std::set<std::string> PictureNames()
 
 std::set<std::string> ListedPictures()
 {
-    std::ifstream list(QUIZ_PICTURES_DIR "/pictures.txt");
+    std::ifstream list(ZACHET_PICTURES_DIR "/pictures.txt");
     std::set<std::string> names;
     for (std::string name; std::getline(list, name);)
         names.insert(name);
@@ -324,7 +325,7 @@ TEST(QuestionBank, UnknownCodeThrowsAndChangesNothing)
 // that decodes whole.
 TEST(QuestionBank, ShippedPicturesAreTheNamedOnesAndDecode)
 {
-    const std::filesystem::path folder = QUIZ_PICTURES_DIR;
+    const std::filesystem::path folder = ZACHET_PICTURES_DIR;
     std::set<std::string> shipped;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         if (entry.path().extension() == ".jpg")
@@ -332,7 +333,7 @@ TEST(QuestionBank, ShippedPicturesAreTheNamedOnesAndDecode)
     EXPECT_EQ(shipped, PictureNames());
     for (const std::string& name : shipped) {
         SCOPED_TRACE(name);
-        const JpegPicture picture = JpegPicture::LoadFromFile((folder / name).string());
+        const JpegPicture picture = LoadPictureFile((folder / name).string());
         EXPECT_GT(picture.width(), 0);
         EXPECT_GT(picture.height(), 0);
         const JpegPicture::Decoded decoded = picture.decode();

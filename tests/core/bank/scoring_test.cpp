@@ -1,4 +1,4 @@
-#include "bank/scoring.h"
+#include "core/bank/scoring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "convert/conversions.h"
+#include "core/convert/conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "errors.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "convert/datemask.h"
+#include "core/convert/datemask.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "convert/conversions.h"
-#include "errors.h"
+#include "core/convert/conversions.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The work a picture may cost to decode is bounded, not only its scans.
 #include "jpegsamples.h"
-#include "picture/jpegdecoder.h"
-#include "picture/jpegpicture.h"
+#include "core/picture/jpegdecoder.h"
+#include "core/picture/jpegpicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "jpegsamples.h"
-#include "picture/jpegpicture.h"
+#include "core/picture/jpegpicture.h"
 
 #include <gtest/gtest.h>
 

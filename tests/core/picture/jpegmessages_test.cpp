@@ -1,9 +1,9 @@
 // Every picture report is Russian: libjpeg's message codes map to our texts.
-#include "errors.h"
+#include "base/errors.h"
 #include "jpegsamples.h"
 #include "thrownmessage.h"
-#include "picture/jpegmessages.h"
-#include "picture/jpegpicture.h"
+#include "core/picture/jpegmessages.h"
+#include "core/picture/jpegpicture.h"
 
 #include <gtest/gtest.h>
 

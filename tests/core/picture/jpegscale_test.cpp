@@ -1,9 +1,9 @@
 // Decoding at the size a picture is shown: the scale that still covers the
 // box, and what libjpeg makes at it.
 #include "jpegsamples.h"
-#include "picture/bytesource.h"
-#include "picture/jpegdecoder.h"
-#include "picture/jpegpicture.h"
+#include "core/picture/bytesource.h"
+#include "core/picture/jpegdecoder.h"
+#include "core/picture/jpegpicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "errors.h"
+#include "base/errors.h"
 #include "jpegsamples.h"
 #include "thrownmessage.h"
-#include "picture/jpegpicture.h"
+#include "core/picture/jpegpicture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "convert/conversions.h"
-#include "resultlog/cp1251.h"
+#include "core/convert/conversions.h"
+#include "core/resultlog/cp1251.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "resultlog/cp1251.h"
-#include "resultlog/logentry.h"
+#include "core/resultlog/cp1251.h"
+#include "core/resultlog/logentry.h"
 
 namespace {
 

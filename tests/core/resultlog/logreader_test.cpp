@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "convert/conversions.h"
-#include "resultlog/cp1251.h"
-#include "resultlog/logentry.h"
-#include "resultlog/logreader.h"
+#include "core/convert/conversions.h"
+#include "core/resultlog/cp1251.h"
+#include "core/resultlog/logentry.h"
+#include "core/resultlog/logreader.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "bank/questionbank.h"
-#include "runrecord/questionstatistics.h"
+#include "core/bank/questionbank.h"
+#include "core/runrecord/questionstatistics.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // its saves.
 #include <gtest/gtest.h>
 
-#include "bank/questionbank.h"
-#include "runrecord/runjournal.h"
+#include "core/bank/questionbank.h"
+#include "core/runrecord/runjournal.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "qtfolder.h"
-#include "resultlog/logentry.h"
-#include "resultlog/logreader.h"
-#include "bank/questionbank.h"
-#include "results/classfolderreader.h"
-#include "runrecord/runrecord.h"
+#include "core/resultlog/logentry.h"
+#include "core/resultlog/logreader.h"
+#include "core/bank/questionbank.h"
+#include "reading/classfolderreader.h"
+#include "core/runrecord/runrecord.h"
 
 namespace {
 

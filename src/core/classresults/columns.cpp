@@ -1,0 +1,227 @@
+#include "core/classresults/columns.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+#include "core/convert/conversions.h"
+
+namespace {
+
+template <typename T>
+int Order(const T& a, const T& b)
+{
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+int CompareDates(const ResultEntry& a, const ResultEntry& b, const QCollator& collator)
+{
+    if (a.date && b.date)
+        return Order(*a.date, *b.date);
+    if (a.date || b.date)
+        return a.date ? -1 : 1;
+    return collator.compare(a.dateText, b.dateText);
+}
+
+// Each entry's place in the order of its key, equal keys in the entries'
+// own order.
+template <typename KeyOf>
+std::vector<int> RanksBy(const std::vector<ResultEntry>& entries, KeyOf keyOf)
+{
+    using Key = decltype(keyOf(entries.front()));
+    std::vector<Key> keys;
+    keys.reserve(entries.size());
+    for (const ResultEntry& entry : entries)
+        keys.push_back(keyOf(entry));
+    std::vector<int> order(entries.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; });
+    std::vector<int> ranks(entries.size());
+    for (std::size_t place = 0; place < order.size(); ++place)
+        ranks[std::size_t(order[place])] = int(place);
+    return ranks;
+}
+
+// A date sorts by its value; one that could not be read after every real
+// date, by its text.
+struct DateKey {
+    std::optional<TDateTime> date;
+    std::optional<QCollatorSortKey> text;
+
+    bool operator<(const DateKey& other) const
+    {
+        if (date && other.date)
+            return *date < *other.date;
+        if (date || other.date)
+            return bool(date);
+        return text->compare(*other.text) < 0;
+    }
+};
+
+} // namespace
+
+std::vector<Column> ColumnsFor(bool classFolder)
+{
+    std::vector<Column> columns = {Column::Date, Column::Name, Column::Age, Column::Time,
+                                   Column::Score};
+    if (classFolder)
+        columns.insert(columns.end(),
+                       {Column::Test, Column::Computer, Column::User, Column::Marks});
+    return columns;
+}
+
+QString ColumnTitle(Column column)
+{
+    switch (column) {
+    case Column::Date: return QStringLiteral("Дата");
+    case Column::Name: return QStringLiteral("Имя");
+    case Column::Age: return QStringLiteral("Возраст");
+    case Column::Time: return QStringLiteral("Время, с (мин:с)");
+    case Column::Score: return QStringLiteral("Результат, %");
+    case Column::Test: return QStringLiteral("Тест");
+    case Column::Computer: return QStringLiteral("Компьютер");
+    case Column::User: return QStringLiteral("Пользователь");
+    case Column::Marks: return QStringLiteral("Отметки");
+    }
+    return {};
+}
+
+QString TimeText(qint64 seconds)
+{
+    return QStringLiteral("%1 (%2:%3)")
+        .arg(seconds)
+        .arg(seconds / 60)
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString TestTitle(int testCode)
+{
+    static const std::array<QString, 3> subjects = {
+        QStringLiteral("excel"), QStringLiteral("paint"), QStringLiteral("word")};
+    static const std::array<QString, 3> levels = {QStringLiteral("предтест"),
+                                                  QStringLiteral("промежуточный тест"),
+                                                  QStringLiteral("итоговый тест")};
+    const int subject = testCode / 10;
+    const int level = testCode % 10;
+    if (subject < 1 || subject > 3 || level < 1 || level > 3)
+        return QString::number(testCode);
+    return QStringLiteral("%1, %2 (%3)")
+        .arg(subjects[subject - 1], levels[level - 1])
+        .arg(testCode);
+}
+
+QString CellText(const ResultEntry& entry, Column column)
+{
+    switch (column) {
+    case Column::Date: return entry.dateText;
+    case Column::Name: return entry.name;
+    case Column::Age: return QString::number(entry.age);
+    case Column::Time: return TimeText(entry.seconds);
+    case Column::Score: return QString::number(entry.percent);
+    case Column::Test: return TestTitle(entry.testCode);
+    case Column::Computer: return entry.computer;
+    case Column::User: return UserText(entry);
+    case Column::Marks: return MarksText(entry);
+    }
+    return {};
+}
+
+QString UserText(const ResultEntry& entry)
+{
+    return entry.owner.isEmpty() ? entry.user : entry.owner;
+}
+
+QString MarksText(const ResultEntry& entry)
+{
+    QStringList marks;
+    if (entry.marks & kSavedForAnotherUser) {
+        marks << QStringLiteral("сдано от имени другого пользователя (%1)").arg(entry.user);
+    }
+    if (entry.marks & kChangedAfterDelivery)
+        marks << QStringLiteral("изменено после сдачи");
+    if (entry.marks & kRunRestarted)
+        marks << QStringLiteral("тест начинали заново");
+    if (entry.marks & kSavedAgain)
+        marks << QStringLiteral("повторное сохранение");
+    if (entry.attempts > 1)
+        marks << QStringLiteral("попытка %1 из %2").arg(entry.attempt).arg(entry.attempts);
+    return marks.join(QStringLiteral("; "));
+}
+
+bool IsLastAttempt(const ResultEntry& entry) { return entry.attempt == entry.attempts; }
+
+int CompareEntries(const ResultEntry& a, const ResultEntry& b, Column column,
+                   const QCollator& collator)
+{
+    switch (column) {
+    case Column::Date: return CompareDates(a, b, collator);
+    case Column::Name: return collator.compare(a.name, b.name);
+    case Column::Age: return Order(a.age, b.age);
+    case Column::Time: return Order(a.seconds, b.seconds);
+    case Column::Score: return Order(a.percent, b.percent);
+    case Column::Test: return Order(a.testCode, b.testCode);
+    case Column::Computer: return collator.compare(a.computer, b.computer);
+    case Column::User: return collator.compare(UserText(a), UserText(b));
+    case Column::Marks: return collator.compare(MarksText(a), MarksText(b));
+    }
+    return 0;
+}
+
+QCollator EntryCollator(const QLocale& locale)
+{
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
+std::vector<int> SortRanks(const std::vector<ResultEntry>& entries, Column column,
+                           const QLocale& locale)
+{
+    if (entries.empty())
+        return {};
+    const QCollator collator = EntryCollator(locale);
+    const auto textKey = [&collator](const QString& text) { return collator.sortKey(text); };
+    switch (column) {
+    case Column::Date:
+        return RanksBy(entries, [&](const ResultEntry& e) {
+            return e.date ? DateKey{e.date, std::nullopt}
+                          : DateKey{std::nullopt, textKey(e.dateText)};
+        });
+    case Column::Name:
+        return RanksBy(entries, [&](const ResultEntry& e) { return textKey(e.name); });
+    case Column::Age: return RanksBy(entries, [](const ResultEntry& e) { return e.age; });
+    case Column::Time: return RanksBy(entries, [](const ResultEntry& e) { return e.seconds; });
+    case Column::Score: return RanksBy(entries, [](const ResultEntry& e) { return e.percent; });
+    case Column::Test: return RanksBy(entries, [](const ResultEntry& e) { return e.testCode; });
+    case Column::Computer:
+        return RanksBy(entries, [&](const ResultEntry& e) { return textKey(e.computer); });
+    case Column::User:
+        return RanksBy(entries, [&](const ResultEntry& e) { return textKey(UserText(e)); });
+    case Column::Marks:
+        return RanksBy(entries, [&](const ResultEntry& e) { return textKey(MarksText(e)); });
+    }
+    return {};
+}
+
+QDate DateOf(TDateTime date)
+{
+    int year = 0, month = 0, day = 0;
+    DecodeDate(date, year, month, day);
+    return QDate(year, month, day);
+}
+
+bool EntryFilter::IsActive() const { return !name.isEmpty() || from || to; }
+
+bool EntryFilter::Accepts(const ResultEntry& entry) const
+{
+    if (!name.isEmpty() && !entry.name.contains(name, Qt::CaseInsensitive))
+        return false;
+    if (!from && !to)
+        return true;
+    if (!entry.date)
+        return false;
+    const QDate date = DateOf(*entry.date);
+    return (!from || date >= *from) && (!to || date <= *to);
+}

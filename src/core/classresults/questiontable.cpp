@@ -1,0 +1,210 @@
+#include "core/classresults/questiontable.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/bank/picturedescriptions.h"
+#include "core/bank/questionbank.h"
+#include "core/records.h"
+
+namespace {
+
+QString QuestionText(const vopros& question)
+{
+    QString text = QString::fromStdString(question.text).simplified();
+    if (question.haspicture == 0)
+        return text;
+    const QString shown = QString::fromUtf8(PictureDescription(question.picture)).simplified();
+    if (shown.isEmpty())
+        return text;
+    return text.isEmpty() ? QStringLiteral("[рисунок: %1]").arg(shown)
+                          : QStringLiteral("%1 [рисунок: %2]").arg(text, shown);
+}
+
+QString OptionsText(const QuestionRow& row)
+{
+    QStringList parts;
+    for (int option = 1; option <= ShownOptions(row); ++option) {
+        QString part =
+            QStringLiteral("%1: %2").arg(option).arg(row.figures.options[std::size_t(option)]);
+        if (option == row.rightOption)
+            part += QStringLiteral(" (верный)");
+        parts << part;
+    }
+    if (row.figures.options[0] > 0)
+        parts << QStringLiteral("без ответа: %1").arg(row.figures.options[0]);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString Optional(const std::optional<double>& value, const QLocale& locale, int decimals)
+{
+    return value ? locale.toString(*value, 'f', decimals) : QStringLiteral("—");
+}
+
+} // namespace
+
+const std::vector<QuestionColumn>& QuestionColumns()
+{
+    static const std::vector<QuestionColumn> columns = {
+        QuestionColumn::Number,   QuestionColumn::Text,   QuestionColumn::ShareRight,
+        QuestionColumn::Options,  QuestionColumn::Median, QuestionColumn::Discrimination,
+        QuestionColumn::Answered,
+    };
+    return columns;
+}
+
+QString QuestionColumnTitle(QuestionColumn column)
+{
+    switch (column) {
+    case QuestionColumn::Number: return QStringLiteral("№");
+    case QuestionColumn::Text: return QStringLiteral("Вопрос");
+    case QuestionColumn::ShareRight: return QStringLiteral("Верно, %");
+    case QuestionColumn::Options: return QStringLiteral("Выбранные ответы");
+    case QuestionColumn::Median: return QStringLiteral("Медиана времени, с");
+    case QuestionColumn::Discrimination: return QStringLiteral("Различение D (27 %)");
+    case QuestionColumn::Answered: return QStringLiteral("Ответов");
+    }
+    return {};
+}
+
+std::vector<QuestionRow> QuestionRows(const TestFigures& figures)
+{
+    test t;
+    LoadTest(t, figures.testCode);
+    std::vector<QuestionRow> rows;
+    for (const QuestionFigures& question : figures.questions) {
+        const vopros& q = t.questions[question.number];
+        rows.push_back({QuestionText(q), int(q.right), q.answer3.empty() ? 2 : 3, question});
+    }
+    return rows;
+}
+
+int ShownOptions(const QuestionRow& row)
+{
+    return row.figures.options[3] > 0 ? 3 : row.optionCount;
+}
+
+QString QuestionCellText(const QuestionRow& row, QuestionColumn column, const QLocale& locale)
+{
+    const QuestionFigures& f = row.figures;
+    switch (column) {
+    case QuestionColumn::Number: return QString::number(f.number);
+    case QuestionColumn::Text: return row.text;
+    case QuestionColumn::ShareRight:
+        return f.shareRight ? QString::number(std::lround(*f.shareRight * 100))
+                            : QStringLiteral("—");
+    case QuestionColumn::Options: return OptionsText(row);
+    case QuestionColumn::Median:
+        return Optional(f.medianSeconds, locale,
+                        f.medianSeconds && std::floor(*f.medianSeconds) != *f.medianSeconds ? 1
+                                                                                            : 0);
+    case QuestionColumn::Discrimination: return Optional(f.discrimination, locale, 2);
+    case QuestionColumn::Answered: return QString::number(f.answered);
+    }
+    return {};
+}
+
+double QuestionSortValue(const QuestionRow& row, QuestionColumn column)
+{
+    constexpr double kLast = std::numeric_limits<double>::infinity();
+    const QuestionFigures& f = row.figures;
+    switch (column) {
+    case QuestionColumn::Number: return f.number;
+    case QuestionColumn::ShareRight: return f.shareRight.value_or(kLast);
+    case QuestionColumn::Options: return f.right;
+    case QuestionColumn::Median: return f.medianSeconds.value_or(kLast);
+    case QuestionColumn::Discrimination: return f.discrimination.value_or(kLast);
+    case QuestionColumn::Answered: return f.answered;
+    case QuestionColumn::Text: break;
+    }
+    return 0;
+}
+
+std::vector<QStringList> QuestionTableTexts(const std::vector<QuestionRow>& rows,
+                                            const QLocale& locale)
+{
+    std::vector<QStringList> table(1);
+    for (QuestionColumn column : QuestionColumns())
+        table.front() << QuestionColumnTitle(column);
+    for (const QuestionRow& row : rows) {
+        QStringList& cells = table.emplace_back();
+        for (QuestionColumn column : QuestionColumns())
+            cells << QuestionCellText(row, column, locale);
+    }
+    return table;
+}
+
+QString QuestionSummary(const TestFigures& figures, bool lastAttemptsOnly)
+{
+    QString text = QStringLiteral("Учтено учеников: %1").arg(figures.pupils);
+    text += lastAttemptsOnly ? QStringLiteral(" (последняя попытка каждого).")
+                             : QStringLiteral(" (все попытки).");
+    if (figures.refused > 0)
+        text +=
+            QStringLiteral(" Не учтено записей хода от других записей: %1.").arg(figures.refused);
+    text += QStringLiteral(" Различение D — индекс верхних и нижних 27 %: доля верных ответов у "
+                           "сильнейших 27 % учеников "
+                           "минус доля у слабейших 27 %, от −1 до 1.");
+    return text;
+}
+
+namespace {
+
+// The bank's text of the question and of the option ticked, as the record
+// names them; a text changed since the run is said to be.
+std::pair<QString, QString> AskedTexts(const test& t, const RecordedAnswer& answer)
+{
+    if (answer.number < 1 || answer.number > t.count)
+        return {QStringLiteral("(нет в тесте)"), QString()};
+    const vopros& q = t.questions[answer.number];
+    if (TextHash(q.text) != answer.questionHash)
+        return {QStringLiteral("(текст вопроса с тех пор изменён)"), QString()};
+    if (answer.option == 0)
+        return {QuestionText(q), QStringLiteral("не выбран")};
+    const std::array<const std::string*, 3> options = {&q.answer1, &q.answer2, &q.answer3};
+    const std::string& option = *options[std::size_t(answer.option - 1)];
+    if (TextHash(option) != answer.optionHash) {
+        return {QuestionText(q),
+                QStringLiteral("%1. (текст ответа с тех пор изменён)").arg(answer.option)};
+    }
+    // Texts carry their number ("2. Нет"); pictures are told by what they show.
+    if (!q.picanswers)
+        return {QuestionText(q), QString::fromStdString(option).simplified()};
+    const QString shown = QString::fromUtf8(PictureDescription(option)).simplified();
+    return {QuestionText(q), QStringLiteral("%1. [рисунок: %2]").arg(answer.option).arg(shown)};
+}
+
+} // namespace
+
+std::vector<QStringList> RunTableTexts(const RunRecord& record)
+{
+    test t;
+    if (IsTestCode(record.testCode))
+        LoadTest(t, record.testCode);
+    std::vector<QStringList> table = {{QStringLiteral("№"), QStringLiteral("Вопрос"),
+                                       QStringLiteral("Ответ"), QStringLiteral("Верно"),
+                                       QStringLiteral("Время, с")}};
+    for (const RecordedAnswer& answer : record.answers) {
+        const auto [question, option] = AskedTexts(t, answer);
+        table.push_back({QString::number(answer.number), question, option,
+                         answer.right ? QStringLiteral("да") : QStringLiteral("нет"),
+                         QString::number(answer.seconds)});
+    }
+    return table;
+}
+
+QString RunSummary(const RunRecord& record)
+{
+    QStringList seconds;
+    for (int start : record.starts)
+        seconds << QString::number(start);
+    const int restarts = std::max(0, int(record.starts.size()) - 1);
+    QString text = restarts == 0
+                       ? QStringLiteral("Тест не начинали заново.")
+                       : QStringLiteral("Перезапусков: %1 (кнопка «начали» нажата на секундах %2).")
+                             .arg(restarts)
+                             .arg(seconds.join(QStringLiteral(", ")));
+    if (record.saves > 1)
+        text += QStringLiteral(" Сохранение %1-е за этот проход.").arg(record.saves);
+    return text;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The teacher's question-by-question table of one test: each question of
+// the bank with the figures of the class (see questionstatistics.h), as the
+// window, the CSV file and the printed page show them.
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+#include "core/runrecord/questionstatistics.h"
+
+enum class QuestionColumn { Number, Text, ShareRight, Options, Median, Discrimination, Answered };
+
+// The columns in the order shown.
+const std::vector<QuestionColumn>& QuestionColumns();
+QString QuestionColumnTitle(QuestionColumn column);
+
+struct QuestionRow {
+    QString text; // the question's text; for a picture, what it shows
+    int rightOption = 0; // 1 to 3
+    int optionCount = 3; // 2 where the bank gives the question two answers
+    QuestionFigures figures;
+};
+
+// The rows of `figures`' test, in the bank's order.
+std::vector<QuestionRow> QuestionRows(const TestFigures& figures);
+
+// The options shown: the question's own, and a third one of a two-answer
+// question only where answers to it were counted (its hidden button ticked).
+int ShownOptions(const QuestionRow& row);
+
+// The text of a cell, in the locale's number format.
+QString QuestionCellText(const QuestionRow& row, QuestionColumn column, const QLocale& locale);
+
+// What a column sorts by; questions without answers come last.
+double QuestionSortValue(const QuestionRow& row, QuestionColumn column);
+
+// The header and then one row of cell texts per question in `rows`' order.
+std::vector<QStringList> QuestionTableTexts(const std::vector<QuestionRow>& rows,
+                                            const QLocale& locale);
+
+// The line above the table: pupils counted and what the figures mean.
+QString QuestionSummary(const TestFigures& figures, bool lastAttemptsOnly);
+
+// A pupil's run: the header, then per answer its question, the option
+// ticked, right or wrong and the seconds.
+std::vector<QStringList> RunTableTexts(const RunRecord& record);
+
+// The restarts and saves of a run, in a sentence.
+QString RunSummary(const RunRecord& record);

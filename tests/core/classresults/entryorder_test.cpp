@@ -1,0 +1,144 @@
+// Rows compare by value (numbers and dates as such), and the filter by name
+// and date range.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/classresults/columns.h"
+#include "resultsfixture.h"
+
+namespace {
+
+std::vector<std::string> NamesSortedBy(Column column)
+{
+    std::vector<ResultEntry> entries = SmallFixture();
+    QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const ResultEntry& a, const ResultEntry& b) {
+                         return CompareEntries(a, b, column, collator) < 0;
+                     });
+    std::vector<std::string> names;
+    for (const ResultEntry& entry : entries)
+        names.push_back(entry.name.toStdString());
+    return names;
+}
+
+TEST(CompareEntries, SortsEachColumnByValue)
+{
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(NamesSortedBy(Column::Age), (Names{"Иван", "Алексей", "Мария Ивановна", "мария"}));
+    EXPECT_EQ(NamesSortedBy(Column::Time), (Names{"Алексей", "Иван", "мария", "Мария Ивановна"}));
+    EXPECT_EQ(NamesSortedBy(Column::Score), (Names{"Алексей", "Мария Ивановна", "Иван", "мария"}));
+    // Real dates by day, the unreadable one after them.
+    EXPECT_EQ(NamesSortedBy(Column::Date), (Names{"Алексей", "мария", "Иван", "Мария Ивановна"}));
+    // Alphabetical, case aside.
+    EXPECT_EQ(NamesSortedBy(Column::Name), (Names{"Алексей", "Иван", "мария", "Мария Ивановна"}));
+}
+
+// The entries in the order of their ranks.
+std::vector<std::string> NamesRankedBy(const std::vector<ResultEntry>& entries, Column column)
+{
+    const std::vector<int> ranks =
+        SortRanks(entries, column, QLocale(QLocale::Russian, QLocale::Russia));
+    std::vector<std::string> names(entries.size());
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+        names.at(std::size_t(ranks.at(row))) = entries[row].name.toStdString();
+    }
+    return names;
+}
+
+// Ranks order the rows as the comparison does, for every kind of column:
+// numbers and dates by value, texts by the collator (any case, numbers in
+// them by value), a computed text (the marks), and the owner in place of
+// the user.
+TEST(SortRanks, OrderAsTheComparisonDoesInEveryColumn)
+{
+    std::vector<ResultEntry> entries = SmallFixture();
+    const char* computers[] = {"pc-10", "PC-9", "pc-2", "Pc-1"};
+    const int tests[] = {33, 13, 21, 12};
+    const char* users[] = {"vova", "Anna", "boris", "anna"};
+    const int attempts[][2] = {{0, 0}, {2, 2}, {1, 2}, {0, 0}};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i].computer = QString::fromUtf8(computers[i]);
+        entries[i].testCode = tests[i];
+        entries[i].user = QString::fromUtf8(users[i]);
+        entries[i].attempt = attempts[i][0];
+        entries[i].attempts = attempts[i][1];
+    }
+    entries[0].owner = QStringLiteral("zoe");
+    entries[3].marks = kChangedAfterDelivery;
+    const QCollator collator = EntryCollator(QLocale(QLocale::Russian, QLocale::Russia));
+    for (Column column : ColumnsFor(true)) {
+        std::vector<ResultEntry> sorted = entries;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](const ResultEntry& a, const ResultEntry& b) {
+                             return CompareEntries(a, b, column, collator) < 0;
+                         });
+        std::vector<std::string> expected;
+        for (const ResultEntry& entry : sorted)
+            expected.push_back(entry.name.toStdString());
+        EXPECT_EQ(NamesRankedBy(entries, column), expected) << ColumnTitle(column).toStdString();
+    }
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(NamesRankedBy(entries, Column::Computer),
+              (Names{"Мария Ивановна", "Алексей", "мария", "Иван"}));
+    EXPECT_EQ(NamesRankedBy(entries, Column::Date),
+              (Names{"Алексей", "мария", "Иван", "Мария Ивановна"}));
+}
+
+// Equal values keep the entries' own order; unreadable dates sort by text
+// after every real date.
+TEST(SortRanks, EqualValuesKeepTheirOrder)
+{
+    std::vector<ResultEntry> entries = {
+        MakeEntry("позавчера", "a", 10, 1, 50, std::nullopt),
+        MakeEntry("01.01.2006", "b", 10, 1, 50, EncodeDate(2006, 1, 1)),
+        MakeEntry("вчера", "c", 10, 1, 50, std::nullopt),
+        MakeEntry("01.01.2006", "d", 10, 1, 50, EncodeDate(2006, 1, 1)),
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(NamesRankedBy(entries, Column::Score), (Names{"a", "b", "c", "d"}));
+    EXPECT_EQ(NamesRankedBy(entries, Column::Date), (Names{"b", "d", "c", "a"}));
+    EXPECT_TRUE(SortRanks({}, Column::Name, QLocale()).empty());
+}
+
+std::vector<std::string> Accepted(const EntryFilter& filter)
+{
+    std::vector<std::string> names;
+    for (const ResultEntry& entry : SmallFixture()) {
+        if (filter.Accepts(entry))
+            names.push_back(entry.name.toStdString());
+    }
+    return names;
+}
+
+TEST(EntryFilter, NameMatchesAnyPartInAnyCase)
+{
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(Accepted({QStringLiteral("МАРИЯ"), {}, {}}), (Names{"мария", "Мария Ивановна"}));
+    EXPECT_EQ(Accepted({QStringLiteral("иван"), {}, {}}), (Names{"Иван", "Мария Ивановна"}));
+    EXPECT_EQ(Accepted({}).size(), 4u);
+    EXPECT_FALSE(EntryFilter{}.IsActive());
+}
+
+TEST(EntryFilter, DateRangeIsInclusiveAndLeavesOutUnreadDates)
+{
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(Accepted({{}, QDate(2006, 1, 15), QDate(2006, 3, 2)}), (Names{"мария", "Алексей"}));
+    EXPECT_EQ(Accepted({{}, QDate(2006, 3, 3), std::nullopt}), (Names{"Иван"}));
+    EXPECT_EQ(Accepted({{}, std::nullopt, QDate(2006, 1, 14)}), Names{});
+    EXPECT_EQ(Accepted({QStringLiteral("мария"), QDate(2006, 1, 1), std::nullopt}),
+              (Names{"мария"}));
+}
+
+TEST(CellText, TimeInSecondsAndMinutesAndTestByName)
+{
+    EXPECT_EQ(TimeText(95), QStringLiteral("95 (1:35)"));
+    EXPECT_EQ(TimeText(3600), QStringLiteral("3600 (60:00)"));
+    EXPECT_EQ(TestTitle(13), QStringLiteral("excel, итоговый тест (13)"));
+    EXPECT_EQ(TestTitle(32), QStringLiteral("word, промежуточный тест (32)"));
+    EXPECT_EQ(TestTitle(40), QStringLiteral("40"));
+    EXPECT_EQ(TestTitle(10), QStringLiteral("10"));
+}
+
+} // namespace

@@ -1,0 +1,406 @@
+// A class folder on disk: one entry per delivered file, named the way the
+// quiz names them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "childprocess.h"
+#include "saving/deliveryname.h"
+#include "qtfolder.h"
+#include "core/resultlog/logentry.h"
+#include "reading/classfolderreader.h"
+#include "core/classresults/columns.h"
+#include "reading/resultsource.h"
+#include "reading/seenindex.h"
+
+namespace {
+
+const DateReading kRussianDates{DateOrder::DMY, U'.', 2026};
+
+class ClassFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* sub : {"tmp", "new"})
+            ASSERT_TRUE(QDir(root_.path()).mkdir(sub));
+    }
+
+    QString Deliver(const char* sub, std::int64_t seconds, const std::string& computer, int test,
+                    const std::string& user, const std::string& bytes)
+    {
+        const QString fileName = NameFor(seconds, computer, test, user);
+        Write(QStringLiteral("%1/%2").arg(QLatin1String(sub), fileName), bytes);
+        return fileName;
+    }
+
+    static QString NameFor(std::int64_t seconds, const std::string& computer, int test,
+                           const std::string& user)
+    {
+        DeliveryName name;
+        name.seconds = seconds;
+        name.microseconds = 123456;
+        name.process = 4242;
+        name.random = "0123456789abcdef";
+        name.computer = computer;
+        name.testCode = test;
+        name.user = user;
+        return QString::fromStdString(ComposeDeliveryName(name));
+    }
+
+    void Write(const QString& relative, const std::string& bytes)
+    {
+        QDir(root_.path()).mkpath(QFileInfo(relative).path());
+        QFile file(QDir(root_.path()).filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+
+    QString Path() const { return root_.path(); }
+    std::string In(const QString& relative) const
+    {
+        return QDir(root_.path()).filePath(relative).toStdString();
+    }
+
+private:
+    QtTemporaryFolder root_{"classfolderreader"};
+};
+
+std::string Entry(const std::string& name, int percent)
+{
+    return ComposeLogEntry("15.01.2006", name, 12, 95, percent);
+}
+
+TEST_F(ClassFolder, OneEntryPerFileWithTestComputerAndUser)
+{
+    Deliver("new", 1700000300, "class-03", 33, "petya", Entry("Петя", 60));
+    Deliver("new", 1700000100, "Кабинет 1", 13, "ivan.p", Entry("Иван", 80));
+    Deliver("cur", 1700000200, "class-02", 23, "maria", Entry("Мария", 100));
+    // Not read: a writer's scratch, a stray file, a backup of an entry.
+    Deliver("tmp", 1700000400, "class-04", 13, "olga", Entry("Ольга", 20));
+    Write(QStringLiteral("new/notes.txt"), Entry("Заметка", 1));
+    const QString backup = Deliver("new", 1700000500, "class-05", 13, "x", Entry("Копия", 1));
+    QFile::rename(QDir(Path()).filePath(QStringLiteral("new/") + backup),
+                  QDir(Path()).filePath(QStringLiteral("new/") + backup + QStringLiteral("~")));
+
+    const LogReading reading = ReadClassFolder(Path(), kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 3u);
+    EXPECT_TRUE(reading.damaged.empty());
+    const ResultEntry& first = reading.entries[0]; // by delivery time
+    EXPECT_EQ(first.name, QStringLiteral("Иван"));
+    EXPECT_EQ(first.computer, QStringLiteral("Кабинет 1"));
+    EXPECT_EQ(first.user, QStringLiteral("ivan.p"));
+    EXPECT_EQ(first.testCode, 13);
+    EXPECT_EQ(first.percent, 80);
+    EXPECT_EQ(first.deliveredAt, 1700000100);
+    EXPECT_TRUE(first.file.startsWith(QStringLiteral("1700000100.M123456P4242R")));
+    EXPECT_EQ(reading.entries[1].computer, QStringLiteral("class-02"));
+    EXPECT_EQ(reading.entries[1].testCode, 23);
+    EXPECT_EQ(reading.entries[2].user, QStringLiteral("petya"));
+}
+
+TEST_F(ClassFolder, DamagedFilesAreNamed)
+{
+    const QString torn =
+        Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80).substr(0, 20));
+    const QString twice =
+        Deliver("new", 1700000200, "pc2", 13, "b", Entry("Мария", 90) + Entry("Мария", 90));
+    Deliver("new", 1700000300, "pc3", 13, "c", Entry("Петя", 70));
+
+    const LogReading reading = ReadClassFolder(Path(), kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 2u);
+    EXPECT_EQ(reading.entries[0].name, QStringLiteral("Мария"));
+    EXPECT_EQ(reading.entries[1].name, QStringLiteral("Петя"));
+    ASSERT_EQ(reading.damaged.size(), 2u);
+    EXPECT_EQ(reading.damaged[0].file, torn);
+    EXPECT_EQ(reading.damaged[0].firstLine, 1);
+    EXPECT_EQ(reading.damaged[0].lastLine, 2);
+    EXPECT_EQ(reading.damaged[1].file, twice);
+}
+
+// What a pupil's account sees of new/ (write and search, no read): the
+// reader says it may not list the folder instead of showing nothing.
+TEST_F(ClassFolder, UnlistableFolderIsReported)
+{
+    Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
+    const QFileDevice::Permissions search = QFileDevice::ExeOwner | QFileDevice::ExeOther;
+    ASSERT_TRUE(
+        QFile::setPermissions(Path(), search | QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(Path() + QStringLiteral("/new"),
+                                      search | QFileDevice::WriteOwner | QFileDevice::WriteOther));
+    const auto reported = [this] {
+        const LogReading reading = ReadClassFolder(Path(), kRussianDates);
+        return reading.entries.empty() && reading.damaged.size() == 1 &&
+               reading.damaged[0].file == QStringLiteral("new/") &&
+               reading.damaged[0].reason == QStringLiteral("нет прав на чтение списка папки");
+    };
+    // Root lists anything: the check runs as an ordinary user.
+    EXPECT_EQ(RunAsOrdinaryUser(reported), UserCheck::Passed)
+        << "not reported, or no ordinary user to be";
+    QFile::setPermissions(Path() + QStringLiteral("/new"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(ClassFolder, OpenedThroughReadResults)
+{
+    Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
+    const ResultsReading reading = ReadResults(Path(), kRussianDates);
+    EXPECT_TRUE(reading.classFolder);
+    EXPECT_TRUE(reading.error.isEmpty());
+    EXPECT_EQ(reading.log.entries.size(), 1u);
+}
+
+TEST_F(ClassFolder, EmptyFolderSaysSo)
+{
+    const ResultsReading reading = ReadResults(Path(), kRussianDates);
+    EXPECT_TRUE(reading.classFolder);
+    EXPECT_TRUE(reading.log.entries.empty());
+    EXPECT_TRUE(reading.notice.contains(QStringLiteral("пока нет результатов")));
+}
+
+// What a pupil can put into new/ under a delivery name: none of it may stop
+// the reading, each is named with its reason, and the genuine entry shows.
+TEST_F(ClassFolder, PlantedFilesAreSkippedWithTheirReason)
+{
+    Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
+    const QString fifo = NameFor(1700000200, "pc2", 13, "b");
+    ASSERT_EQ(mkfifo(In("new/" + fifo).c_str(), 0600), 0);
+    const QString fifoLink = NameFor(1700000300, "pc3", 13, "c");
+    ASSERT_EQ(symlink(In("new/" + fifo).c_str(), In("new/" + fifoLink).c_str()), 0);
+    const QString deviceLink = NameFor(1700000400, "pc4", 13, "d");
+    ASSERT_EQ(symlink("/dev/zero", In("new/" + deviceLink).c_str()), 0);
+    const QString folder = NameFor(1700000500, "pc5", 13, "e");
+    ASSERT_TRUE(QDir(Path()).mkpath(QStringLiteral("new/") + folder));
+    const QString huge =
+        Deliver("new", 1700000600, "pc6", 13, "f", std::string(kMaxEntryFile + 1, 'x'));
+
+    const LogReading reading = ReadClassFolder(Path(), kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    EXPECT_EQ(reading.entries[0].name, QStringLiteral("Иван"));
+    const std::vector<std::pair<QString, QString>> expected = {
+        {fifo, QStringLiteral("не обычный файл (канал или устройство): не открывается")},
+        {fifoLink, QStringLiteral("символическая ссылка, а не файл записи: не открывается")},
+        {deviceLink, QStringLiteral("символическая ссылка, а не файл записи: не открывается")},
+        {folder, QStringLiteral("папка, а не файл записи: пропущена")},
+        {huge,
+         QStringLiteral("файл слишком велик для записи результата (65537 байт): не читается")},
+    };
+    ASSERT_EQ(reading.damaged.size(), expected.size());
+    for (const auto& [file, reason] : expected) {
+        const auto found =
+            std::find_if(reading.damaged.begin(), reading.damaged.end(),
+                         [&](const DamagedBlock& block) { return block.file == file; });
+        ASSERT_NE(found, reading.damaged.end()) << file.toStdString();
+        EXPECT_EQ(found->reason, reason) << file.toStdString();
+    }
+}
+
+// A file swapped between a FIFO and a regular file while the folder is read
+// again and again: every reading ends, and the genuine entry is always there.
+TEST_F(ClassFolder, SwapperNeverStopsTheReading)
+{
+    Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
+    const std::string swapped = In("new/" + NameFor(1700000200, "pc2", 13, "b"));
+    const std::string regular = In("tmp/regular");
+    const std::string fifo = In("tmp/fifo");
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        for (int i = 0; !done; ++i) {
+            if (i % 2 == 0) {
+                std::FILE* file = std::fopen(regular.c_str(), "wb");
+                std::fputs(Entry("Подмена", 1).c_str(), file);
+                std::fclose(file);
+                std::rename(regular.c_str(), swapped.c_str());
+            } else {
+                mkfifo(fifo.c_str(), 0600);
+                std::rename(fifo.c_str(), swapped.c_str());
+            }
+        }
+    });
+    ClassFolderReader reader(Path());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end) {
+        const LogReading reading = reader.read(kRussianDates);
+        ASSERT_GE(reading.entries.size(), 1u);
+        EXPECT_EQ(reading.entries[0].name, QStringLiteral("Иван"));
+    }
+    done = true;
+    swapper.join();
+}
+
+// A reading is asked to stop: it ends at once with part of the folder.
+TEST_F(ClassFolder, StopEndsTheReading)
+{
+    for (int i = 0; i < 50; ++i)
+        Deliver("new", 1700000100 + i, "pc1", 13, "a", Entry("Иван", i));
+    const std::atomic<bool> stop{true};
+    EXPECT_TRUE(ClassFolderReader(Path()).read(kRussianDates, &stop).entries.empty());
+}
+
+// Only new and changed files are read again: one that is unchanged is
+// taken from the last reading, one rewritten in place is read anew.
+TEST_F(ClassFolder, ReadsAgainOnlyWhatChanged)
+{
+    Deliver("new", 1700000100, "pc1", 13, "a", Entry("Иван", 80));
+    const QString second = Deliver("new", 1700000200, "pc2", 13, "b", Entry("Мария", 90));
+    ClassFolderReader reader(Path());
+    ASSERT_EQ(reader.read(kRussianDates).entries.size(), 2u);
+    EXPECT_EQ(reader.filesOpened(), 2);
+    Deliver("new", 1700000300, "pc3", 13, "c", Entry("Петя", 70));
+    LogReading reading = reader.read(kRussianDates);
+    EXPECT_EQ(reader.filesOpened(), 1);
+    ASSERT_EQ(reading.entries.size(), 3u);
+    EXPECT_EQ(reading.entries[2].name, QStringLiteral("Петя"));
+    Write(QStringLiteral("new/") + second,
+          Entry("Мария", 100) + "  "); // another size, whatever the clock says
+    reading = reader.read(kRussianDates);
+    EXPECT_EQ(reader.filesOpened(), 1);
+    EXPECT_EQ(reading.entries[1].percent, 100);
+    QFile::remove(QString::fromStdString(In("new/" + second)));
+    EXPECT_EQ(reader.read(kRussianDates).entries.size(), 2u);
+    EXPECT_EQ(reader.filesOpened(), 0);
+}
+
+// Entries made by a pupil's own account (`nobody`), as on the server.
+class PupilDeliveries : public ClassFolder {
+protected:
+    void SetUp() override
+    {
+        ClassFolder::SetUp();
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to act as another account";
+        for (const char* sub : {"", "/new", "/tmp", "/cur"}) {
+            QDir().mkpath(Path() + QLatin1String(sub));
+            ASSERT_EQ(chmod((Path() + QLatin1String(sub)).toStdString().c_str(), 0777), 0);
+        }
+        index_ = QDir(Path()).filePath(QStringLiteral("teacher/seen-entries.txt"));
+    }
+
+    // Runs `body` as `nobody`; true when it succeeded.
+    static bool AsPupil(const std::function<bool()>& body)
+    {
+        return RunInChild([&] { return BecomeUser(65534, 65534) && body() ? 0 : 1; }) == 0;
+    }
+
+    static bool WriteFile(const std::string& path, const std::string& bytes)
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr)
+            return false;
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        return std::fclose(file) == 0 && written;
+    }
+
+    // Sets the modification time `seconds` back, as `touch -d` would.
+    static bool SetTimeBack(const std::string& path, int seconds)
+    {
+        const timeval now{std::time(nullptr) - seconds, 0};
+        const timeval times[2] = {now, now};
+        return utimes(path.c_str(), times) == 0;
+    }
+
+    const ResultEntry* Find(const LogReading& reading, const QString& file)
+    {
+        for (const ResultEntry& entry : reading.entries) {
+            if (entry.file == file)
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    QString index_;
+};
+
+TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked)
+{
+    const std::int64_t now = std::time(nullptr);
+    const QString own = NameFor(now, "pc1", 13, "nobody");
+    const QString forged = NameFor(now, "pc1", 23, "ivan");
+    const QString rewritten = NameFor(now, "pc1", 33, "nobody");
+    // Saved three days ago, delivered from the outbox only now.
+    const QString late = NameFor(now - 3 * 24 * 3600, "pc1", 12, "nobody");
+    ASSERT_TRUE(AsPupil([&] {
+        return WriteFile(In("new/" + own), Entry("Я", 50)) &&
+               WriteFile(In("new/" + forged), Entry("Иван", 100)) &&
+               WriteFile(In("new/" + rewritten), Entry("Я", 10)) &&
+               WriteFile(In("new/" + late), Entry("Я", 60));
+    }));
+    ClassFolderReader teacher(Path(), index_);
+    LogReading reading = teacher.read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 4u);
+    for (const ResultEntry& entry : reading.entries)
+        EXPECT_EQ(entry.owner, QStringLiteral("nobody"));
+    EXPECT_EQ(Find(reading, own)->marks, 0u);
+    EXPECT_EQ(Find(reading, late)->marks, 0u);
+    EXPECT_EQ(Find(reading, forged)->marks, unsigned(kSavedForAnotherUser));
+    EXPECT_EQ(MarksText(*Find(reading, forged)),
+              QStringLiteral("сдано от имени другого пользователя (ivan)"));
+    EXPECT_EQ(UserText(*Find(reading, forged)), QStringLiteral("nobody"));
+
+    // chmod, a new score, the old time back, chmod back: only the times change.
+    ASSERT_TRUE(AsPupil([&] {
+        const std::string path = In("new/" + rewritten);
+        return chmod(path.c_str(), 0600) == 0 && WriteFile(path, Entry("Я", 100)) &&
+               SetTimeBack(path, 3600) && chmod(path.c_str(), 0040) == 0;
+    }));
+    reading = teacher.read(kRussianDates);
+    EXPECT_EQ(Find(reading, rewritten)->percent, 100);
+    EXPECT_EQ(Find(reading, rewritten)->marks, unsigned(kChangedAfterDelivery));
+    EXPECT_EQ(Find(reading, own)->marks, 0u);
+    // A program that never saw it tells by the times alone.
+    EXPECT_EQ(Find(ClassFolderReader(Path()).read(kRussianDates), rewritten)->marks,
+              unsigned(kChangedAfterDelivery));
+    // The record of what was seen outlives the program.
+    EXPECT_EQ(Find(ClassFolderReader(Path(), index_).read(kRussianDates), rewritten)->marks,
+              unsigned(kChangedAfterDelivery));
+}
+
+// The teacher moves an entry the program has shown into another folder,
+// long after it was delivered: its status-change time is new, its
+// modification time old, but it is the same file with the same bytes.
+TEST_F(PupilDeliveries, EntryMovedByTheTeacherIsNotMarked)
+{
+    const QString name = NameFor(std::time(nullptr) - 3600, "pc1", 13, "nobody");
+    ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + name), Entry("Я", 50)); }));
+    ASSERT_EQ(ClassFolderReader(Path(), index_).read(kRussianDates).entries.at(0).marks, 0u);
+    // An hour passes (its write now lies an hour back), then the move.
+    ASSERT_TRUE(SetTimeBack(In("new/" + name), 3600));
+    ASSERT_TRUE(QDir(Path()).rename(QStringLiteral("new/") + name, QStringLiteral("cur/") + name));
+    const LogReading reading = ClassFolderReader(Path(), index_).read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    EXPECT_EQ(reading.entries[0].marks, 0u);
+    // Without the record the times alone could not tell it from a rewrite.
+    EXPECT_EQ(ClassFolderReader(Path()).read(kRussianDates).entries.at(0).marks,
+              unsigned(kChangedAfterDelivery));
+}
+
+TEST_F(PupilDeliveries, RepeatSavesAreNumbered)
+{
+    const std::int64_t now = std::time(nullptr);
+    const QString first = NameFor(now - 60, "pc1", 13, "nobody");
+    const QString second = NameFor(now, "pc1", 13, "nobody");
+    const QString other = NameFor(now, "pc1", 23, "nobody");
+    ASSERT_TRUE(AsPupil([&] {
+        return WriteFile(In("new/" + first), Entry("Я", 40)) &&
+               WriteFile(In("new/" + second), Entry("Я", 90)) &&
+               WriteFile(In("new/" + other), Entry("Я", 70));
+    }));
+    const LogReading reading = ClassFolderReader(Path()).read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 3u);
+    EXPECT_EQ(MarksText(*Find(reading, first)), QStringLiteral("попытка 1 из 2"));
+    EXPECT_EQ(MarksText(*Find(reading, second)), QStringLiteral("попытка 2 из 2"));
+    EXPECT_FALSE(IsLastAttempt(*Find(reading, first)));
+    EXPECT_TRUE(IsLastAttempt(*Find(reading, second)));
+    EXPECT_EQ(MarksText(*Find(reading, other)), QString());
+}
+
+} // namespace

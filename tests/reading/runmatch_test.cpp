@@ -1,0 +1,250 @@
+// Run records found beside the entries of a class folder and matched to
+// them by delivery name and the hash of the entry's bytes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "saving/deliveryname.h"
+#include "qtfolder.h"
+#include "core/resultlog/logentry.h"
+#include "reading/classfolderreader.h"
+#include "core/classresults/columns.h"
+#include "reading/resultsource.h"
+#include "reading/runmatch.h"
+
+namespace {
+
+const DateReading kRussianDates{DateOrder::DMY, U'.', 2026};
+
+class RunMatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* sub : {"tmp", "new", "cur"})
+            ASSERT_TRUE(QDir(root_.path()).mkdir(sub));
+    }
+
+    // Delivers an entry of `percent` into `sub` and returns its file name.
+    QString Deliver(const char* sub, std::int64_t seconds, const std::string& user, int percent)
+    {
+        DeliveryName name;
+        name.seconds = seconds;
+        name.microseconds = 1;
+        name.process = 7;
+        name.random = "0123456789abcdef";
+        name.computer = "pc";
+        name.testCode = 13;
+        name.user = user;
+        const QString file = QString::fromStdString(ComposeDeliveryName(name));
+        Write(QStringLiteral("%1/%2").arg(QLatin1String(sub), file),
+              ComposeLogEntry("15.01.2006", user, 12, 95, percent));
+        return file;
+    }
+
+    // A record of test 13 for `entryBytes` under the delivery name `file`.
+    static std::string RecordFor(const QString& file, const std::string& entryBytes,
+                                 std::vector<int> starts = {0}, int saves = 1)
+    {
+        RunRecord record;
+        record.testCode = 13;
+        record.testName = QStringLiteral("excel, итоговый тест");
+        record.answers.push_back(
+            {1, QStringLiteral("0badc0de"), 2, QStringLiteral("12345678"), true, 9});
+        record.starts = std::move(starts);
+        record.saves = saves;
+        record.version = QStringLiteral("1.0");
+        record.deliveryName = file;
+        record.entrySha256 = EntryHash(entryBytes);
+        return ComposeRunRecord(record);
+    }
+
+    std::string Bytes(const QString& relative) const
+    {
+        QFile file(QDir(root_.path()).filePath(relative));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll().toStdString();
+    }
+
+    void Write(const QString& relative, const std::string& bytes)
+    {
+        QFile file(QDir(root_.path()).filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+
+    MatchedRuns Match()
+    {
+        reading_ = ReadClassFolder(root_.path(), kRussianDates);
+        std::vector<const ResultEntry*> entries;
+        for (const ResultEntry& entry : reading_.entries)
+            entries.push_back(&entry);
+        return MatchRunRecords(root_.path(), entries);
+    }
+
+    QString Path() const { return root_.path(); }
+    std::string In(const QString& relative) const
+    {
+        return QDir(root_.path()).filePath(relative).toStdString();
+    }
+
+    LogReading reading_;
+
+private:
+    QtTemporaryFolder root_{"runmatch"};
+};
+
+TEST_F(RunMatch, RecordsGoWithTheirEntriesInNewAndCur)
+{
+    const QString ivan = Deliver("new", 1700000100, "ivan", 80);
+    const QString maria = Deliver("cur", 1700000200, "maria", 100);
+    Deliver("new", 1700000300, "petya", 60); // an older quiz's entry: no record
+    Write("new/" + ivan + ".run", RecordFor(ivan, Bytes("new/" + ivan)));
+    Write("cur/" + maria + ".run", RecordFor(maria, Bytes("cur/" + maria)));
+
+    const MatchedRuns matched = Match();
+    EXPECT_TRUE(matched.damaged.empty());
+    ASSERT_EQ(matched.attempts.size(), 2u);
+    EXPECT_EQ(matched.attempts[0].record.deliveryName, ivan);
+    EXPECT_EQ(matched.attempts[0].pupil, reading_.entries[0].owner);
+    EXPECT_EQ(matched.attempts[0].order, 1700000100);
+    EXPECT_EQ(matched.attempts[0].entry.toStdString(), Bytes("new/" + ivan));
+    EXPECT_EQ(matched.attempts[1].record.deliveryName, maria);
+}
+
+// Whatever a pupil plants under a record's name is refused with its reason
+// (and a FIFO never makes the reading wait); the entries stay as they are.
+TEST_F(RunMatch, BadRecordFilesAreListedWithTheirReason)
+{
+    std::vector<QString> files;
+    for (int k = 0; k < 7; ++k)
+        files.push_back(Deliver("new", 1700000100 + k, "pupil" + std::to_string(k), 10 * k));
+    // Another entry's record, copied beside this one.
+    Write("new/" + files[0] + ".run", RecordFor(files[1], Bytes("new/" + files[1])));
+    // The right name but other bytes: the entry was changed after the save.
+    Write("new/" + files[1] + ".run", RecordFor(files[1], Bytes("new/" + files[2])));
+    Write("new/" + files[2] + ".run", "{\"format\":\"zachet-run/1\"");
+    ASSERT_EQ(mkfifo(In("new/" + files[3] + ".run").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", In("new/" + files[4] + ".run").c_str()), 0);
+    Write("new/" + files[5] + ".run", std::string(kMaxRunRecordFile + 1, 'x'));
+    Write("new/" + files[6] + ".run", RecordFor(files[6], Bytes("new/" + files[6])));
+
+    const MatchedRuns matched = Match();
+    EXPECT_EQ(reading_.entries.size(), 7u);
+    ASSERT_EQ(matched.attempts.size(), 1u);
+    EXPECT_EQ(matched.attempts[0].record.deliveryName, files[6]);
+    const QString other =
+        QStringLiteral("запись хода: относится к другой записи результата: не учтена");
+    const std::vector<std::pair<QString, QString>> expected = {
+        {files[0], other},
+        {files[1], other},
+        {files[2], QStringLiteral("запись хода: не запись хода формата zachet-run/1")},
+        {files[3],
+         QStringLiteral("запись хода: не обычный файл (канал или устройство): не открывается")},
+        {files[4], QStringLiteral("запись хода: символическая ссылка: не открывается")},
+        {files[5], QStringLiteral("запись хода: файл слишком велик (65537 байт): не читается")},
+    };
+    ASSERT_EQ(matched.damaged.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(matched.damaged[k].file, expected[k].first + ".run") << k;
+        EXPECT_EQ(matched.damaged[k].reason, expected[k].second) << k;
+    }
+}
+
+// Reading the folder brings the records with it: runs with restarts or a
+// repeat save are marked, and a bad record file is among the damaged entries.
+TEST_F(RunMatch, ReadingMarksRestartsAndRepeatSaves)
+{
+    const std::vector<QString> files = {
+        Deliver("new", 1700000100, "a", 10), Deliver("new", 1700000200, "b", 20),
+        Deliver("new", 1700000300, "c", 30), Deliver("new", 1700000400, "d", 40)};
+    Write("new/" + files[0] + ".run", RecordFor(files[0], Bytes("new/" + files[0]), {0}, 1));
+    Write("new/" + files[1] + ".run",
+          RecordFor(files[1], Bytes("new/" + files[1]), {0, 40, 95}, 1));
+    Write("new/" + files[2] + ".run", RecordFor(files[2], Bytes("new/" + files[2]), {0, 12}, 2));
+    Write("new/" + files[3] + ".run", "не запись\n");
+
+    const ResultsReading reading = ReadResults(QDir(Path()).path(), kRussianDates);
+    ASSERT_EQ(reading.log.entries.size(), 4u);
+    EXPECT_EQ(reading.runs.size(), 3u);
+    const std::vector<unsigned> marks = {0, kRunRestarted, kRunRestarted | kSavedAgain, 0};
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        EXPECT_EQ(reading.log.entries[k].file, files[k]);
+        EXPECT_EQ(reading.log.entries[k].marks & (kRunRestarted | kSavedAgain), marks[k]) << k;
+    }
+    EXPECT_TRUE(CellText(reading.log.entries[2], Column::Marks)
+                    .contains(QStringLiteral("тест начинали заново; повторное сохранение")));
+    ASSERT_EQ(reading.log.damaged.size(), 1u);
+    EXPECT_EQ(reading.log.damaged[0].file, files[3] + ".run");
+}
+
+// Read again as the folder changes, only the record files that changed (or
+// whose entry did) are read.
+TEST_F(RunMatch, ReadingAgainReadsOnlyChangedRecords)
+{
+    const QString a = Deliver("new", 1700000100, "a", 10);
+    const QString b = Deliver("new", 1700000200, "b", 20);
+    Write("new/" + a + ".run", RecordFor(a, Bytes("new/" + a)));
+    Write("new/" + b + ".run", RecordFor(b, Bytes("new/" + b)));
+    ResultsSource source(Path());
+    EXPECT_EQ(source.read(kRussianDates).runs.size(), 2u);
+    EXPECT_EQ(source.runRecordsRead(), 2);
+    EXPECT_EQ(source.read(kRussianDates).runs.size(), 2u);
+    EXPECT_EQ(source.runRecordsRead(), 0);
+
+    // b's record replaced by another of a different size: read again, refused.
+    Write("new/" + b + ".run", RecordFor(b, Bytes("new/" + a), {0, 1, 2}));
+    const ResultsReading again = source.read(kRussianDates);
+    EXPECT_EQ(source.runRecordsRead(), 1);
+    ASSERT_EQ(again.runs.size(), 1u);
+    EXPECT_EQ(again.runs[0].record.deliveryName, a);
+    ASSERT_EQ(again.log.damaged.size(), 1u);
+    EXPECT_EQ(again.log.damaged[0].file, b + ".run");
+}
+
+// A quiz's own log: records beside rezultat.txt go with the entries whose
+// bytes they hash; the same run saved twice gives two identical entries,
+// each with its record in turn; an entry changed by hand has none.
+TEST_F(RunMatch, LogEntriesTakeTheirRecordsByHash)
+{
+    const std::string ivan = ComposeLogEntry("15.01.2006", "Иван", 12, 95, 80);
+    const std::string maria = ComposeLogEntry("15.01.2006", "Мария", 13, 60, 90);
+    const std::string mariaByHand = ComposeLogEntry("15.01.2006", "Мария", 13, 60, 100);
+    Write("rezultat.txt", ivan + ivan + mariaByHand);
+    Write("rezultat-hod.jsonl", RecordFor({}, ivan) + RecordFor({}, ivan, {0, 5}, 2) +
+                                    "{\"format\":\"zach\n" + RecordFor({}, maria));
+
+    const ResultsReading reading = ReadResults(Path() + "/rezultat.txt", kRussianDates);
+    ASSERT_EQ(reading.log.entries.size(), 3u);
+    ASSERT_EQ(reading.runs.size(), 2u);
+    EXPECT_EQ(reading.runKeys, (std::vector<QString>{"1", "6"}));
+    EXPECT_EQ(reading.runs[0].record.saves, 1);
+    EXPECT_EQ(reading.runs[1].record.saves, 2);
+    EXPECT_EQ(reading.runs[1].pupil, QStringLiteral("Иван"));
+    EXPECT_EQ(reading.runs[1].entry.toStdString(), ivan);
+    EXPECT_EQ(reading.log.entries[0].marks, 0u);
+    EXPECT_EQ(reading.log.entries[1].marks, unsigned(kRunRestarted | kSavedAgain));
+    EXPECT_EQ(reading.log.entries[2].marks, 0u);
+    ASSERT_EQ(reading.log.damaged.size(), 1u);
+    EXPECT_EQ(reading.log.damaged[0].file, QStringLiteral("rezultat-hod.jsonl"));
+    EXPECT_EQ(reading.log.damaged[0].reason,
+              QStringLiteral("запись хода: строк не формата zachet-run/1 (пропущены): 1"));
+}
+
+TEST_F(RunMatch, PlantedLogRecordsAreRefusedAndTheLogStillRead)
+{
+    Write("rezultat.txt", ComposeLogEntry("15.01.2006", "Иван", 12, 95, 80));
+    ASSERT_EQ(mkfifo(In("rezultat-hod.jsonl").c_str(), 0600), 0);
+    const ResultsReading reading = ReadResults(Path() + "/rezultat.txt", kRussianDates);
+    EXPECT_EQ(reading.log.entries.size(), 1u);
+    EXPECT_TRUE(reading.runs.empty());
+    ASSERT_EQ(reading.log.damaged.size(), 1u);
+    EXPECT_EQ(
+        reading.log.damaged[0].reason,
+        QStringLiteral("запись хода: не обычный файл (канал или устройство): не открывается"));
+}
+
+} // namespace

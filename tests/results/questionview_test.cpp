@@ -1,0 +1,328 @@
+// The question view and a pupil's run over a small class whose figures are
+// worked out by hand below.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTest>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+#include <unistd.h>
+
+#include "core/bank/questionbank.h"
+#include "saving/deliveryname.h"
+#include "qtfolder.h"
+#include "results/questionview.h"
+#include "platform/readonlyfile.h"
+#include "core/resultlog/logentry.h"
+#include "core/classresults/questiontable.h"
+#include "results/resultsproxy.h"
+#include "results/resultswindow.h"
+
+namespace {
+
+// Test 13's right answers: 3, 1, 1, 3, 2; option 0 is none ticked.
+RecordedAttempt Attempt(const QString& pupil, qint64 order, const std::vector<int>& options,
+                        const std::vector<int>& seconds)
+{
+    test t;
+    LoadTest(t, 13);
+    RecordedAttempt attempt;
+    attempt.pupil = pupil;
+    attempt.order = order;
+    attempt.entry = (pupil + QString::number(order)).toUtf8();
+    attempt.record.testCode = 13;
+    attempt.record.saves = 1;
+    attempt.record.starts = {0};
+    attempt.record.entrySha256 = EntryHash(attempt.entry.toStdString());
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        const vopros& q = t.questions[int(k) + 1];
+        const std::string* texts[] = {nullptr, &q.answer1, &q.answer2, &q.answer3};
+        RecordedAnswer answer{int(k) + 1, TextHash(q.text),      options[k],
+                              QString(),  options[k] == q.right, seconds[k]};
+        if (answer.option != 0)
+            answer.optionHash = TextHash(*texts[answer.option]);
+        attempt.record.answers.push_back(answer);
+    }
+    return attempt;
+}
+
+// Last attempts: A 5 right, B 3, C 2, D 1 (A's earlier attempt: none right).
+//   question  answers (A B C D)  right   share  options 1/2/3/none  D (g = 1: A − D)
+//   1         3 3 1 2            A B     50 %   1/1/2/0             1,00
+//   2         1 1 1 1            all     100 %  4/0/0/0             0,00
+//   3         1 2 2 2            A       25 %   1/3/0/0             1,00
+//   4         3 3 1 —            A B     50 %   1/0/2/1             1,00
+//   5         2 1 2 1            A C     50 %   2/2/0/0             1,00
+// Seconds: A 100 on question 3, else A 10, B 20, C 30, D 41: medians 25,
+// and 35,5 for question 3 (20, 30, 41, 100).
+std::vector<RecordedAttempt> SmallClass()
+{
+    return {
+        Attempt("A", 1, {1, 2, 2, 1, 1}, {5, 5, 5, 5, 5}),
+        Attempt("B", 2, {3, 1, 2, 3, 1}, {20, 20, 20, 20, 20}),
+        Attempt("C", 3, {1, 1, 2, 1, 2}, {30, 30, 30, 30, 30}),
+        Attempt("D", 4, {2, 1, 2, 0, 1}, {41, 41, 41, 41, 41}),
+        Attempt("A", 5, {3, 1, 1, 3, 2}, {10, 10, 100, 10, 10}),
+    };
+}
+
+QStringList Row(const QAbstractItemModel* model, int row)
+{
+    QStringList cells;
+    for (int column = 0; column < model->columnCount(); ++column)
+        cells << model->index(row, column).data().toString();
+    return cells;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Delivers an entry of test 13 into `folder`/new, with a record of the
+// given answers beside it unless there are none.
+void Deliver(const QString& folder, std::int64_t seconds, const char* name,
+             const std::vector<int>& options, std::vector<int> starts = {0})
+{
+    const DeliveryName delivery{
+        seconds, 1, 77, "00112233aabbccdd", "pc", 13, AccountName(geteuid())};
+    const QString file = QString::fromStdString(ComposeDeliveryName(delivery));
+    const std::string entry = ComposeLogEntry("15.01.2006", name, 12, 60, 0);
+    WriteFile(folder + QStringLiteral("/new/") + file, QByteArray::fromStdString(entry));
+    if (options.empty())
+        return;
+    RecordedAttempt attempt = Attempt(QString(), 0, options, std::vector<int>(options.size(), 10));
+    attempt.record.deliveryName = file;
+    attempt.record.entrySha256 = EntryHash(entry);
+    attempt.record.starts = std::move(starts);
+    WriteFile(folder + QStringLiteral("/new/") + file + QStringLiteral(".run"),
+              QByteArray::fromStdString(ComposeRunRecord(attempt.record)));
+}
+
+QString ShareOfQuestion(const QuestionView& view, int number)
+{
+    const QAbstractItemModel* table = view.table()->model();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (Row(table, row).at(0) == QString::number(number))
+            return Row(table, row).at(2);
+    }
+    return QStringLiteral("(no question %1)").arg(number);
+}
+
+} // namespace
+
+class QuestionViewTest : public QObject {
+    Q_OBJECT
+    QtTemporaryFolder dataHome{"data"};
+
+private slots:
+    void initTestCase()
+    {
+        // The record of delivered entries seen goes to this run's own folder.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    }
+
+    void showsTheFiguresHardestFirst()
+    {
+        QuestionView view;
+        view.setRuns(SmallClass(), true);
+        QCOMPARE(view.testChoice()->count(), 1);
+        QCOMPARE(view.testChoice()->currentText(), QStringLiteral("excel, итоговый тест (13)"));
+        QVERIFY(view.summaryLabel()->text().startsWith(
+            QStringLiteral("Учтено учеников: 4 (последняя попытка каждого).")));
+        QVERIFY(
+            view.summaryLabel()->text().contains(QStringLiteral("индекс верхних и нижних 27 %")));
+        const QAbstractItemModel* table = view.table()->model();
+        QCOMPARE(table->rowCount(), 5);
+        QCOMPARE(Row(table, 0).mid(2),
+                 (QStringList{"25", "1: 1 (верный), 2: 3", "35,5", "1,00", "4"}));
+        QCOMPARE(Row(table, 4).mid(2),
+                 (QStringList{"100", "1: 4 (верный), 2: 0", "25", "0,00", "4"}));
+        QCOMPARE(Row(table, 0).at(0), QStringLiteral("3"));
+        QCOMPARE(Row(table, 0).at(1), QStringLiteral("Можно ли присвоить ячейке имя:"));
+        // The 50 % ones in the questions' order; question 4 with one answer left out.
+        for (int row = 1; row < 4; ++row)
+            QCOMPARE(Row(table, row).at(2), QStringLiteral("50"));
+        QCOMPARE((QStringList{Row(table, 1).at(0), Row(table, 2).at(0), Row(table, 3).at(0)}),
+                 (QStringList{"1", "4", "5"}));
+        QCOMPARE(Row(table, 2).at(3), QStringLiteral("1: 1, 2: 0, 3: 2 (верный), без ответа: 1"));
+        // The bars get the counts and the right option.
+        const QModelIndex bars = table->index(0, 3);
+        QCOMPARE(bars.data(QuestionTableModel::kOptionCountsRole).toList(),
+                 (QVariantList{1, 3, 0, 1, 2}));
+    }
+
+    void countsEveryAttemptWhenAsked()
+    {
+        QuestionView view;
+        view.setRuns(SmallClass(), false);
+        QVERIFY(view.summaryLabel()->text().startsWith(
+            QStringLiteral("Учтено учеников: 5 (все попытки).")));
+        const QAbstractItemModel* table = view.table()->model();
+        // Question 3: A's later attempt only, of five → 20 %.
+        QCOMPARE(Row(table, 0).mid(0, 3),
+                 (QStringList{"3", "Можно ли присвоить ячейке имя:", "20"}));
+    }
+
+    void sortsByAnyColumn()
+    {
+        QuestionView view;
+        view.setRuns(SmallClass(), true);
+        view.table()->sortByColumn(0, Qt::AscendingOrder);
+        QStringList numbers;
+        for (int row = 0; row < 5; ++row)
+            numbers << Row(view.table()->model(), row).at(0);
+        QCOMPARE(numbers, (QStringList{"1", "2", "3", "4", "5"}));
+        view.table()->sortByColumn(2, Qt::DescendingOrder);
+        QCOMPARE(Row(view.table()->model(), 0).at(0), QStringLiteral("2"));
+    }
+
+    void exportsAndPrintsTheRowsAsShown()
+    {
+        QuestionView view;
+        view.setRuns(SmallClass(), true);
+        QtTemporaryFolder dir{"questionview"};
+        const QString path = dir.path() + QStringLiteral("/вопросы.csv");
+        QVERIFY(view.exportCsv(path));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.at(0), QByteArray("\xEF\xBB\xBF№;Вопрос;Верно, %;Выбранные ответы;Медиана "
+                                         "времени, с;Различение D (27 %);Ответов\r"));
+        QCOMPARE(
+            lines.at(1),
+            QByteArray("3;Можно ли присвоить ячейке имя:;25;1: 1 (верный), 2: 3;35,5;1,00;4\r"));
+        const QString html = view.reportHtml();
+        QVERIFY(html.contains(QStringLiteral("Вопросы теста: excel, итоговый тест (13)")));
+        QVERIFY(html.indexOf(QStringLiteral("<td>3</td>")) <
+                html.indexOf(QStringLiteral("<td>2</td>")));
+        QVERIFY(html.contains(QStringLiteral("<td>35,5</td>")));
+    }
+
+    void withoutRecordsSaysWhy()
+    {
+        QuestionView view;
+        view.setRuns({}, true);
+        QCOMPARE(view.table()->model()->rowCount(), 0);
+        QVERIFY(view.summaryLabel()->text().startsWith(
+            QStringLiteral("Среди показанных записей нет ни одной с записью хода")));
+    }
+
+    // From the results window over a class folder: the entries shown and
+    // the switch decide what is counted, and a row opens its run. One
+    // account saved them all, so the last attempt alone is one pupil's.
+    void theWindowCountsTheEntriesShown()
+    {
+        QtTemporaryFolder dir{"questionwindow"};
+        const QString folder = dir.path() + QStringLiteral("/class");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/tmp")));
+        Deliver(folder, 1700000000, "Иван", {1, 2, 2, 1, 1});
+        Deliver(folder, 1700000100, "Иван", {3, 1, 1, 3, 2}, {0, 30});
+        Deliver(folder, 1700000200, "Мария", {});
+        Deliver(folder, 1700000300, "Петя", {3, 2, 2, 1, 2});
+        ResultsWindow window;
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(folder, false);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(window.table()->model()->rowCount(), 4);
+
+        window.lastAttemptsOnly()->setChecked(false);
+        QuestionView* all = window.showQuestions();
+        QVERIFY(all->summaryLabel()->text().startsWith(
+            QStringLiteral("Учтено учеников: 3 (все попытки).")));
+        QCOMPARE(ShareOfQuestion(*all, 1), QStringLiteral("67"));
+        all->close();
+
+        window.nameFilter()->setText(QStringLiteral("Иван"));
+        QTRY_COMPARE(window.table()->model()->rowCount(), 2);
+        QuestionView* ivan = window.showQuestions();
+        QVERIFY(ivan->summaryLabel()->text().startsWith(
+            QStringLiteral("Учтено учеников: 2 (все попытки).")));
+        QCOMPARE(ShareOfQuestion(*ivan, 1), QStringLiteral("50"));
+        window.lastAttemptsOnly()->setChecked(true);
+        QuestionView* last = window.showQuestions();
+        QVERIFY(last->summaryLabel()->text().startsWith(
+            QStringLiteral("Учтено учеников: 1 (последняя попытка каждого).")));
+        QCOMPARE(ShareOfQuestion(*last, 1), QStringLiteral("100"));
+
+        RunView* run = window.showRun(window.table()->model()->index(1, 0));
+        QVERIFY(run != nullptr);
+        QCOMPARE(run->summaryLabel()->text(),
+                 QStringLiteral("Перезапусков: 1 (кнопка «начали» нажата на секундах 0, 30)."));
+        QCOMPARE(run->table()->model()->index(0, 3).data().toString(), QStringLiteral("да"));
+
+        window.nameFilter()->setText(QStringLiteral("Мария"));
+        QTRY_COMPARE(window.table()->model()->rowCount(), 1);
+        QCOMPARE(window.showRun(window.table()->model()->index(0, 0)), nullptr);
+        QCOMPARE(window.statusLabel()->text(),
+                 QStringLiteral("У этой записи нет записи хода теста"));
+    }
+
+    // A quiz's own log with its records beside it: each name's last entry
+    // counts, and a row opens its run.
+    void theWindowReadsALogsRecords()
+    {
+        QtTemporaryFolder dir{"questionlog"};
+        std::string log;
+        std::string records;
+        const auto save = [&](const char* name, const std::vector<int>& options,
+                              std::vector<int> starts) {
+            const std::string entry = ComposeLogEntry("15.01.2006", name, 12, 60, 0);
+            RecordedAttempt attempt =
+                Attempt(QString(), 0, options, std::vector<int>(options.size(), 10));
+            attempt.record.entrySha256 = EntryHash(entry);
+            attempt.record.starts = std::move(starts);
+            log += entry;
+            records += ComposeRunRecord(attempt.record);
+        };
+        save("Иван", {1, 2, 2, 1, 1}, {0});
+        save("Петя", {3, 2, 2, 1, 2}, {0});
+        save("Иван", {3, 1, 1, 3, 2}, {0, 12});
+        WriteFile(dir.path() + QStringLiteral("/rezultat.txt"), QByteArray::fromStdString(log));
+        WriteFile(dir.path() + QStringLiteral("/rezultat-hod.jsonl"),
+                  QByteArray::fromStdString(records));
+        ResultsWindow window;
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(dir.path() + QStringLiteral("/rezultat.txt"), false);
+        QVERIFY(shown.wait(5000));
+        QuestionView* view = window.showQuestions();
+        QVERIFY(view->summaryLabel()->text().startsWith(
+            QStringLiteral("Учтено учеников: 2 (последняя попытка каждого).")));
+        // Question 3: Ivan's last attempt right, Petya wrong.
+        QCOMPARE(ShareOfQuestion(*view, 3), QStringLiteral("50"));
+        RunView* run = window.showRun(window.table()->model()->index(2, 0));
+        QVERIFY(run != nullptr);
+        QCOMPARE(run->summaryLabel()->text(),
+                 QStringLiteral("Перезапусков: 1 (кнопка «начали» нажата на секундах 0, 12)."));
+    }
+
+    void runShowsAnswersTimesAndRestarts()
+    {
+        RecordedAttempt run = Attempt("B", 2, {3, 1, 2, 3, 0}, {12, 7, 30, 5, 9});
+        run.record.starts = {0, 40, 95};
+        run.record.saves = 2;
+        RunView view(QStringLiteral("Борис"), run.record);
+        QCOMPARE(view.summaryLabel()->text(),
+                 QStringLiteral("Перезапусков: 2 (кнопка «начали» нажата на секундах 0, 40, 95). "
+                                "Сохранение 2-е за этот проход."));
+        const QAbstractItemModel* table = view.table()->model();
+        QCOMPARE(table->rowCount(), 5);
+        QCOMPARE(Row(table, 0),
+                 (QStringList{"1", "Что можно ввести в \"строку формул\":", "3. Всё", "да", "12"}));
+        QCOMPARE(Row(table, 2),
+                 (QStringList{"3", "Можно ли присвоить ячейке имя:", "2. Нет", "нет", "30"}));
+        QCOMPARE(Row(table, 4).mid(2), (QStringList{"не выбран", "нет", "9"}));
+    }
+};
+
+QTEST_MAIN(QuestionViewTest)
+#include "questionview_test.moc"

@@ -1,0 +1,553 @@
+// The teacher's results window on the offscreen platform: a small log and a
+// class folder on disk, read, sorted, filtered, summarised, exported, and
+// read again as they change.
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include "saving/deliveryname.h"
+#include "qtfolder.h"
+#include "platform/readonlyfile.h"
+#include "core/resultlog/logentry.h"
+#include "results/resultsmodel.h"
+#include "results/resultsproxy.h"
+#include "results/resultswindow.h"
+#include "results/scorechart.h"
+#include "results/sourcewatcher.h"
+
+namespace {
+
+QByteArray Entry(const char* date, const char* name, int age, int seconds, int percent)
+{
+    return QByteArray::fromStdString(ComposeLogEntry(date, name, age, seconds, percent));
+}
+
+// Scores whose text order (100 < 80 < 9) differs from their value order.
+QByteArray SmallLog()
+{
+    return Entry("15.01.2006", "Иван", 12, 95, 80) + Entry("16.01.2006", "Мария", 13, 300, 100) +
+           "junk line\r\n" + Entry("17.01.2006", "Петя", 11, 40, 9);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes,
+               QIODevice::OpenMode mode = QIODevice::WriteOnly)
+{
+    QFile file(path);
+    QVERIFY(file.open(mode));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QStringList ShownColumn(const ResultsWindow& window, int column)
+{
+    QStringList texts;
+    const QAbstractItemModel* model = window.table()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+// The text of a PDF file as pdftotext lays it out, every run of spaces and
+// line breaks made one space: a table row is one line of it.
+QString PdfText(const QString& pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                     pdf, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return QStringLiteral("(pdftotext failed)");
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
+// Reads and waits until the reading is in the window.
+bool WaitForReading(ResultsWindow& window, int timeoutMs = 5000)
+{
+    QSignalSpy shown(&window, &ResultsWindow::readingShown);
+    return shown.wait(timeoutMs);
+}
+
+QString SelectedName(const ResultsWindow& window)
+{
+    const QModelIndexList rows = window.table()->selectionModel()->selectedRows(1);
+    return rows.size() == 1 ? rows.front().data().toString()
+                            : QStringLiteral("<%1 rows>").arg(rows.size());
+}
+
+enum { kDate, kName, kAge, kTime, kScore, kTest, kComputer, kUser, kMarks };
+
+// More entries than the window ranks on its own thread, so sorting them is
+// worked out on a helper thread. Names "Ученик <n>" and scores in orders of
+// their own.
+constexpr int kBigLogEntries = 3000;
+
+QByteArray BigLog()
+{
+    QByteArray bytes;
+    for (int i = 0; i < kBigLogEntries; ++i) {
+        const QByteArray name = QStringLiteral("Ученик %1").arg(i * 7919 % kBigLogEntries).toUtf8();
+        bytes += Entry("15.01.2006", name.constData(), 10, i, i * 37 % 101);
+    }
+    return bytes;
+}
+
+// The column's numbers in order (descending: the other way round).
+bool NumbersInOrder(const QStringList& texts, Qt::SortOrder order)
+{
+    for (qsizetype row = 1; row < texts.size(); ++row) {
+        const int before = texts[row - 1].toInt(), after = texts[row].toInt();
+        if (order == Qt::AscendingOrder ? before > after : before < after)
+            return false;
+    }
+    return !texts.isEmpty();
+}
+
+// "Ученик 0", "Ученик 1", ...: names with numbers sort by them.
+bool NamesInNumberOrder(const QStringList& names)
+{
+    for (qsizetype row = 0; row < names.size(); ++row) {
+        if (names[row] != QStringLiteral("Ученик %1").arg(row))
+            return false;
+    }
+    return names.size() == kBigLogEntries;
+}
+
+} // namespace
+
+class ResultsWindowTest : public QObject {
+    Q_OBJECT
+    QtTemporaryFolder dir{"resultswindow"};
+    QtTemporaryFolder dataHome{"data"};
+    QString log;
+
+    void open(ResultsWindow& window, const QString& path)
+    {
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(path, false);
+        QVERIFY(shown.wait(5000));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The record of delivered entries seen goes to this run's own folder.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    }
+
+    void init()
+    {
+        log = dir.filePath(QStringLiteral("rezultat.txt"));
+        WriteFile(log, SmallLog());
+    }
+
+    void readsEntriesDamageSummaryAndChart()
+    {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Иван", "Мария", "Петя"}));
+        QCOMPARE(ShownColumn(window, kTime), (QStringList{"95 (1:35)", "300 (5:00)", "40 (0:40)"}));
+        QCOMPARE(window.damagedList()->count(), 1);
+        QCOMPARE(
+            window.damagedList()->item(0)->text(),
+            QStringLiteral("Строка 11: посторонний текст, не запись результата — «junk line»"));
+        QCOMPARE(window.summaryLabel()->text(),
+                 QStringLiteral(
+                     "Записей: 3 · средний результат 63,0 % · медиана 80,0 % · наименьший 9 % · "
+                     "наибольший 100 % · среднее время 145,0 с (2:25)"));
+        QCOMPARE(window.chart()->histogram(), (Histogram{1, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
+        QCOMPARE(window.windowTitle(),
+                 QStringLiteral("rezultat.txt, записей: 3 — Результаты тестов"));
+    }
+
+    void sortsByValueOnAHeaderClick()
+    {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        QHeaderView* header = window.table()->horizontalHeader();
+        const QPoint score(header->sectionViewportPosition(kScore) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, score);
+        QCOMPARE(ShownColumn(window, kScore), (QStringList{"9", "80", "100"}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, score);
+        QCOMPARE(ShownColumn(window, kScore), (QStringList{"100", "80", "9"}));
+        window.table()->sortByColumn(kTime, Qt::AscendingOrder);
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Петя", "Иван", "Мария"}));
+    }
+
+    // A big table is sorted as a small one, only when its ranks arrive: by
+    // number, the other way at a second click, by name with numbers in names
+    // by value; the selected entry stays selected.
+    void bigTableSortsByEachColumnKind()
+    {
+        WriteFile(log, BigLog());
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        window.table()->selectRow(5);
+        const QString selected = SelectedName(window);
+        QHeaderView* header = window.table()->horizontalHeader();
+        const QPoint score(header->sectionViewportPosition(kScore) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, score);
+        QTRY_VERIFY_WITH_TIMEOUT(NumbersInOrder(ShownColumn(window, kScore), Qt::AscendingOrder),
+                                 5000);
+        QCOMPARE(SelectedName(window), selected);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, score);
+        QTRY_VERIFY_WITH_TIMEOUT(NumbersInOrder(ShownColumn(window, kScore), Qt::DescendingOrder),
+                                 5000);
+        window.table()->sortByColumn(kName, Qt::AscendingOrder);
+        QTRY_VERIFY_WITH_TIMEOUT(NamesInNumberOrder(ShownColumn(window, kName)), 5000);
+        QCOMPARE(SelectedName(window), selected);
+        QCOMPARE(window.table()->horizontalHeader()->sortIndicatorSection(), kName);
+        // The filter keeps the order.
+        window.nameFilter()->setText(QStringLiteral("ученик 1"));
+        const QStringList names = ShownColumn(window, kName);
+        QCOMPARE(names.mid(0, 3), (QStringList{"Ученик 1", "Ученик 10", "Ученик 11"}));
+    }
+
+    // A sort asked for while a reading is under way (its result can reach
+    // the window only once the test waits): the reading arrives in that
+    // order, ranked off the window thread.
+    void sortAskedDuringAReadingComesWithIt()
+    {
+        WriteFile(log, BigLog());
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        WriteFile(log, Entry("18.01.2006", "Ученик 3000", 10, 70, 100), QIODevice::Append);
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(log, false);
+        window.table()->sortByColumn(kScore, Qt::DescendingOrder);
+        QVERIFY(shown.wait(5000));
+        const auto* model = static_cast<const ResultsTableModel*>(window.proxy()->sourceModel());
+        QCOMPARE(model->rankedColumn(), std::optional(Column::Score));
+        const QStringList scores = ShownColumn(window, kScore);
+        QCOMPARE(scores.size(), kBigLogEntries + 1);
+        QVERIFY(NumbersInOrder(scores, Qt::DescendingOrder));
+    }
+
+    // Ranks worked out for rows that changed before they arrived are
+    // dropped, and the rows as they are ranked again.
+    void staleRanksAreDropped()
+    {
+        WriteFile(log, BigLog());
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        auto* model = static_cast<ResultsTableModel*>(window.proxy()->sourceModel());
+        window.table()->sortByColumn(kScore, Qt::AscendingOrder);
+        // Before the ranks can arrive: every score turned round, so the old
+        // ranks would give the opposite order.
+        std::vector<ResultEntry> turned = model->entries();
+        for (ResultEntry& entry : turned)
+            entry.percent = 100 - entry.percent;
+        model->setEntries(std::move(turned), false);
+        QTRY_VERIFY_WITH_TIMEOUT(model->rankedColumn() == Column::Score, 5000);
+        QVERIFY(NumbersInOrder(ShownColumn(window, kScore), Qt::AscendingOrder));
+    }
+
+    void filtersByNameAndDate()
+    {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        window.nameFilter()->setText(QStringLiteral("МАР"));
+        QVERIFY(window.nameFilter()->isClearButtonEnabled());
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Мария"}));
+        QVERIFY(window.summaryLabel()->text().startsWith(
+            QStringLiteral("Записей: 1 · средний результат 100,0 %")));
+        QCOMPARE(window.windowTitle(),
+                 QStringLiteral("rezultat.txt, записей: 1 из 3 — Результаты тестов"));
+        window.nameFilter()->clear();
+        window.proxy()->setEntryFilter({{}, QDate(2006, 1, 16), std::nullopt});
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Мария", "Петя"}));
+    }
+
+    void appendedEntryArrivesKeepingSortAndSelection()
+    {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        window.table()->sortByColumn(kScore, Qt::DescendingOrder);
+        window.table()->selectRow(1);
+        QCOMPARE(SelectedName(window), QStringLiteral("Иван"));
+        WriteFile(log, Entry("18.01.2006", "Оля", 10, 70, 90), QIODevice::Append);
+        QVERIFY(WaitForReading(window));
+        QCOMPARE(ShownColumn(window, kScore), (QStringList{"100", "90", "80", "9"}));
+        QCOMPARE(SelectedName(window), QStringLiteral("Иван"));
+    }
+
+    void rewrittenLogKeepsSortAndSelection()
+    {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        window.table()->sortByColumn(kScore, Qt::AscendingOrder);
+        window.table()->selectRow(2);
+        QCOMPARE(SelectedName(window), QStringLiteral("Мария"));
+        // Same lines, another first name: not an append, so the table is reset.
+        QByteArray changed = SmallLog();
+        changed.replace(Entry("15.01.2006", "Иван", 12, 95, 80),
+                        Entry("15.01.2006", "Ира", 12, 95, 85));
+        WriteFile(log, changed);
+        QVERIFY(WaitForReading(window));
+        QCOMPARE(ShownColumn(window, kScore), (QStringList{"9", "85", "100"}));
+        QCOMPARE(SelectedName(window), QStringLiteral("Мария"));
+    }
+
+    void vanishedLogLeavesWhatWasRead()
+    {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        QVERIFY(QFile::remove(log));
+        QVERIFY(WaitForReading(window));
+        QCOMPARE(window.table()->model()->rowCount(), 3);
+        QVERIFY2(window.statusLabel()->text().contains(
+                     QStringLiteral("не найден. Показаны записи, прочитанные раньше")),
+                 qPrintable(window.statusLabel()->text()));
+        // It comes back, truncated to one entry.
+        WriteFile(log, Entry("19.01.2006", "Новый", 10, 10, 10));
+        QTRY_COMPARE_WITH_TIMEOUT(ShownColumn(window, kName), (QStringList{"Новый"}), 5000);
+    }
+
+    void pictureGivesAMessageNotACrash()
+    {
+        const QString picture = dir.filePath(QStringLiteral("photo.jpg"));
+        QByteArray jpeg("\xFF\xD8\xFF\xE0\0\x10JFIF\0", 11);
+        jpeg += QByteArray(200000, '\x7f');
+        WriteFile(picture, jpeg);
+        ResultsWindow window;
+        window.show();
+        open(window, picture);
+        QCOMPARE(window.table()->model()->rowCount(), 0);
+        QVERIFY(window.statusLabel()->text().contains(
+            QStringLiteral("нет ни одной записи результатов")));
+        QCOMPARE(window.damagedList()->count(), 1);
+    }
+
+    void exportsTheRowsShownAsCsv()
+    {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        window.table()->sortByColumn(kScore, Qt::DescendingOrder);
+        window.nameFilter()->setText(QStringLiteral("и")); // Иван, Мария
+        const QString csv = dir.filePath(QStringLiteral("out.csv"));
+        QVERIFY(window.exportCsv(csv));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 "\xEF\xBB\xBF" +
+                     QStringLiteral("Дата;Имя;Возраст;Время, с;Время, мин;Результат, %\r\n"
+                                    "16.01.2006;Мария;13;300;5,00;100\r\n"
+                                    "15.01.2006;Иван;12;95;1,58;80\r\n")
+                         .toUtf8());
+    }
+
+    void failedExportSaysWhy()
+    {
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        QString shown;
+        QTimer::singleShot(100, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        QVERIFY(!window.exportCsv(dir.filePath(QStringLiteral("нет/out.csv"))));
+        QVERIFY2(shown.startsWith(QStringLiteral("Не удалось сохранить «")), qPrintable(shown));
+    }
+
+    // The PDF's text, read back with pdftotext: the summary and every shown
+    // row, a name with <, & and > as typed, and no row the filter hides.
+    void savesPdfOfTheShownRows()
+    {
+        WriteFile(log, Entry("15.01.2006", "Иван", 12, 95, 80) +
+                           Entry("16.01.2006", "Мария", 13, 300, 100) +
+                           Entry("17.01.2006", "Ваня <Ш> & Ко", 11, 40, 9));
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        window.nameFilter()->setText(QStringLiteral("ва")); // Иван, Ваня
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        QVERIFY(window.savePdf(pdf));
+
+        const QString text = PdfText(pdf);
+        const QStringList expected = {
+            window.summaryLabel()->text().simplified(),
+            QStringLiteral("Дата Имя Возраст Время, с (мин:с) Результат, %"),
+            QStringLiteral("15.01.2006 Иван 12 95 (1:35) 80"),
+            QStringLiteral("17.01.2006 Ваня <Ш> & Ко 11 40 (0:40) 9"),
+        };
+        for (const QString& line : expected)
+            QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" not in: ") + text));
+        QVERIFY2(!text.contains(QStringLiteral("Мария")), qPrintable(text));
+    }
+
+    void classFolderShowsTestComputerUserAndMarks()
+    {
+        const QString folder = dir.filePath(QStringLiteral("class"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/tmp")));
+        // Entries in this account's name are genuine; one in another's is not.
+        const std::string me = AccountName(geteuid());
+        const auto deliver = [&](std::int64_t seconds, const char* computer, int test,
+                                 const std::string& user, const QByteArray& entry) {
+            DeliveryName name{seconds, 1, 77, "00112233aabbccdd", computer, test, user};
+            WriteFile(folder + QStringLiteral("/new/") +
+                          QString::fromStdString(ComposeDeliveryName(name)),
+                      entry);
+        };
+        deliver(1700000000, "pc-1", 13, me, Entry("15.01.2006", "Иван", 12, 95, 40));
+        deliver(1700000100, "pc-2", 33, "someone-else", Entry("15.01.2006", "Мария", 13, 30, 100));
+        ResultsWindow window;
+        window.show();
+        open(window, folder);
+        QCOMPARE(window.table()->model()->columnCount(), 9);
+        QCOMPARE(ShownColumn(window, kComputer), (QStringList{"pc-1", "pc-2"}));
+        QCOMPARE(ShownColumn(window, kTest),
+                 (QStringList{"excel, итоговый тест (13)", "word, итоговый тест (33)"}));
+        const QString owner = QString::fromStdString(me);
+        QCOMPARE(ShownColumn(window, kUser), (QStringList{owner, owner}));
+        QCOMPARE(ShownColumn(window, kMarks),
+                 (QStringList{"", "сдано от имени другого пользователя (someone-else)"}));
+        QVERIFY(window.lastAttemptsOnly()->isEnabled());
+        QVERIFY(window.lastAttemptsOnly()->isChecked());
+
+        // A second attempt at test 13 arrives: both are marked, and the
+        // summary counts the last only, until the switch is turned off.
+        deliver(1700000200, "pc-3", 13, me, Entry("15.01.2006", "Иван", 12, 50, 90));
+        QTRY_COMPARE_WITH_TIMEOUT(ShownColumn(window, kMarks).size(), 3, 5000);
+        QCOMPARE(
+            ShownColumn(window, kMarks),
+            (QStringList{"попытка 1 из 2", "сдано от имени другого пользователя (someone-else)",
+                         "попытка 2 из 2"}));
+        QVERIFY(window.summaryLabel()->text().startsWith(
+            QStringLiteral("Записей: 2 · средний результат 95,0 %")));
+        QVERIFY(
+            window.summaryLabel()->text().endsWith(QStringLiteral("более ранних не учтено: 1")));
+        QCOMPARE(window.chart()->histogram(), (Histogram{0, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
+        window.lastAttemptsOnly()->setChecked(false);
+        QVERIFY(window.summaryLabel()->text().startsWith(
+            QStringLiteral("Записей: 3 · средний результат 76,7 %")));
+    }
+
+    // A late delivery from an outbox lands among the earlier rows by its save
+    // time; the table takes it as one inserted row, keeping the selection.
+    void lateDeliveryIsInsertedInPlace()
+    {
+        const QString folder = dir.filePath(QStringLiteral("late"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        const std::string me = AccountName(geteuid());
+        const auto deliver = [&](std::int64_t seconds, const char* name) {
+            // Each of another test, so no row becomes a repeat attempt.
+            DeliveryName file{
+                seconds, 1, 77, "00112233aabbccdd", "pc", 10 + int(seconds / 100 % 10), me};
+            WriteFile(folder + QStringLiteral("/new/") +
+                          QString::fromStdString(ComposeDeliveryName(file)),
+                      Entry("15.01.2006", name, 12, 95, 80));
+        };
+        deliver(1700000100, "Первый");
+        deliver(1700000300, "Третий");
+        ResultsWindow window;
+        window.show();
+        open(window, folder);
+        window.table()->selectRow(1);
+        QSignalSpy resets(window.table()->model(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(window.table()->model(), &QAbstractItemModel::rowsInserted);
+        deliver(1700000200, "Второй");
+        QTRY_COMPARE_WITH_TIMEOUT(ShownColumn(window, kName),
+                                  (QStringList{"Первый", "Второй", "Третий"}), 5000);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(inserts.count(), 1);
+        QCOMPARE(SelectedName(window), QStringLiteral("Третий"));
+    }
+
+    // Names of 2 MB each are kept cut, so the table draws at once.
+    void hugeNamesAreCutAndDrawn()
+    {
+        const QString path = dir.filePath(QStringLiteral("huge.txt"));
+        const std::string name(2'000'000, 'W');
+        WriteFile(path, Entry("15.01.2006", name.c_str(), 12, 95, 80) +
+                            Entry("16.01.2006", name.c_str(), 13, 30, 90));
+        ResultsWindow window;
+        window.show();
+        open(window, path);
+        const QStringList names = ShownColumn(window, kName);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names[0].size(), kMaxCellLength);
+        QVERIFY(names[0].endsWith(QChar(u'…')));
+        QVERIFY(!window.table()->viewport()->grab().isNull());
+    }
+
+    void droppedFileOpensAndJoinsTheRecentOnes()
+    {
+        const QString other = dir.filePath(QStringLiteral("другой.txt"));
+        WriteFile(other, Entry("20.01.2006", "Зоя", 9, 20, 70));
+        ResultsWindow window;
+        window.show();
+        open(window, log);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(other)});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        QApplication::sendEvent(&window, &drop);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(window.source(), other);
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Зоя"}));
+
+        QMenu* recent = nullptr;
+        for (QMenu* menu : window.menuBar()->findChildren<QMenu*>()) {
+            if (menu->title() == QStringLiteral("&Недавние"))
+                recent = menu;
+        }
+        QVERIFY(recent != nullptr);
+        QStringList paths;
+        for (QAction* action : recent->actions())
+            paths << action->text();
+        QCOMPARE(paths.mid(0, 2), (QStringList{other, log}));
+        // Choosing the older one opens it again.
+        recent->actions().at(1)->trigger();
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(window.source(), log);
+    }
+
+    void failedWatchFallsBackToPolling()
+    {
+        SourceWatcher watcher;
+        watcher.setPollInterval(50);
+        const QString later = dir.filePath(QStringLiteral("later/rezultat.txt"));
+        watcher.watch(later, false); // neither the file nor its folder exists yet
+        QVERIFY(watcher.polling());
+        QSignalSpy changed(&watcher, &SourceWatcher::changed);
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("later"))));
+        WriteFile(later, Entry("15.01.2006", "Иван", 12, 95, 80));
+        QVERIFY(changed.wait(3000));
+        QVERIFY(IsNetworkFileSystem("nfs4"));
+        QVERIFY(IsNetworkFileSystem("cifs"));
+        QVERIFY(!IsNetworkFileSystem("ext4"));
+    }
+};
+
+QTEST_MAIN(ResultsWindowTest)
+#include "resultswindow_test.moc"
