@@ -27,7 +27,7 @@ std::string RandomHex()
     return text;
 }
 
-std::string NewDeliveryName(int testCode)
+std::string NewDeliveryName(const DeliveryTest& test)
 {
     using namespace std::chrono;
     const auto now = duration_cast<microseconds>(system_clock::now().time_since_epoch());
@@ -38,7 +38,8 @@ std::string NewDeliveryName(int testCode)
     name.process = saver.process;
     name.random = RandomHex();
     name.computer = saver.computer;
-    name.testCode = testCode;
+    name.testCode = test.testCode;
+    name.teacherTest = test.teacherTest;
     name.user = saver.user;
     return ComposeDeliveryName(name);
 }
@@ -308,10 +309,10 @@ std::optional<ClassFolder> ClassFolder::FromEnvironment()
     return ClassFolder(std::move(folder), kOutboxFolder);
 }
 
-void ClassFolder::Save(const std::string& logPath, std::string_view entry, int testCode,
+void ClassFolder::Save(const std::string& logPath, std::string_view entry, const DeliveryTest& test,
                        const RunRecordComposer& record) const
 {
-    const std::string name = NewDeliveryName(testCode);
+    const std::string name = NewDeliveryName(test);
     OutboxQueue queue(outbox_, name, entry);
     // The record's steps first, so it is in the outbox's new/ before its entry.
     RunRecordWriter recordWriter(record, RunRecordFileBeside(logPath), name, outbox_, &queue);
@@ -461,11 +462,11 @@ int ClassFolder::DeliverWaitingOrThrow() const
     return delivered;
 }
 
-void SaveResult(const std::string& logPath, std::string_view entry, int testCode,
+void SaveResult(const std::string& logPath, std::string_view entry, const DeliveryTest& test,
                 const RunRecordComposer& record)
 {
     if (const auto classFolder = ClassFolder::FromEnvironment()) {
-        classFolder->Save(logPath, entry, testCode, record);
+        classFolder->Save(logPath, entry, test, record);
     } else if (record) {
         RunRecordWriter recordWriter(record, RunRecordFileBeside(logPath), "", "", nullptr);
         AppendToExistingFile(logPath, entry, &recordWriter);

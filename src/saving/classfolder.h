@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "saving/classfoldersetting.h"
+#include "saving/deliveryname.h"
 #include "base/workingfolder.h"
 
 // Composes the run record of an entry that is in the log now, given its
@@ -59,7 +60,7 @@ public:
     // after a local save that succeeded, EInOutError says in Russian that
     // the entry waits in the outbox or could not be queued at all.
     // `record`, when given, composes the entry's run record (see above).
-    void Save(const std::string& logPath, std::string_view entry, int testCode,
+    void Save(const std::string& logPath, std::string_view entry, const DeliveryTest& test,
               const RunRecordComposer& record = {}) const;
 
     // Settles what an interrupted save left in the outbox's tmp/ against the
@@ -87,5 +88,5 @@ private:
 // The save button's work: the append alone, or ClassFolder::Save when the
 // environment names a class folder; with the run record when `record` is
 // given.
-void SaveResult(const std::string& logPath, std::string_view entry, int testCode,
+void SaveResult(const std::string& logPath, std::string_view entry, const DeliveryTest& test,
                 const RunRecordComposer& record = {});
