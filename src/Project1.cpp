@@ -12,13 +12,14 @@
 #include "startup/commandline.h"
 #include "platform/platform.h"
 #include "startup/startup.h"
+#include "testrun/testrunner.h"
 
 int main(int argc, char* argv[])
 {
     const ProgramInfo program = QuizProgram();
     // Only --help and --version are answered; the quiz reads nothing else
-    // from its command line.
-    const CommandLine line = ParseBeforeQt(ProgramArguments(argc, argv));
+    // from its command line but the way to a teacher's tests.
+    const CommandLine line = ParseQuizCommandLine(ProgramArguments(argc, argv));
     if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
         return *AnswerCommandLine(line, program);
     PlatformInit();
@@ -33,6 +34,9 @@ int main(int argc, char* argv[])
     LoadQtTranslations(qtApplication);
     UseClassFolderSetting(ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
                                                 QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
+    // A teacher's test runs in windows of its own, without the quiz's.
+    if (line.action == CommandLine::Action::RunTest)
+        return RunTeacherTest(line.path);
     TApplication application;
     application.Initialize();
     fonts.wait();

@@ -22,9 +22,9 @@ ProgramInfo QuizProgram();
 ProgramInfo ResultsProgram();
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Mistake };
+    enum class Action { Run, Help, Version, Mistake, RunTest, ListTests };
     Action action = Action::Run;
-    QString path; // empty: the program's default
+    QString path; // empty: the program's default; RunTest: the test file
     QString mistake; // Russian, for Action::Mistake
 };
 
@@ -39,6 +39,11 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 // Before Qt starts: only --help, -h, --version and unknown "--" options are
 // answered, as a single-dash option may still be Qt's with its value.
 CommandLine ParseBeforeQt(const QStringList& arguments);
+
+// The quiz's command line before Qt starts: "--test FILE" runs one
+// teacher's test file, "--tests" the list of the class's tests; the rest as
+// ParseBeforeQt.
+CommandLine ParseQuizCommandLine(const QStringList& arguments);
 
 QString HelpText(const ProgramInfo& program);
 QString VersionText(const ProgramInfo& program);

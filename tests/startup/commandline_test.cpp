@@ -59,6 +59,31 @@ TEST(CommandLine, BeforeQtOnlyDoubleDashOptionsAndHelpAreRead)
     EXPECT_EQ(ParseBeforeQt({"--verbose"}).action, Action::Mistake);
 }
 
+TEST(CommandLine, TheQuizTakesATeachersTestFileOrTheListOfThem)
+{
+    const struct {
+        QStringList arguments;
+        Action action;
+        const char* path;
+    } cases[] = {
+        {{"--test", "/класс/дроби.ztest"}, Action::RunTest, "/класс/дроби.ztest"},
+        {{"-platform", "offscreen", "--test", "a.ztest"}, Action::RunTest, "a.ztest"},
+        {{"--test", "--tests"}, Action::RunTest, "--tests"}, // a file may be named so
+        {{"--tests"}, Action::ListTests, ""},
+        {{"--test"}, Action::Mistake, ""},
+        {{"--tests", "--help"}, Action::Help, ""},
+        {{"--tests", "--verbose"}, Action::Mistake, ""},
+        {{"-platform", "offscreen"}, Action::Run, ""},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(Text(entry.arguments.join(QLatin1Char(' '))));
+        const CommandLine line = ParseQuizCommandLine(entry.arguments);
+        EXPECT_EQ(line.action, entry.action);
+        EXPECT_EQ(Text(line.path), entry.path);
+    }
+    EXPECT_EQ(Text(ParseQuizCommandLine({"--test"}).mistake), "после --test нужен файл теста");
+}
+
 TEST(CommandLine, HelpIsRussianAndNamesTheSettingAndTheFolders)
 {
     for (const ProgramInfo& program : {QuizProgram(), ResultsProgram()}) {

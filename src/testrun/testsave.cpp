@@ -1,0 +1,40 @@
+#include "testrun/testsave.h"
+
+#include "base/errors.h"
+#include "base/workingfolder.h"
+#include "core/resultlog/logentry.h"
+#include "saving/classfolder.h"
+
+namespace {
+
+// A test id fit for a delivery name; an id of other letters is named by
+// its hash, and the record keeps the id itself.
+DeliveryTest DeliveryTestOf(const Test& test)
+{
+    const std::string id = test.id.toStdString();
+    if (IsDeliverableTestId(id))
+        return DeliveryTest::Teacher(id);
+    return DeliveryTest::Teacher(Sha256Hex(test.id.toUtf8()).left(40).toStdString());
+}
+
+} // namespace
+
+QString SaveTestRun(const Test& test, const TestPupil& pupil, TestRunRecord record)
+{
+    const RunOutcome outcome = ScoreRun(test, record.items, record.responses);
+    const std::string entry = ComposeLogEntry(pupil.date.toStdString(), pupil.name.toStdString(),
+                                              pupil.age, record.seconds, outcome.percent);
+    record.entrySha256 = Sha256Hex(QByteArray::fromStdString(entry));
+    try {
+        SaveResult(kResultLogFile, entry, DeliveryTestOf(test),
+                   [&](const std::string& deliveryName) {
+                       record.deliveryName = QString::fromStdString(deliveryName);
+                       return ComposeTestRunRecord(test, record);
+                   });
+    } catch (const Exception& error) {
+        return QStringLiteral("Результат не сохранён: %1").arg(QString::fromUtf8(error.what()));
+    }
+    return QStringLiteral("Ваш результат %1%, оценка %2. Результат сохранён.")
+        .arg(outcome.percent)
+        .arg(outcome.grade);
+}
