@@ -220,24 +220,23 @@ std::string ComposeTestRunRecord(const Test& test, const TestRunRecord& record)
     QJsonArray questions;
     for (std::size_t i = 0; i < record.items.size() && i < record.responses.size(); ++i)
         questions.append(ItemObject(test, record, i));
-    QJsonObject object{
-        {"format", kTestRunFormat},
-        {"test", QJsonObject{{"id", record.testId},
-                             {"title", record.testTitle},
-                             {"sha256", record.testFileSha256},
-                             {"withoutKey", record.withoutKey}}},
-        {"seed", QString::number(record.seed)},
-        {"questions", questions},
-        {"seconds", record.seconds},
-        {"timeRanOut", record.timeRanOut},
-        {"version", record.version}};
+    QJsonObject object{{"format", kTestRunFormat},
+                       {"test", QJsonObject{{"id", record.testId},
+                                            {"title", record.testTitle},
+                                            {"sha256", record.testFileSha256},
+                                            {"withoutKey", record.withoutKey}}},
+                       {"seed", QString::number(record.seed)},
+                       {"questions", questions},
+                       {"seconds", record.seconds},
+                       {"timeRanOut", record.timeRanOut},
+                       {"version", record.version}};
     if (!record.withoutKey) {
         const RunOutcome outcome = ScoreRun(test, record.items, record.responses);
         object.insert("score", QJsonObject{{"percent", outcome.percent}, {"grade", outcome.grade}});
     }
     if (record.continued > 0) {
-        object.insert("continued",
-                      QJsonObject{{"times", record.continued}, {"awaySeconds", record.awaySeconds}});
+        object.insert("continued", QJsonObject{{"times", record.continued},
+                                               {"awaySeconds", record.awaySeconds}});
     }
     QJsonObject entry;
     if (!record.deliveryName.isEmpty())

@@ -89,8 +89,7 @@ std::string JournalStartLine(const JournalStart& start, std::int64_t at)
                  {"at", double(at)}});
 }
 
-std::string JournalAnswerLine(int item, const Response& response, int secondsUsed,
-                              std::int64_t at)
+std::string JournalAnswerLine(int item, const Response& response, int secondsUsed, std::int64_t at)
 {
     return Line({{"n", item},
                  {"answer", ResponseObject(response)},

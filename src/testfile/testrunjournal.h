@@ -40,8 +40,7 @@ struct JournalState {
 };
 
 std::string JournalStartLine(const JournalStart& start, std::int64_t at);
-std::string JournalAnswerLine(int item, const Response& response, int secondsUsed,
-                              std::int64_t at);
+std::string JournalAnswerLine(int item, const Response& response, int secondsUsed, std::int64_t at);
 std::string JournalTimeLine(int secondsUsed, std::int64_t at);
 std::string JournalResumedLine(int awaySeconds, std::int64_t at);
 

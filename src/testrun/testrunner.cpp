@@ -87,11 +87,11 @@ std::optional<JournalState> TestRunner::JournalToTakeUp()
         problem = QStringLiteral("его начала другая учётная запись");
     if (!problem.isEmpty()) {
         SetAside(path);
-        QMessageBox::warning(nullptr, QStringLiteral("Зачёт"),
-                             QStringLiteral("Начатый тест не продолжить: %1. Тест начнётся "
-                                            "заново; прежние ответы сохранены в файле «%2».")
-                                 .arg(problem, QFileInfo(path).absoluteFilePath() +
-                                                   QStringLiteral(".damaged")));
+        QMessageBox::warning(
+            nullptr, QStringLiteral("Зачёт"),
+            QStringLiteral("Начатый тест не продолжить: %1. Тест начнётся "
+                           "заново; прежние ответы сохранены в файле «%2».")
+                .arg(problem, QFileInfo(path).absoluteFilePath() + QStringLiteral(".damaged")));
         return std::nullopt;
     }
     const auto answer = QMessageBox::question(
@@ -121,7 +121,12 @@ void TestRunner::ShowRun(const std::optional<JournalState>& earlier)
         start.secondsUsed = earlier->secondsUsed;
         Write(JournalResumedLine(away, WallClockSeconds()));
     } else {
-        start_ = {test_.id, fileSha256_, pupil_.name, pupil_.age, pupil_.date, Account(),
+        start_ = {test_.id,
+                  fileSha256_,
+                  pupil_.name,
+                  pupil_.age,
+                  pupil_.date,
+                  Account(),
                   QRandomGenerator::global()->generate64()};
         start.items = DrawRun(test_, start_.seed);
         QDir().mkpath(QLatin1String(kTestRunJournalFolder));
@@ -137,9 +142,8 @@ void TestRunner::ShowRun(const std::optional<JournalState>& earlier)
     connect(window_, &TestRunWindow::finished, this, &TestRunner::Finished);
     connect(window_, &QObject::destroyed, this, &TestRunner::done);
     // The time used, so a run cut off between answers keeps most of it.
-    connect(&journalTimer_, &QTimer::timeout, this, [this] {
-        Write(JournalTimeLine(window_->secondsUsed(), WallClockSeconds()));
-    });
+    connect(&journalTimer_, &QTimer::timeout, this,
+            [this] { Write(JournalTimeLine(window_->secondsUsed(), WallClockSeconds())); });
     journalTimer_.start(5000);
     window_->show();
 }

@@ -250,8 +250,8 @@ void TestRunWindow::BuildChoices(const Question& question, bool several)
     for (const QString& id : items_[std::size_t(current_)].options) {
         const Answer* answer = FindAnswer(question, id);
         const QString text = answer ? Plain(answer->text) : QString();
-        QAbstractButton* button = several ? static_cast<QAbstractButton*>(new QCheckBox(text))
-                                          : new QRadioButton(text);
+        QAbstractButton* button =
+            several ? static_cast<QAbstractButton*>(new QCheckBox(text)) : new QRadioButton(text);
         button->setAccessibleName(text);
         button->setChecked(std::find(given.chosen.begin(), given.chosen.end(), id) !=
                            given.chosen.end());
@@ -266,8 +266,8 @@ void TestRunWindow::BuildChoices(const Question& question, bool several)
                 auto* picture = new QLabel(answers_);
                 const auto it = pictures_.find(name);
                 if (it != pictures_.end() && !it->second.isNull())
-                    picture->setPixmap(QPixmap::fromImage(
-                        it->second.scaled(240, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+                    picture->setPixmap(QPixmap::fromImage(it->second.scaled(
+                        240, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
                 picture->setBuddy(button);
                 row->addWidget(picture);
             }
@@ -295,8 +295,8 @@ void TestRunWindow::BuildChoices(const Question& question, bool several)
 void TestRunWindow::BuildTyped(const Question& question)
 {
     const bool number = question.type == QuestionType::Numerical;
-    auto* label = new QLabel(number ? QStringLiteral("&Число:") : QStringLiteral("&Ответ:"),
-                             answers_);
+    auto* label =
+        new QLabel(number ? QStringLiteral("&Число:") : QStringLiteral("&Ответ:"), answers_);
     auto* line = new QLineEdit(answers_);
     line->setMaxLength(200);
     line->setAccessibleName(number ? QStringLiteral("Число") : QStringLiteral("Ответ"));

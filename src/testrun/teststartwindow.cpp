@@ -44,8 +44,8 @@ TestStartWindow::TestStartWindow(const QString& testTitle, QWidget* parent) : QD
     problem_->hide();
     layout->addWidget(problem_);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* begin = buttons->addButton(QStringLiteral("Начать тест"),
-                                            QDialogButtonBox::AcceptRole);
+    QPushButton* begin =
+        buttons->addButton(QStringLiteral("Начать тест"), QDialogButtonBox::AcceptRole);
     buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     begin->setDefault(true);
     layout->addWidget(buttons);
