@@ -170,7 +170,7 @@ namespace {
 
 JournalStart SampleStart()
 {
-    return {QStringLiteral("test-1"), Sha256Hex("file"), QStringLiteral("Оля"), 12,
+    return {QStringLiteral("test-1"),     Sha256Hex("file"),      QStringLiteral("Оля"),  12,
             QStringLiteral("19.12.2026"), QStringLiteral("olya"), 18446744073709551615ULL};
 }
 
