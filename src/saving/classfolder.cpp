@@ -396,6 +396,36 @@ void ClassFolder::SettleInterruptedSaves(const std::string& logPath) const
     }
 }
 
+bool ClassFolder::SaveLoneRecord(const std::string& logPath, const DeliveryTest& test,
+                                 const RunRecordComposer& record) const
+{
+    const std::string name = NewDeliveryName(test);
+    const std::string line = record(name);
+    {
+        const LockedLogReader log(logPath);
+        AppendLineBesideLog(RunRecordFileBeside(logPath), line);
+    }
+    const std::string fileName = RunRecordName(name);
+    const std::string tmpPath = outbox_ + "/tmp/" + fileName;
+    const fs::path waiting = PathOf(outbox_) / "new" / PathOf(fileName);
+    std::error_code error;
+    try {
+        PrepareOutbox(outbox_);
+        WriteNewFile(outbox_, tmpPath, line);
+    } catch (const std::exception&) {
+        // No room in the outbox: straight to the folder, or only here.
+        try {
+            DeliverFile(folder_, fileName, line, DeliveryReaders::FolderGroup);
+            return true;
+        } catch (const EInOutError&) {
+            return false;
+        }
+    }
+    fs::rename(PathOf(tmpPath), waiting, error);
+    DeliverWaitingRecords();
+    return !fs::exists(waiting, error);
+}
+
 void ClassFolder::DeliverRecordNow(const std::string& name, const std::string& record) const
 {
     if (record.empty()) {
@@ -460,6 +490,16 @@ int ClassFolder::DeliverWaitingOrThrow() const
     // not for a record as well.
     DeliverWaitingRecords();
     return delivered;
+}
+
+bool SaveLoneRecord(const std::string& logPath, const DeliveryTest& test,
+                    const RunRecordComposer& record)
+{
+    if (const auto classFolder = ClassFolder::FromEnvironment())
+        return classFolder->SaveLoneRecord(logPath, test, record);
+    const LockedLogReader log(logPath);
+    AppendLineBesideLog(RunRecordFileBeside(logPath), record(""));
+    return true;
 }
 
 void SaveResult(const std::string& logPath, std::string_view entry, const DeliveryTest& test,
