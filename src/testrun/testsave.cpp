@@ -17,10 +17,32 @@ DeliveryTest DeliveryTestOf(const Test& test)
     return DeliveryTest::Teacher(Sha256Hex(test.id.toUtf8()).left(40).toStdString());
 }
 
+// A copy without the key is scored by the teacher: its record goes alone.
+QString SaveAnswersForTheTeacher(const Test& test, TestRunRecord record)
+{
+    try {
+        const bool delivered = SaveLoneRecord(
+            kResultLogFile, DeliveryTestOf(test), [&](const std::string& deliveryName) {
+                record.deliveryName = QString::fromStdString(deliveryName);
+                return ComposeTestRunRecord(test, record);
+            });
+        QString text = QStringLiteral("Ответы приняты. Результат сообщит учитель");
+        if (!delivered)
+            text += QStringLiteral(
+                ".\nПапка класса сейчас недоступна: ответы сохранены на этом компьютере и "
+                "будут отправлены при следующем сохранении или запуске");
+        return text;
+    } catch (const Exception& error) {
+        return QStringLiteral("Ответы не сохранены: %1").arg(QString::fromUtf8(error.what()));
+    }
+}
+
 } // namespace
 
 QString SaveTestRun(const Test& test, const TestPupil& pupil, TestRunRecord record)
 {
+    if (test.withoutKey)
+        return SaveAnswersForTheTeacher(test, std::move(record));
     const RunOutcome outcome = ScoreRun(test, record.items, record.responses);
     const std::string entry = ComposeLogEntry(pupil.date.toStdString(), pupil.name.toStdString(),
                                               pupil.age, record.seconds, outcome.percent);
@@ -32,8 +54,12 @@ QString SaveTestRun(const Test& test, const TestPupil& pupil, TestRunRecord reco
                        return ComposeTestRunRecord(test, record);
                    });
     } catch (const Exception& error) {
-        return QStringLiteral("Результат не сохранён: %1").arg(QString::fromUtf8(error.what()));
+        // The log's own error says the result was not saved; one about the
+        // class folder says it was saved here.
+        return QStringLiteral("Сохранение результата: %1").arg(QString::fromUtf8(error.what()));
     }
+    if (test.settings.endView == EndView::Nothing)
+        return QStringLiteral("Результат сохранён.");
     return QStringLiteral("Ваш результат %1%, оценка %2. Результат сохранён.")
         .arg(outcome.percent)
         .arg(outcome.grade);
