@@ -12,6 +12,7 @@
 #include "startup/commandline.h"
 #include "platform/platform.h"
 #include "startup/startup.h"
+#include "testrun/testlistwindow.h"
 #include "testrun/testrunner.h"
 
 int main(int argc, char* argv[])
@@ -32,11 +33,14 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Project1"));
     SetDesktopIdentity(QStringLiteral("ru.zachet.Quiz"));
     LoadQtTranslations(qtApplication);
-    UseClassFolderSetting(ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
-                                                QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
-    // A teacher's test runs in windows of its own, without the quiz's.
+    const QString settings = ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
+                                                   QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM));
+    UseClassFolderSetting(settings);
+    // A teacher's tests run in windows of their own, without the quiz's.
     if (line.action == CommandLine::Action::RunTest)
         return RunTeacherTest(line.path);
+    if (line.action == CommandLine::Action::ListTests)
+        return RunTestList(settings);
     TApplication application;
     application.Initialize();
     fonts.wait();

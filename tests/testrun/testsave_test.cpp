@@ -28,10 +28,9 @@ Test OneQuestion()
     Question question;
     question.id = QStringLiteral("q1");
     question.text = {TextFormat::Plain, QStringLiteral("1/2 + 1/2?")};
-    question.answers = {{QStringLiteral("a1"), {TextFormat::Plain, QStringLiteral("1")}, {}, 0, 0,
-                         kFullCredit, {}},
-                        {QStringLiteral("a2"), {TextFormat::Plain, QStringLiteral("2/4")}, {}, 0,
-                         0, 0, {}}};
+    question.answers = {
+        {QStringLiteral("a1"), {TextFormat::Plain, QStringLiteral("1")}, {}, 0, 0, kFullCredit, {}},
+        {QStringLiteral("a2"), {TextFormat::Plain, QStringLiteral("2/4")}, {}, 0, 0, 0, {}}};
     test.questions = {question};
     return test;
 }
@@ -86,8 +85,8 @@ protected:
 TEST_F(TestSave, AResultGoesToTheLogAndTheClassFolderWithItsRecord)
 {
     const ::Test test = OneQuestion();
-    const QString said = SaveTestRun(test, {QStringLiteral("Оля"), 12, QStringLiteral("19.12.2026")},
-                                     RecordOf(test));
+    const QString said = SaveTestRun(
+        test, {QStringLiteral("Оля"), 12, QStringLiteral("19.12.2026")}, RecordOf(test));
     EXPECT_EQ(said, QStringLiteral("Ваш результат 100%, оценка 5. Результат сохранён."));
     EXPECT_FALSE(ReadAll(kResultLogFile).empty());
     const QJsonObject record =
@@ -106,8 +105,8 @@ TEST_F(TestSave, APupilsCopyLeavesItsRecordAloneAndNoEntry)
 {
     const ::Test copy = PupilsCopy(OneQuestion());
     ASSERT_TRUE(copy.withoutKey);
-    const QString said = SaveTestRun(copy, {QStringLiteral("Оля"), 12, QStringLiteral("19.12.2026")},
-                                     RecordOf(copy));
+    const QString said = SaveTestRun(
+        copy, {QStringLiteral("Оля"), 12, QStringLiteral("19.12.2026")}, RecordOf(copy));
     EXPECT_EQ(said, QStringLiteral("Ответы приняты. Результат сообщит учитель"));
     EXPECT_TRUE(ReadAll(kResultLogFile).empty());
     const std::string line = ReadAll(kRunRecordFile);
