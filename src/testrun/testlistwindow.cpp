@@ -19,7 +19,8 @@
 
 QStringList TestFolders(const QString& settingsPath)
 {
-    QString shared = QString::fromStdString(ReadSetting(settingsPath.toStdString(), "tests_folder"));
+    QString shared =
+        QString::fromStdString(ReadSetting(settingsPath.toStdString(), "tests_folder"));
     const QString classFolder = qEnvironmentVariable(kClassFolderVariable);
     if (shared.isEmpty() && !classFolder.isEmpty())
         shared = QDir(classFolder).filePath(QStringLiteral("tests"));

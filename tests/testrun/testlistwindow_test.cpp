@@ -68,8 +68,8 @@ private slots:
         QVERIFY(QFile::link(folder.filePath(QStringLiteral("class/a.ztest")),
                             folder.filePath(QStringLiteral("own/link.ztest"))));
 
-        TestListWindow window({folder.filePath(QStringLiteral("class")),
-                               folder.filePath(QStringLiteral("own"))});
+        TestListWindow window(
+            {folder.filePath(QStringLiteral("class")), folder.filePath(QStringLiteral("own"))});
         auto* list = window.findChild<QListWidget*>();
         QVERIFY(list != nullptr);
         QStringList titles;

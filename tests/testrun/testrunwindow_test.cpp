@@ -2,6 +2,8 @@
 // answered with the keyboard alone, the unanswered questions named before
 // the end, and the countdown on a clock the test moves.
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTextBrowser>
 
+#include "testrun/testpictures.h"
 #include "testrun/testrunwindow.h"
 
 namespace {
@@ -251,6 +254,55 @@ private slots:
         clock.now = 95'000;
         window.Tick();
         QCOMPARE(finished.count(), 1);
+    }
+
+    void TheTextShowsTheTestsOwnPicturesAndNothingFromOutside()
+    {
+        // A picture of the same name lies in the working folder: not taken.
+        QImage outside(8, 8, QImage::Format_RGB32);
+        outside.fill(Qt::red);
+        QVERIFY(outside.save(QStringLiteral("outside.png")));
+        QImage own(16, 12, QImage::Format_RGB32);
+        own.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(own.save(&buffer, "PNG"));
+
+        Test test = EveryType(0);
+        test.pictures = {{QStringLiteral("own.png"), png}};
+        test.questions[0].text = {TextFormat::Html,
+                                  QStringLiteral("<p>Ну?</p><img src=\"own.png\"><img "
+                                                 "src=\"outside.png\"><img "
+                                                 "src=\"file:///etc/passwd\">")};
+        const QImage decoded = DecodeTestPicture(QStringLiteral("own.png"), png);
+        QCOMPARE(decoded.size(), QSize(16, 12));
+        TestRunWindow window(test, {InTestOrder(test), {}, 0}, QStringLiteral("Оля"));
+        auto* text = window.findChild<QTextBrowser*>();
+        QVERIFY(text != nullptr);
+        QVERIFY(
+            text->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("outside.png")))
+                .isNull());
+        QVERIFY(text->loadResource(QTextDocument::ImageResource,
+                                   QUrl(QStringLiteral("file:///etc/passwd")))
+                    .isNull());
+        QVERIFY(
+            text->loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("own.png")))
+                .isNull());
+        // Decoded on a thread of the pool, then shown.
+        QTRY_VERIFY(
+            !text->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("own.png")))
+                 .isNull());
+        QFile::remove(QStringLiteral("outside.png"));
+    }
+
+    void APictureBeyondTheCapsIsNotDecoded()
+    {
+        QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+        png.append("\x00\x01\x00\x00\x00\x01\x00\x00", 8); // 65536 × 65536
+        png.append("\x08\x06\0\0\0", 5);
+        QVERIFY(DecodeTestPicture(QStringLiteral("big.png"), png).isNull());
+        QVERIFY(DecodeTestPicture(QStringLiteral("fake.jpg"), "not a picture").isNull());
     }
 
     void EveryControlHasAName()
