@@ -51,6 +51,11 @@ void TestRunner::Start()
     if (start.exec() != QDialog::Accepted)
         return emit done();
     pupil_ = start.pupil();
+    if (DrawRun(test_, 0).empty()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Зачёт"),
+                              QStringLiteral("В тесте «%1» нет вопросов.").arg(test_.title));
+        return emit done();
+    }
     ShowRun(JournalToTakeUp());
 }
 

@@ -121,7 +121,9 @@ TestRunWindow::TestRunWindow(const Test& test, Start start, const QString& pupil
     if (test_.settings.timeLimitSeconds > 0)
         timer_.start(250);
     ShowQuestion(0);
-    Tick();
+    // Once whoever made the window listens: a run taken up again with no
+    // time left ends at once.
+    QTimer::singleShot(0, this, &TestRunWindow::Tick);
 }
 
 void TestRunWindow::BuildWindow(const QString& pupil)

@@ -34,6 +34,7 @@ public:
         int secondsUsed = 0; // of an earlier part of the run
     };
 
+    // `start` has at least one item.
     TestRunWindow(const Test& test, Start start, const QString& pupil, Clock clock = {},
                   QWidget* parent = nullptr);
 

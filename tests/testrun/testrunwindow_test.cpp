@@ -256,6 +256,22 @@ private slots:
         QCOMPARE(finished.count(), 1);
     }
 
+    void ARunTakenUpWithNoTimeLeftEndsOnceItsListenerIsThere()
+    {
+        const Test test = EveryType(60);
+        FakeClock clock;
+        std::vector<Response> given(6);
+        given[0].chosen = {QStringLiteral("a2")};
+        TestRunWindow window(test, {InTestOrder(test), given, 75}, QStringLiteral("Оля"),
+                             clock.clock());
+        QSignalSpy finished(&window, &TestRunWindow::finished);
+        QCOMPARE(finished.count(), 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(window.timeRanOut());
+        QCOMPARE(window.responses()[0].chosen, std::vector<QString>{"a2"});
+    }
+
     void TheTextShowsTheTestsOwnPicturesAndNothingFromOutside()
     {
         // A picture of the same name lies in the working folder: not taken.
