@@ -10,8 +10,9 @@ cd "$src"
 
 # Each folder's layer; a source may include its own folder and lower layers.
 # src/'s own files (the quiz's windows and program) are "quiz". The plain
-# layers build without Qt, for the Windows saving build.
-layers='base=1 core=2 platform=3 saving=4 testfile=4 reading=5 vcl=6 startup=6 results=7 testrun=7 editor=7 quiz=8'
+# layers build without Qt, for the Windows saving build. The test file logic
+# builds on core and needs no operating system, so it sits between them.
+layers='base=1 core=2 testfile=2.5 platform=3 saving=4 reading=5 vcl=6 startup=6 results=7 testrun=7 editor=7 quiz=8'
 plain='base platform saving'
 
 find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -printf '%P\0' | sort -z |

@@ -9,14 +9,16 @@ set -euo pipefail
 # not depend on it.
 # fonts-dejavu-core: with Liberation alone, fontconfig's sans-serif (Qt's
 # default font) is Liberation Mono.
-run_packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev libfontconfig-dev libxkbcommon-dev
+# libzip-dev: the test files are ZIP archives.
+run_packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev libzip-dev libfontconfig-dev libxkbcommon-dev
               qt6-charts-dev libqt6opengl6-dev librsvg2-bin qt6-translations-l10n fonts-liberation
               fonts-dejavu-core locales)
 package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev nasm libjpeg-turbo-progs
                xvfb xauth xdotool x11-utils imagemagick qt6-tools-dev valgrind
                lintian man-db desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine wine64
-               git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils clang-format)
+               git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils clang-format
+               python3-jsonschema)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

@@ -11,7 +11,7 @@
 #include "testfile/pupilcopy.h"
 #include "testfile/testcontainer.h"
 #include "testfile/testfileerror.h"
-#include "testfile/testfiles.h"
+#include "reading/testfiles.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "base/errors.h"
 #include "saving/classfoldersetting.h"
-#include "testfile/testfiles.h"
+#include "reading/testfiles.h"
 #include "testrun/testrunner.h"
 
 QStringList TestFolders(const QString& settingsPath)

@@ -10,7 +10,7 @@
 #include "base/errors.h"
 #include "platform/platform.h"
 #include "testfile/testcontainer.h"
-#include "testfile/testfiles.h"
+#include "reading/testfiles.h"
 #include "testrun/teststartwindow.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "base/errors.h"
-#include "testfile/testfiles.h"
+#include "reading/testfiles.h"
 
 namespace {
 

@@ -21,7 +21,8 @@ cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 for file in bin/zachet libexec/zachet/Project1 share/applications/ru.zachet.Quiz.desktop \
             share/icons/hicolor/scalable/apps/zachet.svg share/icons/hicolor/48x48/apps/zachet.png \
             share/zachet/pictures/1121.jpg bin/zachet-results share/applications/ru.zachet.Results.desktop \
-            share/icons/hicolor/scalable/apps/zachet-results.svg; do
+            share/icons/hicolor/scalable/apps/zachet-results.svg bin/zachet-editor \
+            share/man/man1/zachet-editor.1.gz; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 has_the_pictures "$prefix/share/zachet/pictures" || { echo "pictures missing"; exit 1; }
@@ -39,6 +40,7 @@ for command in zachet zachet-results; do
   HOME="$root/home" env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$command" --version | grep -qx "$command [0-9.]*"
   HOME="$root/home" env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/$command" --help | grep -q "^Использование: $command "
 done
+HOME="$root/home" env -u DISPLAY "$prefix/bin/zachet-editor" --help | grep -q "zachet-editor --import ИСТОЧНИК"
 [ ! -e "$root/home" ] || { echo "--help or --version prepared a working folder"; exit 1; }
 
 start_launcher() {

@@ -12,12 +12,13 @@ namespace {
 
 TEST(AikenImport, ReadsQuestionsAndSkipsBrokenOnesWithTheirLine)
 {
-    const Imported imported = ImportAiken(QByteArray("Столица России?\nA. Москва\nB) Казань\nANSWER: A\n\n"
-                                                     "Без ответа\nA. да\nB. нет\n\n"
-                                                     "Не по порядку\nA. да\nC. нет\nANSWER: A\n\n"
-                                                     "Нет такого\nA. да\nB. нет\nANSWER: D\n\n"
-                                                     "Последний\nA. x\nB. y\nANSWER: B\n"),
-                                          QStringLiteral("т"));
+    const Imported imported =
+        ImportAiken(QByteArray("Столица России?\nA. Москва\nB) Казань\nANSWER: A\n\n"
+                               "Без ответа\nA. да\nB. нет\n\n"
+                               "Не по порядку\nA. да\nC. нет\nANSWER: A\n\n"
+                               "Нет такого\nA. да\nB. нет\nANSWER: D\n\n"
+                               "Последний\nA. x\nB. y\nANSWER: B\n"),
+                    QStringLiteral("т"));
     ASSERT_EQ(imported.test.questions.size(), 2u);
     const Question& first = imported.test.questions[0];
     EXPECT_EQ(first.text.text, QStringLiteral("Столица России?"));
@@ -27,7 +28,8 @@ TEST(AikenImport, ReadsQuestionsAndSkipsBrokenOnesWithTheirLine)
     const std::vector<std::pair<int, int>> places = {{2, 6}, {3, 12}, {4, 18}};
     ASSERT_EQ(imported.notes.size(), places.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
-        EXPECT_EQ(imported.notes[i].question, places[i].first) << imported.notes[i].text.toStdString();
+        EXPECT_EQ(imported.notes[i].question, places[i].first)
+            << imported.notes[i].text.toStdString();
         EXPECT_EQ(imported.notes[i].line, places[i].second) << imported.notes[i].text.toStdString();
     }
 }
@@ -41,9 +43,10 @@ TEST(AikenExport, WritesSingleChoicesAndSaysWhatItLeavesOut)
     for (const ConversionNote& note : exported.notes)
         lines << NoteLine(note);
     const QString all = lines.join(QLatin1Char('\n'));
-    for (const char* expected : {"вопрос 1: отзывы", "вопрос 1: рисунки", "вопрос 1: оформление", "вопрос 2: в Aiken есть только",
-                                 "вопрос 7: в Aiken есть только"})
-        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected << "\n" << all.toStdString();
+    for (const char* expected : {"вопрос 1: отзывы", "вопрос 1: рисунки", "вопрос 1: оформление",
+                                 "вопрос 2: в Aiken есть только", "вопрос 7: в Aiken есть только"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                               << all.toStdString();
     const Imported back = ImportAiken(exported.bytes, QStringLiteral("т"));
     ASSERT_EQ(back.test.questions.size(), 1u);
     EXPECT_EQ(back.test.questions[0].answers[0].credit, kFullCredit);

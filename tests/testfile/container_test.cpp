@@ -3,7 +3,7 @@
 // inflated where its headers already tell.
 #include "testfile/testcontainer.h"
 #include "testfile/testfileerror.h"
-#include "testfile/testfiles.h"
+#include "reading/testfiles.h"
 #include "testfile/testjson.h"
 
 #include <gtest/gtest.h>
@@ -89,22 +89,43 @@ std::vector<Hostile> HostileArchives()
         {"not a ZIP", "это просто текст, а не архив", "не архив ZIP"},
         {"an empty file", "", "не архив ZIP"},
         {"no test.json", MakeZip({jpeg, png}), "нет test.json"},
-        {"a member climbing out", MakeZip({{"test.json", json}, jpeg, png, {"../../.bashrc", "x"}}), "«..»"},
-        {"a member climbing out inside", MakeZip({{"test.json", json}, jpeg, png, {"pictures/../../x", "x"}}), "«..»"},
-        {"an absolute member", MakeZip({{"test.json", json}, jpeg, png, {"/etc/passwd", "x"}}), "абсолютным"},
+        {"a member climbing out", MakeZip({{"test.json", json}, jpeg, png, {"../../.bashrc", "x"}}),
+         "«..»"},
+        {"a member climbing out inside",
+         MakeZip({{"test.json", json}, jpeg, png, {"pictures/../../x", "x"}}), "«..»"},
+        {"an absolute member", MakeZip({{"test.json", json}, jpeg, png, {"/etc/passwd", "x"}}),
+         "абсолютным"},
         {"a drive letter", MakeZip({{"test.json", json}, jpeg, png, {"C:/x", "x"}}), "абсолютным"},
-        {"a link", MakeZip({{"test.json", json}, jpeg, {"pictures/quarter.png", "/etc/passwd", false, 0120777}}), "ссылка"},
-        {"an unknown member", MakeZip({{"test.json", json}, jpeg, png, {"run.sh", "x"}}), "не бывает"},
-        {"a picture not listed", MakeZip({{"test.json", json}, jpeg, png, {"pictures/extra.png", PngHeader(4, 4)}}), "не назван"},
-        {"a listed picture missing", MakeZip({{"test.json", json}, jpeg}), "«quarter.png» нет в архиве"},
-        {"a huge PNG", MakeZip({{"test.json", json}, jpeg, {"pictures/quarter.png", PngHeader(9000, 9000), false, {}}}), "слишком велик"},
-        {"a PNG that is a JPEG", MakeZip({{"test.json", json}, jpeg, {"pictures/quarter.png", SampleJpeg(), false, {}}}), "не того вида"},
-        {"a broken JPEG header", MakeZip({{"test.json", json}, {"pictures/pie.jpg", SampleJpeg().left(40), false, {}}, png}), "pie.jpg"},
+        {"a link",
+         MakeZip(
+             {{"test.json", json}, jpeg, {"pictures/quarter.png", "/etc/passwd", false, 0120777}}),
+         "ссылка"},
+        {"an unknown member", MakeZip({{"test.json", json}, jpeg, png, {"run.sh", "x"}}),
+         "не бывает"},
+        {"a picture not listed",
+         MakeZip({{"test.json", json}, jpeg, png, {"pictures/extra.png", PngHeader(4, 4)}}),
+         "не назван"},
+        {"a listed picture missing", MakeZip({{"test.json", json}, jpeg}),
+         "«quarter.png» нет в архиве"},
+        {"a huge PNG",
+         MakeZip({{"test.json", json},
+                  jpeg,
+                  {"pictures/quarter.png", PngHeader(9000, 9000), false, {}}}),
+         "слишком велик"},
+        {"a PNG that is a JPEG",
+         MakeZip({{"test.json", json}, jpeg, {"pictures/quarter.png", SampleJpeg(), false, {}}}),
+         "не того вида"},
+        {"a broken JPEG header",
+         MakeZip(
+             {{"test.json", json}, {"pictures/pie.jpg", SampleJpeg().left(40), false, {}}, png}),
+         "pie.jpg"},
         {"test.json not JSON", MakeZip({{"test.json", "{oops"}, jpeg, png}), "не JSON"},
     };
     // A member that inflates beyond any test: 64 MiB of zeros.
-    cases.push_back({"a bomb by ratio", MakeZip({{"test.json", json}, jpeg, png, {"pictures/z.png", QByteArray(64 << 20, '\0')}}),
-                     "распаковывается"});
+    cases.push_back(
+        {"a bomb by ratio",
+         MakeZip({{"test.json", json}, jpeg, png, {"pictures/z.png", QByteArray(64 << 20, '\0')}}),
+         "распаковывается"});
     // A member whose headers claim 3 GB: refused before a byte is inflated.
     QByteArray claimed = MakeZip({{"test.json", json}, jpeg, png});
     StateSize(claimed, "test.json", 3'000'000'000U);

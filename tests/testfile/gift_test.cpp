@@ -15,7 +15,10 @@
 
 namespace {
 
-Imported Import(const char* source) { return ImportGift(QByteArray(source), QStringLiteral("тест")); }
+Imported Import(const char* source)
+{
+    return ImportGift(QByteArray(source), QStringLiteral("тест"));
+}
 
 std::vector<Credit> Credits(const Question& question)
 {
@@ -131,8 +134,9 @@ TEST(GiftImport, MakesWhatEachSourceSays)
 
 TEST(GiftImport, CategoriesAndIdsGoWithTheQuestionsAfterThem)
 {
-    const Imported imported = Import("$CATEGORY: $course$/top/Алгебра\n\n// id: q-17\nА? {T}\n\nБ? {F}\n\n"
-                                     "$CATEGORY: Геометрия\n\nВ? {T}\n");
+    const Imported imported =
+        Import("$CATEGORY: $course$/top/Алгебра\n\n// id: q-17\nА? {T}\n\nБ? {F}\n\n"
+               "$CATEGORY: Геометрия\n\nВ? {T}\n");
     ASSERT_EQ(imported.test.questions.size(), 3u);
     EXPECT_EQ(imported.test.questions[0].category, QStringLiteral("top/Алгебра"));
     EXPECT_EQ(imported.test.questions[0].id, QStringLiteral("q-17"));
@@ -143,20 +147,23 @@ TEST(GiftImport, CategoriesAndIdsGoWithTheQuestionsAfterThem)
 
 TEST(GiftImport, SkipsWhatItCannotTakeWithTheNumberAndLine)
 {
-    const Imported imported = Import("Эссе {}\n\nХорошо {T}\n\nНезакрыт {=a ~b\n\n::Без конца\n\nЧисло {#abc}\n\nОдин {~%100%a}\n");
+    const Imported imported = Import("Эссе {}\n\nХорошо {T}\n\nНезакрыт {=a ~b\n\n::Без "
+                                     "конца\n\nЧисло {#abc}\n\nОдин {~%100%a}\n");
     EXPECT_EQ(imported.test.questions.size(), 1u);
     const std::vector<std::pair<int, int>> places = {{1, 1}, {3, 5}, {4, 7}, {5, 9}, {6, 11}};
     ASSERT_EQ(imported.notes.size(), places.size());
     for (std::size_t i = 0; i < places.size(); ++i) {
         EXPECT_EQ(imported.notes[i].question, places[i].first);
         EXPECT_EQ(imported.notes[i].line, places[i].second);
-        EXPECT_TRUE(imported.notes[i].text.contains(QStringLiteral("пропущен"))) << imported.notes[i].text.toStdString();
+        EXPECT_TRUE(imported.notes[i].text.contains(QStringLiteral("пропущен")))
+            << imported.notes[i].text.toStdString();
     }
 }
 
 TEST(GiftImport, RefusesASourceThatIsNotUtf8WithItsLine)
 {
-    const std::string message = ThrownMessage<ETestFileError>([] { ImportGift("А? {T}\n\n\xC0\xC1 {F}", QStringLiteral("т")); });
+    const std::string message = ThrownMessage<ETestFileError>(
+        [] { ImportGift("А? {T}\n\n\xC0\xC1 {F}", QStringLiteral("т")); });
     EXPECT_NE(message.find("строка 3"), std::string::npos) << message;
 }
 
@@ -206,9 +213,10 @@ TEST(GiftExport, SaysWhatGiftCannotCarry)
     for (const ConversionNote& note : exported.notes)
         lines << NoteLine(note);
     const QString all = lines.join(QLatin1Char('\n'));
-    for (const char* expected : {"вопрос 1: рисунки", "вопрос 3: учёт регистра", "вопрос 4: вес", "вопрос 5: рисунки",
-                                 "вопрос 6: в GIFT нет вопросов на порядок"})
-        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected << "\n" << all.toStdString();
+    for (const char* expected : {"вопрос 1: рисунки", "вопрос 3: учёт регистра", "вопрос 4: вес",
+                                 "вопрос 5: рисунки", "вопрос 6: в GIFT нет вопросов на порядок"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                               << all.toStdString();
 }
 
 } // namespace

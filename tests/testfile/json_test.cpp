@@ -26,7 +26,10 @@ QByteArray Edited(Edit edit)
     return QJsonDocument(root).toJson();
 }
 
-QJsonObject QuestionAt(const QJsonObject& root, int index) { return root[QStringLiteral("questions")].toArray()[index].toObject(); }
+QJsonObject QuestionAt(const QJsonObject& root, int index)
+{
+    return root[QStringLiteral("questions")].toArray()[index].toObject();
+}
 
 void SetQuestion(QJsonObject& root, int index, const QJsonObject& question)
 {
@@ -52,24 +55,85 @@ struct Broken {
 std::vector<Broken> BrokenTests()
 {
     return {
-        {"a later format", Edited([](QJsonObject& r) { r[QStringLiteral("format")] = QStringLiteral("zachet-test/2"); }), "«zachet-test/2» не поддерживается"},
-        {"a misspelt field", Edited([](QJsonObject& r) { r[QStringLiteral("tilte")] = QStringLiteral("x"); }), "неизвестное поле «tilte»"},
-        {"a bad test id", Edited([](QJsonObject& r) { r[QStringLiteral("id")] = QStringLiteral("a/b"); }), "id теста «a/b»"},
-        {"an unknown type", Edited([](QJsonObject& r) { SetQuestionField(r, 0, [](QJsonObject& q) { q[QStringLiteral("type")] = QStringLiteral("essay"); }); }), "вопрос 1: неизвестное значение «essay»"},
-        {"an id twice", Edited([](QJsonObject& r) { SetQuestionField(r, 2, [](QJsonObject& q) { q[QStringLiteral("id")] = QStringLiteral("q-single"); }); }), "вопрос 3: id «q-single» уже есть"},
-        {"a credit over 100", Edited([](QJsonObject& r) { SetQuestionField(r, 0, [](QJsonObject& q) {
-             QJsonArray answers = q[QStringLiteral("answers")].toArray();
-             QJsonObject first = answers[0].toObject();
-             first[QStringLiteral("credit")] = 150;
-             answers[0] = first;
-             q[QStringLiteral("answers")] = answers; }); }), "вопрос 1, ответ 1: поле «credit» должно быть числом от -100 до 100"},
-        {"a script in a text", Edited([](QJsonObject& r) { SetQuestionField(r, 1, [](QJsonObject& q) { q[QStringLiteral("text")] = QJsonObject{{QStringLiteral("html"), QStringLiteral("<script>alert(1)</script>")}}; }); }), "вопрос 2: недопустимый HTML: тег <script>"},
-        {"an outside picture", Edited([](QJsonObject& r) { SetQuestionField(r, 1, [](QJsonObject& q) { q[QStringLiteral("text")] = QJsonObject{{QStringLiteral("html"), QStringLiteral("<img src=\"http://x/y.png\">")}}; }); }), "рисунок не из теста"},
-        {"a picture not in the test", Edited([](QJsonObject& r) { SetQuestionField(r, 1, [](QJsonObject& q) { q[QStringLiteral("text")] = QJsonObject{{QStringLiteral("html"), QStringLiteral("<img src=\"cat.png\">")}}; }); }), "рисунка «cat.png» нет в тесте"},
-        {"a group drawing more than it has", Edited([](QJsonObject& r) { r[QStringLiteral("groups")] = QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("g")}, {QStringLiteral("draw"), 3}, {QStringLiteral("questions"), QJsonArray{QStringLiteral("q-word")}}}}; }), "выбрать 3 вопросов из 1"},
-        {"a group naming no question", Edited([](QJsonObject& r) { r[QStringLiteral("groups")] = QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("g")}, {QStringLiteral("questions"), QJsonArray{QStringLiteral("q-none")}}}}; }), "нет вопроса «q-none»"},
-        {"thresholds out of order", Edited([](QJsonObject& r) { r[QStringLiteral("settings")] = QJsonObject{{QStringLiteral("grades"), QJsonObject{{QStringLiteral("5"), 50}, {QStringLiteral("4"), 70}, {QStringLiteral("3"), 30}}}}; }), "пороги оценок"},
-        {"a choice of one", Edited([](QJsonObject& r) { SetQuestionField(r, 0, [](QJsonObject& q) { q[QStringLiteral("answers")] = QJsonArray{q[QStringLiteral("answers")].toArray()[0]}; }); }), "нужно ответов не меньше 2"},
+        {"a later format", Edited([](QJsonObject& r) {
+             r[QStringLiteral("format")] = QStringLiteral("zachet-test/2");
+         }),
+         "«zachet-test/2» не поддерживается"},
+        {"a misspelt field",
+         Edited([](QJsonObject& r) { r[QStringLiteral("tilte")] = QStringLiteral("x"); }),
+         "неизвестное поле «tilte»"},
+        {"a bad test id",
+         Edited([](QJsonObject& r) { r[QStringLiteral("id")] = QStringLiteral("a/b"); }),
+         "id теста «a/b»"},
+        {"an unknown type", Edited([](QJsonObject& r) {
+             SetQuestionField(
+                 r, 0, [](QJsonObject& q) { q[QStringLiteral("type")] = QStringLiteral("essay"); });
+         }),
+         "вопрос 1: неизвестное значение «essay»"},
+        {"an id twice", Edited([](QJsonObject& r) {
+             SetQuestionField(r, 2, [](QJsonObject& q) {
+                 q[QStringLiteral("id")] = QStringLiteral("q-single");
+             });
+         }),
+         "вопрос 3: id «q-single» уже есть"},
+        {"a credit over 100", Edited([](QJsonObject& r) {
+             SetQuestionField(r, 0, [](QJsonObject& q) {
+                 QJsonArray answers = q[QStringLiteral("answers")].toArray();
+                 QJsonObject first = answers[0].toObject();
+                 first[QStringLiteral("credit")] = 150;
+                 answers[0] = first;
+                 q[QStringLiteral("answers")] = answers;
+             });
+         }),
+         "вопрос 1, ответ 1: поле «credit» должно быть числом от -100 до 100"},
+        {"a script in a text", Edited([](QJsonObject& r) {
+             SetQuestionField(r, 1, [](QJsonObject& q) {
+                 q[QStringLiteral("text")] = QJsonObject{
+                     {QStringLiteral("html"), QStringLiteral("<script>alert(1)</script>")}};
+             });
+         }),
+         "вопрос 2: недопустимый HTML: тег <script>"},
+        {"an outside picture", Edited([](QJsonObject& r) {
+             SetQuestionField(r, 1, [](QJsonObject& q) {
+                 q[QStringLiteral("text")] = QJsonObject{
+                     {QStringLiteral("html"), QStringLiteral("<img src=\"http://x/y.png\">")}};
+             });
+         }),
+         "рисунок не из теста"},
+        {"a picture not in the test", Edited([](QJsonObject& r) {
+             SetQuestionField(r, 1, [](QJsonObject& q) {
+                 q[QStringLiteral("text")] =
+                     QJsonObject{{QStringLiteral("html"), QStringLiteral("<img src=\"cat.png\">")}};
+             });
+         }),
+         "рисунка «cat.png» нет в тесте"},
+        {"a group drawing more than it has", Edited([](QJsonObject& r) {
+             r[QStringLiteral("groups")] = QJsonArray{
+                 QJsonObject{{QStringLiteral("id"), QStringLiteral("g")},
+                             {QStringLiteral("draw"), 3},
+                             {QStringLiteral("questions"), QJsonArray{QStringLiteral("q-word")}}}};
+         }),
+         "выбрать 3 вопросов из 1"},
+        {"a group naming no question", Edited([](QJsonObject& r) {
+             r[QStringLiteral("groups")] = QJsonArray{
+                 QJsonObject{{QStringLiteral("id"), QStringLiteral("g")},
+                             {QStringLiteral("questions"), QJsonArray{QStringLiteral("q-none")}}}};
+         }),
+         "нет вопроса «q-none»"},
+        {"thresholds out of order", Edited([](QJsonObject& r) {
+             r[QStringLiteral("settings")] =
+                 QJsonObject{{QStringLiteral("grades"), QJsonObject{{QStringLiteral("5"), 50},
+                                                                    {QStringLiteral("4"), 70},
+                                                                    {QStringLiteral("3"), 30}}}};
+         }),
+         "пороги оценок"},
+        {"a choice of one", Edited([](QJsonObject& r) {
+             SetQuestionField(r, 0, [](QJsonObject& q) {
+                 q[QStringLiteral("answers")] =
+                     QJsonArray{q[QStringLiteral("answers")].toArray()[0]};
+             });
+         }),
+         "нужно ответов не меньше 2"},
         {"not JSON", "{\"format\": ", "не JSON"},
     };
 }
@@ -88,7 +152,8 @@ TEST(SafeHtml, KeepsTheSubsetAndSaysWhatItTookOut)
         "<P CLASS='x'>a<sub>2</sub> <b onclick=\"evil()\">b</b><script>alert(1)</script>"
         "<a href=\"http://x\">link</a><table border=1><tr><td colspan='2'>c</td></tr></table>"
         "<img src='cat.png' style='x'> <img src=\"file:///etc/passwd\"> 1 < 2</p>"));
-    EXPECT_EQ(cleaned.html, QStringLiteral("<p>a<sub>2</sub> <b>b</b>link<table border=\"1\"><tr><td colspan=\"2\">c</td></tr></table>"
+    EXPECT_EQ(cleaned.html, QStringLiteral("<p>a<sub>2</sub> <b>b</b>link<table "
+                                           "border=\"1\"><tr><td colspan=\"2\">c</td></tr></table>"
                                            "<img src=\"cat.png\">  1 &lt; 2</p>"));
     EXPECT_EQ(cleaned.pictures, QStringList{QStringLiteral("cat.png")});
     EXPECT_EQ(cleaned.removed.size(), 7) << cleaned.removed.join(QLatin1Char('\n')).toStdString();
@@ -103,8 +168,9 @@ QByteArray ReadmeExample()
     if (!readme.open(QIODevice::ReadOnly))
         return {};
     const QString text = QString::fromUtf8(readme.readAll());
-    static const QRegularExpression example(QStringLiteral("<!-- test.json example -->\\s*```json\\n(.*?)```"),
-                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression example(
+        QStringLiteral("<!-- test.json example -->\\s*```json\\n(.*?)```"),
+        QRegularExpression::DotMatchesEverythingOption);
     return example.match(text).captured(1).toUtf8();
 }
 

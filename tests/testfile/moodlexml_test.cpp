@@ -20,7 +20,10 @@ QByteArray Quiz(const QByteArray& questions)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quiz>\n" + questions + "\n</quiz>\n";
 }
 
-Imported Import(const QByteArray& questions) { return ImportMoodleXml(Quiz(questions), QStringLiteral("банк")); }
+Imported Import(const QByteArray& questions)
+{
+    return ImportMoodleXml(Quiz(questions), QStringLiteral("банк"));
+}
 
 QByteArray Base64(const QByteArray& bytes) { return bytes.toBase64(); }
 
@@ -45,20 +48,23 @@ std::vector<MoodleCase> Cases()
              EXPECT_EQ(q.type, QuestionType::SingleChoice);
              EXPECT_EQ(q.id, QStringLiteral("q-7"));
              EXPECT_EQ(q.name, QStringLiteral("Выбор"));
-             EXPECT_EQ(q.text, (RichText{TextFormat::Html, QStringLiteral("<p>Что <i>больше</i>?</p>")}));
+             EXPECT_EQ(q.text,
+                       (RichText{TextFormat::Html, QStringLiteral("<p>Что <i>больше</i>?</p>")}));
              EXPECT_EQ(q.feedback.text, QStringLiteral("Общий"));
              EXPECT_EQ(q.weight, 2);
              EXPECT_FALSE(q.shuffleAnswers);
              EXPECT_EQ(q.answers[1].credit, 333'333'300);
              EXPECT_EQ(q.answers[0].feedback.text, QStringLiteral("да"));
          }},
-        {"multiple choice", R"(<question type="multichoice"><questiontext format="plain_text"><text>М</text></questiontext>
+        {"multiple choice",
+         R"(<question type="multichoice"><questiontext format="plain_text"><text>М</text></questiontext>
             <single>false</single><answer fraction="50"><text>a</text></answer><answer fraction="-100"><text>b</text></answer></question>)",
          [](const Question& q) {
              EXPECT_EQ(q.type, QuestionType::MultipleChoice);
              EXPECT_EQ(q.answers[1].credit, -kFullCredit);
          }},
-        {"true/false with false first", R"(<question type="truefalse"><questiontext><text>Т</text></questiontext>
+        {"true/false with false first",
+         R"(<question type="truefalse"><questiontext><text>Т</text></questiontext>
             <answer fraction="0"><text>false</text><feedback><text>нет</text></feedback></answer>
             <answer fraction="100"><text>true</text></answer></question>)",
          [](const Question& q) {
@@ -67,14 +73,16 @@ std::vector<MoodleCase> Cases()
              EXPECT_EQ(q.answers[0].credit, kFullCredit);
              EXPECT_EQ(q.answers[1].feedback.text, QStringLiteral("нет"));
          }},
-        {"short answer with case", R"(<question type="shortanswer"><questiontext><text>С</text></questiontext><usecase>1</usecase>
+        {"short answer with case",
+         R"(<question type="shortanswer"><questiontext><text>С</text></questiontext><usecase>1</usecase>
             <answer fraction="100"><text>Москва</text></answer><answer fraction="0"><text>*</text><feedback><text>нет</text></feedback></answer></question>)",
          [](const Question& q) {
              EXPECT_EQ(q.type, QuestionType::ShortAnswer);
              EXPECT_TRUE(q.caseSensitive);
              EXPECT_EQ(q.answers[1].text.text, QStringLiteral("*"));
          }},
-        {"numbers with tolerances", R"(<question type="numerical"><questiontext><text>Ч</text></questiontext>
+        {"numbers with tolerances",
+         R"(<question type="numerical"><questiontext><text>Ч</text></questiontext>
             <answer fraction="100"><text>3.14</text><tolerance>0.01</tolerance></answer>
             <answer fraction="50"><text>3</text><tolerance>0.5</tolerance></answer></question>)",
          [](const Question& q) {
@@ -82,7 +90,8 @@ std::vector<MoodleCase> Cases()
              EXPECT_DOUBLE_EQ(q.answers[0].value, 3.14);
              EXPECT_DOUBLE_EQ(q.answers[1].tolerance, 0.5);
          }},
-        {"matching with a distractor", R"(<question type="matching"><questiontext><text>П</text></questiontext>
+        {"matching with a distractor",
+         R"(<question type="matching"><questiontext><text>П</text></questiontext>
             <subquestion format="html"><text>кот</text><answer><text>корм</text></answer></subquestion>
             <subquestion format="html"><text></text><answer><text>сено</text></answer></subquestion></question>)",
          [](const Question& q) {
@@ -91,13 +100,15 @@ std::vector<MoodleCase> Cases()
              EXPECT_EQ(q.answers[0].text.text, QStringLiteral("корм"));
              EXPECT_TRUE(q.answers[1].prompt.empty());
          }},
-        {"ordering in its right order", R"(<question type="ordering"><questiontext><text>О</text></questiontext>
+        {"ordering in its right order",
+         R"(<question type="ordering"><questiontext><text>О</text></questiontext>
             <answer fraction="1"><text>первый</text></answer><answer fraction="2"><text>второй</text></answer></question>)",
          [](const Question& q) {
              EXPECT_EQ(q.type, QuestionType::Ordering);
              EXPECT_EQ(q.answers[1].text.text, QStringLiteral("второй"));
          }},
-        {"a description", R"(<question type="description"><questiontext><text>Описание</text></questiontext></question>)",
+        {"a description",
+         R"(<question type="description"><questiontext><text>Описание</text></questiontext></question>)",
          [](const Question& q) { EXPECT_EQ(q.type, QuestionType::Description); }},
     };
 }
@@ -116,15 +127,24 @@ TEST(MoodleImport, TakesPicturesOfTextsAndAnswersKeepingClashingNamesApart)
 {
     const QByteArray png = PngHeader(8, 8);
     const QByteArray other = PngHeader(16, 16);
-    const Imported imported = Import(
-        "<question type=\"category\"><category><text>$course$/top/Рисунки</text></category></question>"
-        "<question type=\"multichoice\"><questiontext format=\"html\"><text><![CDATA[<img src=\"@@PLUGINFILE@@/my%20pic.png\">]]></text>"
-        "<file name=\"my pic.png\" path=\"/\" encoding=\"base64\">" + Base64(png) + "</file></questiontext><single>true</single>"
-        "<answer fraction=\"100\" format=\"html\"><text><![CDATA[<img src=\"@@PLUGINFILE@@/a.png\">]]></text>"
-        "<file name=\"a.png\" path=\"/\" encoding=\"base64\">" + Base64(png) + "</file></answer>"
-        "<answer fraction=\"0\" format=\"html\"><text>нет</text></answer></question>"
-        "<question type=\"description\"><questiontext format=\"html\"><text><![CDATA[<img src=\"@@PLUGINFILE@@/a.png\">]]></text>"
-        "<file name=\"a.png\" path=\"/\" encoding=\"base64\">" + Base64(other) + "</file></questiontext></question>");
+    const Imported imported =
+        Import("<question "
+               "type=\"category\"><category><text>$course$/top/Рисунки</text></category></question>"
+               "<question type=\"multichoice\"><questiontext format=\"html\"><text><![CDATA[<img "
+               "src=\"@@PLUGINFILE@@/my%20pic.png\">]]></text>"
+               "<file name=\"my pic.png\" path=\"/\" encoding=\"base64\">" +
+               Base64(png) +
+               "</file></questiontext><single>true</single>"
+               "<answer fraction=\"100\" format=\"html\"><text><![CDATA[<img "
+               "src=\"@@PLUGINFILE@@/a.png\">]]></text>"
+               "<file name=\"a.png\" path=\"/\" encoding=\"base64\">" +
+               Base64(png) +
+               "</file></answer>"
+               "<answer fraction=\"0\" format=\"html\"><text>нет</text></answer></question>"
+               "<question type=\"description\"><questiontext format=\"html\"><text><![CDATA[<img "
+               "src=\"@@PLUGINFILE@@/a.png\">]]></text>"
+               "<file name=\"a.png\" path=\"/\" encoding=\"base64\">" +
+               Base64(other) + "</file></questiontext></question>");
     ASSERT_EQ(imported.test.questions.size(), 2u);
     EXPECT_TRUE(imported.notes.empty());
     const ::Test& test = imported.test;
@@ -150,18 +170,22 @@ TEST(MoodleImport, SkipsUnsupportedTypesAndNotesWhatIsLost)
 <answer fraction="100"><text>a</text></answer><answer fraction="0"><text>b</text></answer>
 <answer fraction="100"><text><![CDATA[<b>x</b>]]></text></answer></question>
 <question type="multichoice"><questiontext format="html"><text><![CDATA[<img src="@@PLUGINFILE@@/big.png">]]></text>
-<file name="big.png" path="/" encoding="base64">)" + Base64(PngHeader(9000, 9000)) + R"(</file></questiontext>
+<file name="big.png" path="/" encoding="base64">)" +
+        Base64(PngHeader(9000, 9000)) + R"(</file></questiontext>
 <answer fraction="100"><text>a</text></answer><answer fraction="0"><text>b</text></answer></question>)");
     EXPECT_EQ(imported.test.questions.size(), 2u);
     QStringList lines;
     for (const ConversionNote& note : imported.notes)
         lines << NoteLine(note);
     const QString all = lines.join(QLatin1Char('\n'));
-    for (const char* expected : {"вопрос 1, строка 3: тип вопроса «cloze» не поддерживается", "вопрос 2, строка 4: тип вопроса «essay»",
-                                 "«calculated»", "«random»", "вопрос 5, строка 7: тип вопроса «ddwtos»",
+    for (const char* expected : {"вопрос 1, строка 3: тип вопроса «cloze» не поддерживается",
+                                 "вопрос 2, строка 4: тип вопроса «essay»", "«calculated»",
+                                 "«random»", "вопрос 5, строка 7: тип вопроса «ddwtos»",
                                  "вопрос 6, строка 9: <correctfeedback> не переносится",
-                                 "вопрос 7, строка 13: Рисунок «big.png»: слишком велик", "убрано из HTML: рисунок не из теста «@@PLUGINFILE@@/big.png»"})
-        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected << "\n" << all.toStdString();
+                                 "вопрос 7, строка 13: Рисунок «big.png»: слишком велик",
+                                 "убрано из HTML: рисунок не из теста «@@PLUGINFILE@@/big.png»"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                               << all.toStdString();
 }
 
 struct HostileSource {
@@ -172,23 +196,36 @@ struct HostileSource {
 
 std::vector<HostileSource> HostileSources()
 {
-    QByteArray deep = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><question type=\"description\">";
+    QByteArray deep =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><quiz><question type=\"description\">";
     for (int i = 0; i < 10'000; ++i)
         deep += "<a>";
     return {
         {"an external entity",
-         "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n<quiz><question type=\"description\">"
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [<!ENTITY x SYSTEM "
+         "\"file:///etc/passwd\">]>\n<quiz><question type=\"description\">"
          "<questiontext><text>&x;</text></questiontext></question></quiz>",
          "DOCTYPE"},
         {"an entity expansion bomb",
-         "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>\n"
-         "<quiz><question type=\"description\"><questiontext><text>&d;&d;&d;&d;&d;</text></questiontext></question></quiz>",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE quiz [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+         "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d "
+         "\"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>\n"
+         "<quiz><question "
+         "type=\"description\"><questiontext><text>&d;&d;&d;&d;&d;</text></questiontext></"
+         "question></quiz>",
          "DOCTYPE"},
-        {"an undeclared entity", Quiz("<question type=\"description\"><questiontext><text>&nbsp;</text></questiontext></question>"), "строка 3"},
+        {"an undeclared entity",
+         Quiz("<question "
+              "type=\"description\"><questiontext><text>&nbsp;</text></questiontext></question>"),
+         "строка 3"},
         {"deep nesting", deep, "глубже 32"},
-        {"invalid UTF-8", Quiz("<question type=\"description\"><questiontext><text>\xD0</text></questiontext></question>\n"), "строка 3: байт"},
-        {"another encoding", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><quiz/>", "«windows-1251»"},
+        {"invalid UTF-8",
+         Quiz("<question "
+              "type=\"description\"><questiontext><text>\xD0</text></questiontext></question>\n"),
+         "строка 3: байт"},
+        {"another encoding", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><quiz/>",
+         "«windows-1251»"},
         {"not XML", "просто текст", "не XML"},
         {"XML of another kind", "<?xml version=\"1.0\"?><html/>", "нет элемента <quiz>"},
         {"broken XML", Quiz("<question type=\"description\"><questiontext>"), "не XML"},
@@ -198,7 +235,8 @@ std::vector<HostileSource> HostileSources()
 TEST(MoodleImport, RefusesHostileSources)
 {
     for (const HostileSource& c : HostileSources()) {
-        const std::string message = ThrownMessage<ETestFileError>([&] { ImportMoodleXml(c.source, QStringLiteral("т")); });
+        const std::string message =
+            ThrownMessage<ETestFileError>([&] { ImportMoodleXml(c.source, QStringLiteral("т")); });
         EXPECT_NE(message.find(c.reason), std::string::npos) << c.what << ": " << message;
     }
 }
@@ -208,7 +246,9 @@ TEST(MoodleRoundTrip, GivesTheSameTestBack)
     QByteArray all;
     for (const MoodleCase& c : Cases())
         all += c.question;
-    all = "<question type=\"category\"><category><text>$course$/top/Всё</text></category></question>" + all;
+    all = "<question "
+          "type=\"category\"><category><text>$course$/top/Всё</text></category></question>" +
+          all;
     Imported first = Import(all);
     ASSERT_EQ(first.test.questions.size(), Cases().size());
     ::Test withPictures = SampleTest();

@@ -17,7 +17,8 @@ Test KeyedTest()
     ::Test test = SampleTest();
     test.questions[2].answers[0].text.text = QStringLiteral("знаменательно-секретный");
     test.questions[3].answers[0].value = 0.987654321;
-    test.questions[0].feedback = {TextFormat::Html, QStringLiteral("<img src=\"hint.png\"> подсказка-отзыв")};
+    test.questions[0].feedback = {TextFormat::Html,
+                                  QStringLiteral("<img src=\"hint.png\"> подсказка-отзыв")};
     test.pictures.emplace(QStringLiteral("hint.png"), PngHeader(5, 5));
     return test;
 }
@@ -27,8 +28,9 @@ TEST(PupilsCopy, HoldsNoKeyInAnyForm)
     const ::Test copy = PupilsCopy(KeyedTest());
     const QByteArray json = TestToJson(copy);
     const QByteArray zip = WriteTestContainer(copy, QStringLiteral("копия.ztest"));
-    for (const char* secret : {"знаменательно-секретный", "0.987654321", "подсказка-отзыв", "\"credit\"", "\"value\"",
-                               "\"tolerance\"", "\"feedback\"", "Чем больше знаменатель", "hint.png"}) {
+    for (const char* secret :
+         {"знаменательно-секретный", "0.987654321", "подсказка-отзыв", "\"credit\"", "\"value\"",
+          "\"tolerance\"", "\"feedback\"", "Чем больше знаменатель", "hint.png"}) {
         EXPECT_FALSE(json.contains(secret)) << secret;
         EXPECT_FALSE(zip.contains(secret)) << secret;
     }
@@ -49,7 +51,9 @@ TEST(PupilsCopy, MatchingPromptsDoNotPointAtTheirAnswers)
             rightHand << answer.text.text;
         }
     }
-    EXPECT_EQ(rightHand, (QStringList{QStringLiteral("0,2"), QStringLiteral("0,25"), QStringLiteral("0,5")})) << "sorted";
+    EXPECT_EQ(rightHand,
+              (QStringList{QStringLiteral("0,2"), QStringLiteral("0,25"), QStringLiteral("0,5")}))
+        << "sorted";
 }
 
 TEST(PupilsCopy, KeepsTheIdsARunIsScoredByWithTheTeachersFile)
@@ -61,8 +65,9 @@ TEST(PupilsCopy, KeepsTheIdsARunIsScoredByWithTheTeachersFile)
     const Question& order = copy.questions[5];
     std::vector<QString> ids;
     for (const Answer& item : keyed.questions[5].answers) {
-        const auto found = std::find_if(order.answers.begin(), order.answers.end(),
-                                        [&](const Answer& a) { return a.id == item.id && a.text == item.text; });
+        const auto found =
+            std::find_if(order.answers.begin(), order.answers.end(),
+                         [&](const Answer& a) { return a.id == item.id && a.text == item.text; });
         ASSERT_NE(found, order.answers.end());
         ids.push_back(found->id);
     }

@@ -76,10 +76,11 @@ Question Pairs()
 {
     Question question;
     question.type = QuestionType::Matching;
-    question.answers = {Option("p1", 0, "кошка"), Option("p2", 0, "собака"), Option("p3", 0, "кошка"),
-                        Option("p4", 0, "мышь"), Option("x", 0, "сено")};
+    question.answers = {Option("p1", 0, "кошка"), Option("p2", 0, "собака"),
+                        Option("p3", 0, "кошка"), Option("p4", 0, "мышь"), Option("x", 0, "сено")};
     for (int i = 0; i < 4; ++i)
-        question.answers[std::size_t(i)].prompt = {TextFormat::Plain, QStringLiteral("левое %1").arg(i)};
+        question.answers[std::size_t(i)].prompt = {TextFormat::Plain,
+                                                   QStringLiteral("левое %1").arg(i)};
     return question;
 }
 
@@ -151,7 +152,8 @@ TEST(TestScore, IsZeroWhenNothingCounts)
 TEST(Grade, IsReachedAtItsThreshold)
 {
     const Thresholds defaults;
-    const std::pair<int, int> cases[] = {{100, 5}, {86, 5}, {85, 4}, {71, 4}, {70, 3}, {51, 3}, {50, 2}, {0, 2}};
+    const std::pair<int, int> cases[] = {{100, 5}, {86, 5}, {85, 4}, {71, 4},
+                                         {70, 3},  {51, 3}, {50, 2}, {0, 2}};
     for (const auto& [percent, grade] : cases)
         EXPECT_EQ(GradeFor(percent, defaults), grade) << percent;
     EXPECT_EQ(GradeFor(60, Thresholds{90, 60, 30}), 4);
@@ -159,10 +161,17 @@ TEST(Grade, IsReachedAtItsThreshold)
 
 TEST(TypedNumber, ReadsCommaPointSignAndGroups)
 {
-    const std::pair<const char*, std::optional<double>> cases[] = {
-        {"3,5", 3.5},     {" -2.25 ", -2.25}, {"1 000,5", 1000.5}, {"\u22127", -7.0},
-        {"+4", 4.0},      {"1e3", 1000.0},    {"", std::nullopt},  {"3,5,1", std::nullopt},
-        {"12 34", std::nullopt}, {"abc", std::nullopt}, {",", std::nullopt}};
+    const std::pair<const char*, std::optional<double>> cases[] = {{"3,5", 3.5},
+                                                                   {" -2.25 ", -2.25},
+                                                                   {"1 000,5", 1000.5},
+                                                                   {"\u22127", -7.0},
+                                                                   {"+4", 4.0},
+                                                                   {"1e3", 1000.0},
+                                                                   {"", std::nullopt},
+                                                                   {"3,5,1", std::nullopt},
+                                                                   {"12 34", std::nullopt},
+                                                                   {"abc", std::nullopt},
+                                                                   {",", std::nullopt}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(TypedNumber(QString::fromUtf8(text)), value) << text;
 }
@@ -175,16 +184,22 @@ TEST(TypedMatches, ComparesTheRussianWay)
         bool exactCase;
         bool matches;
     };
-    const Case cases[] = {
-        {"Ёжик", "ежик", false, true},        {"  в   лесу  ", "в лесу", false, true},
-        {"в лесу!?", "В лесу", false, true},  {"Москва", "москва", true, false},
-        {"Москва...", "Москва", true, true},  {"лес", "лесу", false, false},
-        {"a*b", "a\\*b", false, true},        {"axb", "a\\*b", false, false},
-        {"кот и пёс", "кот*пес", false, true}, {"пес кот", "кот*пес", false, false},
-        {"", "*", false, true},               {"ab", "a*b*b", false, false}};
+    const Case cases[] = {{"Ёжик", "ежик", false, true},
+                          {"  в   лесу  ", "в лесу", false, true},
+                          {"в лесу!?", "В лесу", false, true},
+                          {"Москва", "москва", true, false},
+                          {"Москва...", "Москва", true, true},
+                          {"лес", "лесу", false, false},
+                          {"a*b", "a\\*b", false, true},
+                          {"axb", "a\\*b", false, false},
+                          {"кот и пёс", "кот*пес", false, true},
+                          {"пес кот", "кот*пес", false, false},
+                          {"", "*", false, true},
+                          {"ab", "a*b*b", false, false}};
     for (const Case& c : cases)
-        EXPECT_EQ(TypedMatches(QString::fromUtf8(c.typed), QString::fromUtf8(c.accepted), c.exactCase),
-                  c.matches)
+        EXPECT_EQ(
+            TypedMatches(QString::fromUtf8(c.typed), QString::fromUtf8(c.accepted), c.exactCase),
+            c.matches)
             << c.typed << " / " << c.accepted;
 }
 

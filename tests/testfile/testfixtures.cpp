@@ -39,28 +39,40 @@ Test SampleTest()
     test.settings.timeLimitSeconds = 600;
 
     Question single = MakeQuestion("q-single", QuestionType::SingleChoice, "");
-    single.text = {TextFormat::Html, QStringLiteral("<p>Какая дробь больше?</p><img src=\"pie.jpg\">")};
+    single.text = {TextFormat::Html,
+                   QStringLiteral("<p>Какая дробь больше?</p><img src=\"pie.jpg\">")};
     single.answers = {MakeAnswer("a1", "1/2", 100), MakeAnswer("a2", "1/3", 0)};
-    single.answers[1].feedback = {TextFormat::Plain, QStringLiteral("Чем больше знаменатель, тем меньше доля")};
-    Question multiple = MakeQuestion("q-multiple", QuestionType::MultipleChoice, "Какие дроби равны 1/2?");
+    single.answers[1].feedback = {TextFormat::Plain,
+                                  QStringLiteral("Чем больше знаменатель, тем меньше доля")};
+    Question multiple =
+        MakeQuestion("q-multiple", QuestionType::MultipleChoice, "Какие дроби равны 1/2?");
     multiple.answers = {MakeAnswer("b1", "2/4", 33.33333), MakeAnswer("b2", "3/6", 33.33333),
                         MakeAnswer("b3", "4/8", 33.33333), MakeAnswer("b4", "2/3", -100)};
-    Question word = MakeQuestion("q-word", QuestionType::ShortAnswer, "Как называется число под чертой?");
+    Question word =
+        MakeQuestion("q-word", QuestionType::ShortAnswer, "Как называется число под чертой?");
     word.answers = {MakeAnswer("c1", "знаменатель", 100)};
-    Question number = MakeQuestion("q-number", QuestionType::Numerical, "Сколько будет 1/4 в десятичных?");
+    Question number =
+        MakeQuestion("q-number", QuestionType::Numerical, "Сколько будет 1/4 в десятичных?");
     number.answers = {MakeAnswer("d1", "", 100)};
     number.answers[0].value = 0.25;
     number.answers[0].tolerance = 0.001;
     Question pairs = MakeQuestion("q-pairs", QuestionType::Matching, "Соедините");
-    pairs.answers = {MakeAnswer("e1", "0,5", 0), MakeAnswer("e2", "0,25", 0), MakeAnswer("e3", "0,2", 0)};
+    pairs.answers = {MakeAnswer("e1", "0,5", 0), MakeAnswer("e2", "0,25", 0),
+                     MakeAnswer("e3", "0,2", 0)};
     pairs.answers[0].prompt = {TextFormat::Plain, QStringLiteral("1/2")};
     pairs.answers[1].prompt = {TextFormat::Html, QStringLiteral("<img src=\"quarter.png\">")};
     Question order = MakeQuestion("q-order", QuestionType::Ordering, "По возрастанию");
-    order.answers = {MakeAnswer("f1", "1/8", 0), MakeAnswer("f2", "1/4", 0), MakeAnswer("f3", "1/2", 0)};
-    Question about = MakeQuestion("q-about", QuestionType::Description, "Дальше — задачи на сложение");
+    order.answers = {MakeAnswer("f1", "1/8", 0), MakeAnswer("f2", "1/4", 0),
+                     MakeAnswer("f3", "1/2", 0)};
+    Question about =
+        MakeQuestion("q-about", QuestionType::Description, "Дальше — задачи на сложение");
     test.questions = {single, multiple, word, number, pairs, order, about};
-    test.groups = {{QStringLiteral("g1"), QStringLiteral("Сравнение"), 1, {QStringLiteral("q-single"), QStringLiteral("q-multiple")}}};
-    test.pictures = {{QStringLiteral("pie.jpg"), SampleJpeg()}, {QStringLiteral("quarter.png"), PngHeader(64, 64)}};
+    test.groups = {{QStringLiteral("g1"),
+                    QStringLiteral("Сравнение"),
+                    1,
+                    {QStringLiteral("q-single"), QStringLiteral("q-multiple")}}};
+    test.pictures = {{QStringLiteral("pie.jpg"), SampleJpeg()},
+                     {QStringLiteral("quarter.png"), PngHeader(64, 64)}};
     return test;
 }
 
@@ -89,13 +101,17 @@ QByteArray MakeZip(const std::vector<ZipMember>& members)
     zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &error);
     zip_source_keep(source);
     for (const ZipMember& member : members) {
-        zip_source_t* data = zip_source_buffer(archive, member.bytes.constData(), zip_uint64_t(member.bytes.size()), 0);
-        const zip_int64_t index = zip_file_add(archive, member.name.constData(), data, ZIP_FL_ENC_UTF_8);
+        zip_source_t* data = zip_source_buffer(archive, member.bytes.constData(),
+                                               zip_uint64_t(member.bytes.size()), 0);
+        const zip_int64_t index =
+            zip_file_add(archive, member.name.constData(), data, ZIP_FL_ENC_UTF_8);
         if (index < 0)
             throw std::runtime_error(zip_strerror(archive));
-        zip_set_file_compression(archive, zip_uint64_t(index), member.compressed ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9);
+        zip_set_file_compression(archive, zip_uint64_t(index),
+                                 member.compressed ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9);
         if (member.unixMode)
-            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, *member.unixMode << 16);
+            zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                             *member.unixMode << 16);
     }
     if (zip_close(archive) != 0)
         throw std::runtime_error(zip_strerror(archive));
@@ -112,10 +128,12 @@ QByteArray MakeZip(const std::vector<ZipMember>& members)
 void StateSize(QByteArray& zip, const QByteArray& name, std::uint32_t size)
 {
     // Local header: size at 22, name at 30; central header: size at 24, name at 46.
-    const std::pair<QByteArray, int> headers[] = {{QByteArray("PK\x03\x04", 4), 22}, {QByteArray("PK\x01\x02", 4), 24}};
+    const std::pair<QByteArray, int> headers[] = {{QByteArray("PK\x03\x04", 4), 22},
+                                                  {QByteArray("PK\x01\x02", 4), 24}};
     for (const auto& [signature, at] : headers) {
         const int nameAt = at == 22 ? 30 : 46;
-        for (qsizetype found = zip.indexOf(signature); found >= 0; found = zip.indexOf(signature, found + 1)) {
+        for (qsizetype found = zip.indexOf(signature); found >= 0;
+             found = zip.indexOf(signature, found + 1)) {
             if (zip.mid(found + nameAt, name.size()) == name)
                 qToLittleEndian(size, zip.data() + found + at);
         }

@@ -22,9 +22,9 @@ QByteArray PngHeader(std::uint32_t width, std::uint32_t height);
 struct ZipMember {
     ZipMember(QByteArray memberName, QByteArray memberBytes, bool compress = true,
               std::optional<std::uint32_t> mode = {})
-        : name(std::move(memberName)), bytes(std::move(memberBytes)), compressed(compress), unixMode(mode)
-    {
-    }
+        : name(std::move(memberName)), bytes(std::move(memberBytes)), compressed(compress),
+          unixMode(mode)
+    {}
     QByteArray name;
     QByteArray bytes;
     bool compressed = true;

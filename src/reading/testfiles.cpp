@@ -1,6 +1,4 @@
-// The one part of the test file library that uses the operating system's
-// calls (through the platform layer): bounded reads and flushed folders.
-#include "testfile/testfiles.h"
+#include "reading/testfiles.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
