@@ -34,6 +34,10 @@ results_entry="$prefix/share/applications/ru.zachet.Results.desktop"
 grep -qxF "Exec=\"$prefix/bin/zachet-results\" %f" "$results_entry" ||
   { echo "Exec= does not name the installed results program:"; grep '^Exec=' "$results_entry"; exit 1; }
 desktop-file-validate "$results_entry"
+tests_entry="$prefix/share/applications/ru.zachet.Tests.desktop"
+grep -qxF "Exec=\"$prefix/bin/zachet\" --tests" "$tests_entry" ||
+  { echo "Exec= does not run the installed launcher with --tests:"; grep '^Exec=' "$tests_entry"; exit 1; }
+desktop-file-validate "$tests_entry"
 # Both commands answer --help and --version in Russian without a display;
 # the launcher prepares no folder for them.
 for command in zachet zachet-results; do
