@@ -1,6 +1,7 @@
 #include "testrun/testrunwindow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -263,17 +264,8 @@ void TestRunWindow::BuildChoices(const Question& question, bool several)
             group->addButton(button);
         auto* row = new QHBoxLayout;
         row->addWidget(button);
-        if (answer && answer->text.format == TextFormat::Html) {
-            for (const QString& name : CleanHtml(answer->text.text).pictures) {
-                auto* picture = new QLabel(answers_);
-                const auto it = pictures_.find(name);
-                if (it != pictures_.end() && !it->second.isNull())
-                    picture->setPixmap(QPixmap::fromImage(it->second.scaled(
-                        240, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-                picture->setBuddy(button);
-                row->addWidget(picture);
-            }
-        }
+        if (answer)
+            AddPictures(answer->text, button, row);
         row->addStretch();
         static_cast<QVBoxLayout*>(answers_->layout())->addLayout(row);
     }
@@ -291,6 +283,21 @@ void TestRunWindow::BuildChoices(const Question& question, bool several)
             if (checked || several)
                 take();
         });
+    }
+}
+
+void TestRunWindow::AddPictures(const RichText& text, QWidget* buddy, QHBoxLayout* row)
+{
+    if (text.format != TextFormat::Html)
+        return;
+    for (const QString& name : CleanHtml(text.text).pictures) {
+        auto* picture = new QLabel(answers_);
+        const auto it = pictures_.find(name);
+        if (it != pictures_.end() && !it->second.isNull())
+            picture->setPixmap(QPixmap::fromImage(
+                it->second.scaled(240, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        picture->setBuddy(buddy);
+        row->addWidget(picture);
     }
 }
 
@@ -334,7 +341,16 @@ void TestRunWindow::BuildMatching(const Question& question)
             box->setCurrentIndex(std::max(0, box->findData(it->second)));
         auto* label = new QLabel(prompt, answers_);
         label->setBuddy(box);
-        form->addRow(label, box);
+        // The prompt's pictures, then its list.
+        auto* row = new QHBoxLayout;
+        if (answer) {
+            AddPictures(answer->prompt, box, row);
+            // A prompt that is only a picture is named by the picture's name.
+            if (prompt.trimmed().isEmpty())
+                box->setAccessibleName(CleanHtml(answer->prompt.text).pictures.join(", "));
+        }
+        row->addWidget(box, 1);
+        form->addRow(label, row);
         boxes->push_back({id, box});
         connect(box, &QComboBox::activated, this, [this, boxes] {
             Response response;
@@ -424,6 +440,16 @@ bool TestRunWindow::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void TestRunWindow::Notify(const QString& text)
+{
+    notice_->setText(text);
+    notice_->setAccessibleName(text);
+    notice_->show();
+    // Said by a screen reader wherever the pupil is.
+    QAccessibleEvent alert(notice_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
 void TestRunWindow::GoBack()
 {
     if (current_ > 0)
@@ -437,11 +463,9 @@ void TestRunWindow::GoOn()
     const QString unanswered = UnansweredList();
     if (!unanswered.isEmpty() && !confirming_) {
         confirming_ = true;
-        notice_->setText(QStringLiteral("Без ответа: вопросы %1. Нажмите «Завершить» ещё раз, "
-                                        "чтобы закончить тест, или вернитесь к ним.")
-                             .arg(unanswered));
-        notice_->setAccessibleName(notice_->text());
-        notice_->show();
+        Notify(QStringLiteral("Без ответа: вопросы %1. Нажмите «Завершить» ещё раз, "
+                              "чтобы закончить тест, или вернитесь к ним.")
+                   .arg(unanswered));
         notice_->setFocus();
         return;
     }
@@ -473,9 +497,7 @@ void TestRunWindow::Tick()
     timeLeft_->setAccessibleName(timeLeft_->text());
     if (left <= 60 && !warned_ && left > 0) {
         warned_ = true;
-        notice_->setText(QStringLiteral("Осталась одна минута."));
-        notice_->setAccessibleName(notice_->text());
-        notice_->show();
+        Notify(QStringLiteral("Осталась одна минута."));
     }
     if (left == 0) {
         timeRanOut_ = true;
@@ -490,18 +512,14 @@ void TestRunWindow::Finish()
     answers_->setEnabled(false);
     back_->hide();
     next_->hide();
-    notice_->setText(timeRanOut_ ? QStringLiteral("Время вышло. Тест окончен.")
-                                 : QStringLiteral("Тест окончен."));
-    notice_->setAccessibleName(notice_->text());
-    notice_->show();
+    Notify(timeRanOut_ ? QStringLiteral("Время вышло. Тест окончен.")
+                       : QStringLiteral("Тест окончен."));
     emit finished();
 }
 
 void TestRunWindow::ShowOutcome(const QString& text)
 {
-    notice_->setText(notice_->text() + QLatin1Char('\n') + text);
-    notice_->setAccessibleName(notice_->text());
-    notice_->show();
+    Notify(notice_->text() + QLatin1Char('\n') + text);
     close_->show();
     close_->setDefault(true);
     close_->setFocus();

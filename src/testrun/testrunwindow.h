@@ -15,6 +15,7 @@
 #include "testfile/test.h"
 #include "testfile/testrun.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTextBrowser;
@@ -62,10 +63,12 @@ private:
     void SetTabOrder();
     void BuildAnswers(const Question& question);
     void BuildChoices(const Question& question, bool several);
+    void AddPictures(const RichText& text, QWidget* buddy, QHBoxLayout* row);
     void BuildTyped(const Question& question);
     void BuildMatching(const Question& question);
     void BuildOrdering(const Question& question);
     void TakeResponse(Response response);
+    void Notify(const QString& text);
     void GoBack();
     void GoOn();
     QString UnansweredList() const;
