@@ -59,8 +59,11 @@ AskedItem Ask(const Test& test, const Question& question, Generator& generator)
     case QuestionType::Matching: {
         item.options = Ids(question.answers, true);
         std::set<QString> texts;
-        for (const Answer& answer : question.answers)
-            texts.insert(answer.text.text);
+        // A pupils' copy keeps its prompts apart from the texts, without one.
+        for (const Answer& answer : question.answers) {
+            if (!answer.text.text.isEmpty())
+                texts.insert(answer.text.text);
+        }
         item.choices.assign(texts.begin(), texts.end());
         if (ShufflesOptions(test, question)) {
             std::shuffle(item.options.begin(), item.options.end(), generator);
@@ -71,11 +74,11 @@ AskedItem Ask(const Test& test, const Question& question, Generator& generator)
     case QuestionType::Ordering: {
         const std::vector<QString> right = Ids(question.answers, false);
         item.options = right;
-        // A copy without the key lists its items by id, which is no order.
-        if (!test.withoutKey && right.size() > 1) {
-            while (item.options == right)
-                std::shuffle(item.options.begin(), item.options.end(), generator);
-        }
+        std::shuffle(item.options.begin(), item.options.end(), generator);
+        // With the key the items are listed in their right order, which the
+        // pupil must not be shown; a copy without it has them in no order.
+        while (!test.withoutKey && right.size() > 1 && item.options == right)
+            std::shuffle(item.options.begin(), item.options.end(), generator);
         break;
     }
     case QuestionType::ShortAnswer:

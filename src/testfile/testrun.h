@@ -33,8 +33,8 @@ struct AskedItem {
 // Draws a run of `test` from `seed`: every question in no group, `draw` of
 // each group that draws, in the test's order or shuffled as its settings
 // say; options shuffled where the test and the question allow; ordering
-// items always laid out in another order than the right one where there is
-// one, or the question would answer itself.
+// items always shuffled, and with the key never left in their right order,
+// or the question would answer itself.
 std::vector<AskedItem> DrawRun(const Test& test, std::uint64_t seed);
 
 // The question of `test` with `id`; nullptr for none.

@@ -394,12 +394,14 @@ expect_csv() {
 # --- teacher's tests ------------------------------------------------------------
 
 # Runs the program with "--test FILE" in the working directory, as the
-# launcher does once it has made FILE absolute.
+# launcher does once it has made FILE absolute; extra NAME=VALUE arguments
+# are added to its environment.
 start_teacher_test() {
     local file=$1
+    shift
     (cd "$E2E_WORK" && exec env -u LC_ALL -u LC_TIME -u LC_CTYPE -u LANGUAGE \
         -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_ENABLE_HIGHDPI_SCALING \
-        -u QT_STYLE_OVERRIDE XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
+        -u QT_STYLE_OVERRIDE XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$@" \
         "$PROJECT1" --test "$file" >>"$E2E_WORK/program.log" 2>&1) &
     APP_PID=$!
 }

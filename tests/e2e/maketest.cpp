@@ -1,12 +1,15 @@
 // Writes the teacher's test the end-to-end cases take, through the
 // test-file library: one question of each type that is answered, in a fixed
 // order, options unshuffled, so keys alone answer it.
-//   e2e_maketest OUTPUT.ztest [TIME LIMIT IN SECONDS]
+//   e2e_maketest OUTPUT.ztest [TIME LIMIT IN SECONDS [--pupils]]
+// With --pupils it writes the pupils' copy, without the key.
 #include <QString>
 
 #include <iostream>
+#include <string>
 
 #include "base/errors.h"
+#include "testfile/pupilcopy.h"
 #include "reading/testfiles.h"
 
 namespace {
@@ -66,7 +69,9 @@ int main(int argc, char* argv[])
     if (argc < 2)
         return 2;
     try {
-        WriteTestFile(E2eTest(argc > 2 ? std::atoi(argv[2]) : 0), QString::fromLocal8Bit(argv[1]));
+        const Test test = E2eTest(argc > 2 ? std::atoi(argv[2]) : 0);
+        const bool pupils = argc > 3 && std::string(argv[3]) == "--pupils";
+        WriteTestFile(pupils ? PupilsCopy(test) : test, QString::fromLocal8Bit(argv[1]));
     } catch (const Exception& error) {
         std::cerr << error.what() << '\n';
         return 1;

@@ -9,6 +9,7 @@
 
 #include <set>
 
+#include "testfile/pupilcopy.h"
 #include "testfile/testrun.h"
 #include "testfile/testrunjournal.h"
 #include "testfixtures.h"
@@ -147,6 +148,23 @@ TEST(TestRunRecord, NamesTheTestTheOrderSeenEachAnswerItsCreditAndTheSums)
     EXPECT_EQ(object["continued"]["awaySeconds"].toInt(), 300);
     EXPECT_EQ(object["entry"]["name"].toString(), record.deliveryName);
     EXPECT_EQ(object["entry"]["sha256"].toString(), record.entrySha256);
+}
+
+TEST(TestRunDraw, APupilsCopyOffersTheSameChoicesAsItsTeachersTest)
+{
+    const ::Test test = SampleTest();
+    const AskedItem own = ItemOf(DrawRun(test, 5), "q-pairs");
+    const AskedItem copy = ItemOf(DrawRun(PupilsCopy(test), 5), "q-pairs");
+    EXPECT_EQ(std::set<QString>(copy.choices.begin(), copy.choices.end()),
+              std::set<QString>(own.choices.begin(), own.choices.end()));
+    EXPECT_EQ(std::set<QString>(copy.options.begin(), copy.options.end()),
+              std::set<QString>(own.options.begin(), own.options.end()));
+    // The copy lists its ordering by id, which may be the right order: the
+    // run shuffles it all the same.
+    std::set<std::vector<QString>> orders;
+    for (std::uint64_t seed = 0; seed < 10; ++seed)
+        orders.insert(ItemOf(DrawRun(PupilsCopy(test), seed), "q-order").options);
+    EXPECT_GT(orders.size(), 1u);
 }
 
 TEST(TestRunRecord, ARunWithoutTheKeyHasNoCreditsAndNoScore)
