@@ -16,6 +16,7 @@
 #include "saving/classfoldersetting.h"
 #include "reading/testfiles.h"
 #include "testrun/testrunner.h"
+#include "testrun/testsave.h"
 
 QStringList TestFolders(const QString& settingsPath)
 {
@@ -126,5 +127,6 @@ int RunTestList(const QString& settingsPath)
         runner->Start();
     });
     list.show();
+    DeliverWaitingResults();
     return QApplication::exec();
 }

@@ -36,6 +36,7 @@ int RunTeacherTest(const QString& path)
     QObject::connect(&runner, &TestRunner::done, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QTimer::singleShot(0, &runner, &TestRunner::Start);
+    DeliverWaitingResults();
     return QApplication::exec();
 }
 

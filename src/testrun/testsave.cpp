@@ -39,6 +39,12 @@ QString SaveAnswersForTheTeacher(const Test& test, TestRunRecord record)
 
 } // namespace
 
+void DeliverWaitingResults()
+{
+    if (const auto classFolder = ClassFolder::FromEnvironment())
+        classFolder->DeliverWaitingInBackground(kResultLogFile);
+}
+
 QString SaveTestRun(const Test& test, const TestPupil& pupil, TestRunRecord record)
 {
     if (test.withoutKey)

@@ -13,5 +13,9 @@ struct TestPupil {
     QString date; // in the locale's short format
 };
 
+// Results that waited in the outbox go out on a thread of their own, as at
+// the quiz's start.
+void DeliverWaitingResults();
+
 // Saves and returns what the window says of it, in Russian.
 QString SaveTestRun(const Test& test, const TestPupil& pupil, TestRunRecord record);
