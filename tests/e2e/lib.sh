@@ -393,17 +393,28 @@ expect_csv() {
 
 # --- teacher's tests ------------------------------------------------------------
 
-# Runs the program with "--test FILE" in the working directory, as the
-# launcher does once it has made FILE absolute; extra NAME=VALUE arguments
-# are added to its environment.
-start_teacher_test() {
-    local file=$1
-    shift
+# Runs the program with the options before "--" in the working directory,
+# the NAME=VALUE arguments after it added to its environment.
+start_with_options() {
+    local options=()
+    while (($#)) && [[ $1 != -- ]]; do
+        options+=("$1")
+        shift
+    done
+    (($#)) && shift
     (cd "$E2E_WORK" && exec env -u LC_ALL -u LC_TIME -u LC_CTYPE -u LANGUAGE \
         -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_ENABLE_HIGHDPI_SCALING \
         -u QT_STYLE_OVERRIDE XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$@" \
-        "$PROJECT1" --test "$file" >>"$E2E_WORK/program.log" 2>&1) &
+        "$PROJECT1" "${options[@]}" >>"$E2E_WORK/program.log" 2>&1) &
     APP_PID=$!
+}
+
+# "--test FILE", as the launcher passes it once it has made FILE absolute;
+# extra NAME=VALUE arguments are added to the environment.
+start_teacher_test() {
+    local file=$1
+    shift
+    start_with_options --test "$file" -- "$@"
 }
 
 # Presses keys one after another with the pointer on the window, which is
