@@ -78,8 +78,10 @@ QString TimeText(int seconds)
 
 QString HtmlOf(const RichText& text)
 {
+    // Cleaned again whatever the file said: nothing but the allowed tags
+    // reaches the text's renderer.
     if (text.format == TextFormat::Html)
-        return text.text;
+        return CleanHtml(text.text).html;
     return QStringLiteral("<p>") + text.text.toHtmlEscaped().replace('\n', "<br>") +
            QStringLiteral("</p>");
 }
