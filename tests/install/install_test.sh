@@ -105,6 +105,18 @@ stop_launched
 [ "$(cat "$root/class room/new/$waiting")" = $'entry\r' ]
 [ ! -e "$workdir/outbox/new/$waiting" ] || { echo "delivered entry left in the outbox"; exit 1; }
 
+# A teacher's test named relative to where the launcher was started reaches
+# the program, which runs in the working folder, by its absolute name.
+mkdir -p "$root/lesson"
+"$build_dir/tests/e2e/e2e_maketest" "$root/lesson/geo.ztest"
+(cd "$root/lesson" && exec env HOME="$root/home" XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen \
+  "$prefix/bin/zachet" --test geo.ztest) &
+launched=$!
+given() { tr '\0' '\n' < "/proc/$launched/cmdline" 2>/dev/null | tail -n1; }
+for _ in $(seq 100); do [ "$(given)" = "$root/lesson/geo.ztest" ] && break; sleep 0.1; done
+[ "$(given)" = "$root/lesson/geo.ztest" ] || { echo "the test file reached the program as $(given)"; exit 1; }
+stop_launched
+
 # The results program, started as its menu entry starts it (no launcher, no
 # variable), opens the class folder of the setting: it lands first in the
 # program's list of recent sources.
