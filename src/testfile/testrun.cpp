@@ -250,6 +250,21 @@ std::string ComposeTestRunRecord(const Test& test, const TestRunRecord& record)
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
 }
 
+bool HoldsRunRecord(const QByteArray& bytes, const QString& testId, std::uint64_t seed)
+{
+    const QString seedText = QString::number(seed);
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (!line.contains(kTestRunFormat))
+            continue;
+        const QJsonObject record = QJsonDocument::fromJson(line).object();
+        if (record.value("format").toString() == QLatin1String(kTestRunFormat) &&
+            record.value("seed").toString() == seedText &&
+            record.value("test").toObject().value("id").toString() == testId)
+            return true;
+    }
+    return false;
+}
+
 QString Sha256Hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());

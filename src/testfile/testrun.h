@@ -76,5 +76,9 @@ std::string ComposeTestRunRecord(const Test& test, const TestRunRecord& record);
 QJsonObject ResponseObject(const Response& response);
 std::optional<Response> ReadResponse(const QJsonValue& value);
 
+// Whether the run records file's `bytes` hold a record of the run of
+// `testId` drawn from `seed`: one whose save went through.
+bool HoldsRunRecord(const QByteArray& bytes, const QString& testId, std::uint64_t seed);
+
 // All 64 lowercase hex digits of the SHA-256 of `bytes`.
 QString Sha256Hex(const QByteArray& bytes);

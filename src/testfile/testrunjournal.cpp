@@ -59,6 +59,10 @@ bool TakeLine(JournalState& state, const QJsonObject& object)
             return false;
         state.answers.emplace_back(*item, *response);
         state.secondsUsed = std::max(state.secondsUsed, *used);
+    } else if (object.contains("saving")) {
+        if (object.value("saving") != QJsonValue(true))
+            return false;
+        state.saving = true;
     } else if (object.contains("resumed")) {
         const auto away = Seconds(object.value("resumed"));
         if (!away)
@@ -105,6 +109,11 @@ std::string JournalTimeLine(int secondsUsed, std::int64_t at)
 std::string JournalResumedLine(int awaySeconds, std::int64_t at)
 {
     return Line({{"resumed", awaySeconds}, {"at", double(at)}});
+}
+
+std::string JournalSavingLine(std::int64_t at)
+{
+    return Line({{"saving", true}, {"at", double(at)}});
 }
 
 std::optional<JournalState> ReadJournal(const QByteArray& bytes)

@@ -7,6 +7,7 @@
 //   {"n":<item>,"answer":{…},"used":<seconds>,"at":…}   an answer given
 //   {"used":<seconds>,"at":…}                           the time, now and then
 //   {"resumed":<seconds away>,"at":…}                   taken up again
+//   {"saving":true,"at":…}                              the run ended, its save begins
 #include <QByteArray>
 #include <QString>
 
@@ -37,12 +38,15 @@ struct JournalState {
     std::int64_t lastAt = 0; // wall-clock seconds of the last line
     int continued = 0;
     int awaySeconds = 0;
+    // The run ended and its save began: it may be saved already.
+    bool saving = false;
 };
 
 std::string JournalStartLine(const JournalStart& start, std::int64_t at);
 std::string JournalAnswerLine(int item, const Response& response, int secondsUsed, std::int64_t at);
 std::string JournalTimeLine(int secondsUsed, std::int64_t at);
 std::string JournalResumedLine(int awaySeconds, std::int64_t at);
+std::string JournalSavingLine(std::int64_t at);
 
 // The state of a journal's bytes; lines cut off when the program died are
 // left out. nullopt when it does not begin with a start or a whole line in

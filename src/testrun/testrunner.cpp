@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include "base/errors.h"
+#include "base/workingfolder.h"
 #include "platform/platform.h"
 #include "testfile/testcontainer.h"
 #include "reading/testfiles.h"
@@ -39,6 +40,9 @@ int RunTeacherTest(const QString& path)
     DeliverWaitingResults();
     return QApplication::exec();
 }
+
+// The run records a pupil's computer gathers stay far below this.
+constexpr std::int64_t kMaxRecordsBytes = 256LL << 20;
 
 std::int64_t WallClockSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
@@ -100,6 +104,10 @@ std::optional<JournalState> TestRunner::JournalToTakeUp()
                 .arg(problem, QFileInfo(path).absoluteFilePath() + QStringLiteral(".damaged")));
         return std::nullopt;
     }
+    if (state->saving && SavedAlready(state->start.seed)) {
+        QFile::remove(path);
+        return std::nullopt;
+    }
     const auto answer = QMessageBox::question(
         nullptr, QStringLiteral("Зачёт"),
         QStringLiteral("Продолжить начатый тест?\nОтветов дано: %1.").arg(state->answers.size()),
@@ -108,6 +116,16 @@ std::optional<JournalState> TestRunner::JournalToTakeUp()
         return state;
     SetAside(path);
     return std::nullopt;
+}
+
+bool TestRunner::SavedAlready(std::uint64_t seed) const
+{
+    try {
+        return HoldsRunRecord(
+            ReadBoundedFile(QString::fromLatin1(kRunRecordFile), kMaxRecordsBytes), test_.id, seed);
+    } catch (const Exception&) {
+        return false; // unreadable: offered again rather than lost
+    }
 }
 
 void TestRunner::ShowRun(const std::optional<JournalState>& earlier)
@@ -177,6 +195,9 @@ void TestRunner::Write(const std::string& line)
 void TestRunner::Finished()
 {
     journalTimer_.stop();
+    // Cut off from here on, the next start looks for the saved record
+    // before it offers the run again.
+    Write(JournalSavingLine(WallClockSeconds()));
     TestRunRecord record;
     record.testId = test_.id;
     record.testTitle = test_.title;

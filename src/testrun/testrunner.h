@@ -33,6 +33,7 @@ signals:
 private:
     bool ReadTest();
     std::optional<JournalState> JournalToTakeUp();
+    bool SavedAlready(std::uint64_t seed) const;
     void ShowRun(const std::optional<JournalState>& earlier);
     void Write(const std::string& line);
     void Finished();

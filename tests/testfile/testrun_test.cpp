@@ -184,6 +184,25 @@ TEST(TestRunRecord, ARunWithoutTheKeyHasNoCreditsAndNoScore)
         EXPECT_FALSE(question.toObject().contains("credit"));
 }
 
+TEST(TestRunRecord, ASavedRunIsFoundAmongTheRecordsByItsTestAndSeed)
+{
+    const ::Test test = SampleTest();
+    TestRunRecord record;
+    record.testId = test.id;
+    record.seed = 9;
+    record.items = DrawRun(test, 9);
+    record.responses.resize(record.items.size());
+    const std::string line = ComposeTestRunRecord(test, record);
+    const QByteArray others =
+        "{\"format\":\"zachet-run/1\",\"seed\":\"9\"}\n{\"format\":\"zachet-tes";
+    EXPECT_TRUE(HoldsRunRecord(others + "\n" + QByteArray::fromStdString(line), test.id, 9));
+    EXPECT_FALSE(HoldsRunRecord(others, test.id, 9));
+    EXPECT_FALSE(HoldsRunRecord(QByteArray::fromStdString(line), test.id, 10));
+    EXPECT_FALSE(HoldsRunRecord(QByteArray::fromStdString(line), QStringLiteral("other"), 9));
+    // A record cut off when the program died is no saved run.
+    EXPECT_FALSE(HoldsRunRecord(QByteArray::fromStdString(line).chopped(3), test.id, 9));
+}
+
 namespace {
 
 JournalStart SampleStart()
@@ -226,6 +245,11 @@ TEST(TestRunJournal, ReadsBackTheStartTheAnswersTheTimeAndTheBreaks)
     EXPECT_EQ(state->lastAt, 1620);
     EXPECT_EQ(state->continued, 1);
     EXPECT_EQ(state->awaySeconds, 600);
+    EXPECT_FALSE(state->saving);
+    const auto ended =
+        ReadJournal(SampleJournal() + QByteArray::fromStdString(JournalSavingLine(1700)));
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(ended->saving);
 }
 
 TEST(TestRunJournal, KeepsWhatWasWholeWhereverTheProgramDied)
@@ -259,6 +283,7 @@ TEST(TestRunJournal, RefusesAJournalThatIsNotOneItWrote)
         {"an answer that is no response", start + "{\"n\":0,\"answer\":[1],\"used\":1,\"at\":1}\n"},
         {"an item that is no number", start + "{\"n\":\"x\",\"answer\":{},\"used\":1,\"at\":1}\n"},
         {"a line without its time", start + "{\"used\":5}\n"},
+        {"a save that is no flag", start + "{\"saving\":1,\"at\":1}\n"},
         {"other bytes", "\x89PNG\r\n\x1A\n"},
     };
     for (const auto& each : cases)
