@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 
 #include "testfile/test.h"

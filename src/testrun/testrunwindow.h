@@ -4,7 +4,6 @@
 // a limit. It only shows the run and collects the answers; what becomes of
 // them (the journal, the save) is for whoever listens to its signals.
 #include <QImage>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,8 +17,6 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QTextBrowser;
-class QVBoxLayout;
 class QuestionText;
 
 class TestRunWindow : public QWidget {
