@@ -24,8 +24,6 @@ public:
     // once when the file cannot be read or the pupil cancels.
     void Start();
 
-    TestRunWindow* window() const { return window_; }
-
 signals:
     void done();
 
