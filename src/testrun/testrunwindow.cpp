@@ -86,6 +86,11 @@ QString HtmlOf(const RichText& text)
            QStringLiteral("</p>");
 }
 
+bool HasPictures(const RichText& text)
+{
+    return text.format == TextFormat::Html && !CleanHtml(text.text).pictures.isEmpty();
+}
+
 const Answer* FindAnswer(const Question& question, const QString& id)
 {
     for (const Answer& answer : question.answers) {
@@ -115,8 +120,7 @@ TestRunWindow::TestRunWindow(const Test& test, Start start, const QString& pupil
         auto* watcher = new QFutureWatcher<std::map<QString, QImage>>(this);
         connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
             pictures_ = watcher->result();
-            if (!over_)
-                ShowQuestion(current_);
+            ShowPictures();
         });
         watcher->setFuture(DecodeTestPictures(test_.pictures));
     }
@@ -189,6 +193,14 @@ QString TestRunWindow::Plain(const RichText& text) const
     return QTextDocumentFragment::fromHtml(text.text).toPlainText();
 }
 
+QString TestRunWindow::QuestionHtml(const Question& question) const
+{
+    QString html = HtmlOf(question.text);
+    if (!question.textAfter.empty())
+        html += QStringLiteral("<p>_____</p>") + HtmlOf(question.textAfter);
+    return html;
+}
+
 void TestRunWindow::ShowQuestion(int index)
 {
     current_ = index;
@@ -196,21 +208,43 @@ void TestRunWindow::ShowQuestion(int index)
     notice_->hide();
     const Question& question = QuestionAt(index);
     progress_->setText(QStringLiteral("Вопрос %1 из %2").arg(index + 1).arg(items_.size()));
-    QString html = HtmlOf(question.text);
-    if (!question.textAfter.empty())
-        html += QStringLiteral("<p>_____</p>") + HtmlOf(question.textAfter);
-    text_->setHtml(html);
+    text_->setHtml(QuestionHtml(question));
     text_->setAccessibleDescription(text_->toPlainText());
-    delete answers_->layout();
-    for (QWidget* child : answers_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete child;
-    BuildAnswers(question);
-    SetTabOrder();
+    RebuildAnswers(question);
     back_->setEnabled(index > 0);
     next_->setText(index + 1 < int(items_.size()) ? QStringLiteral("Далее")
                                                   : QStringLiteral("Завершить"));
     // The question's text first, then its answers, then the buttons.
     text_->setFocus();
+}
+
+void TestRunWindow::RebuildAnswers(const Question& question)
+{
+    delete answers_->layout();
+    for (QWidget* child : answers_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    BuildAnswers(question);
+    SetTabOrder();
+}
+
+// The pictures came after the question was shown: its text takes them as it
+// is, where the pupil is; answers with pictures are made again.
+void TestRunWindow::ShowPictures()
+{
+    if (over_)
+        return;
+    const Question& question = QuestionAt(current_);
+    text_->setHtml(QuestionHtml(question));
+    const bool answerPictures =
+        std::any_of(question.answers.begin(), question.answers.end(), [](const Answer& answer) {
+            return HasPictures(answer.text) || HasPictures(answer.prompt);
+        });
+    if (!answerPictures)
+        return;
+    const bool hadFocus = answers_->isAncestorOf(QApplication::focusWidget());
+    RebuildAnswers(question);
+    if (hadFocus)
+        text_->setFocus();
 }
 
 // The time left, the question's text, its answers in the order shown, then

@@ -56,7 +56,10 @@ protected:
 
 private:
     void BuildWindow(const QString& pupil);
+    QString QuestionHtml(const Question& question) const;
     void ShowQuestion(int index);
+    void RebuildAnswers(const Question& question);
+    void ShowPictures();
     void SetTabOrder();
     void BuildAnswers(const Question& question);
     void BuildChoices(const Question& question, bool several);
