@@ -8,7 +8,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "vcl/application.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
 #include "quizwindows.h"
 
 namespace {

@@ -10,9 +10,8 @@ cd "$src"
 
 # Each folder's layer; a source may include its own folder and lower layers.
 # src/'s own files (the quiz's windows and program) are "quiz". The plain
-# layers build without Qt, for the Windows saving build. The test file logic
-# builds on core and needs no operating system, so it sits between them.
-layers='base=1 core=2 testfile=2.5 platform=3 saving=4 reading=5 vcl=6 startup=6 results=7 testrun=7 editor=7 quiz=8'
+# layers build without Qt, for the Windows saving build.
+layers='base=1 core=2 platform=3 saving=4 reading=5 testfile=6 vcl=7 startup=7 results=8 testrun=8 editor=8 quiz=9'
 plain='base platform saving'
 
 find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -printf '%P\0' | sort -z |
@@ -20,7 +19,7 @@ find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -printf '%P\0' 
     function folder(path) { return index(path, "/") ? substr(path, 1, index(path, "/") - 1) : "quiz" }
     BEGIN {
       n = split(layers, pairs, " ")
-      for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); rank[kv[1]] = kv[2] }
+      for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); rank[kv[1]] = kv[2] + 0 }
       n = split(plain, names, " ")
       for (i = 1; i <= n; i++) isPlain[names[i]] = 1
     }

@@ -5,20 +5,24 @@
 set -euo pipefail
 
 # libxkbcommon-dev: Qt's CMake files look for it and report its absence.
-# libqt6opengl6-dev: Qt6Charts' CMake files need it, but qt6-charts-dev does
-# not depend on it.
+# orca, speech-dispatcher, at-spi2-core, dbus: the screen reader's test
+# (label orca) runs Orca on a private session bus.
 # fonts-dejavu-core: with Liberation alone, fontconfig's sans-serif (Qt's
 # default font) is Liberation Mono.
 # libzip-dev: the test files are ZIP archives.
+# fonts-wine: without wine's own fonts the Windows programs under wine draw
+# a serif font and cut the date fields.
+# ninja-build: the Windows Qt build (scripts/windows-qt.sh).
 run_packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev libzip-dev libfontconfig-dev libxkbcommon-dev
-              qt6-charts-dev libqt6opengl6-dev librsvg2-bin qt6-translations-l10n fonts-liberation
+              librsvg2-bin qt6-translations-l10n fonts-liberation
               fonts-dejavu-core locales)
 package_packages=("${run_packages[@]}" dpkg-dev file)
 test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev clang libclang-rt-14-dev nasm libjpeg-turbo-progs
                xvfb xauth xdotool x11-utils imagemagick qt6-tools-dev valgrind
                lintian man-db desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine wine64
-               git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils clang-format
-               python3-jsonschema)
+               qt6-base-private-dev orca speech-dispatcher at-spi2-core dbus procps
+               fonts-wine ninja-build git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils
+               clang-format python3-jsonschema libxml2-utils)
 
 case "${1:-}" in
   run) wanted=("${run_packages[@]}") ;;

@@ -4,8 +4,9 @@
 # a fresh Debian 12 root made by debootstrap and the .deb installed there
 # with apt (label freshroot), the checks of that .deb, short runs of the
 # picture loader's and the log reader's fuzz targets, the Windows saving code
-# cross-compiled and run under wine, and the logic and widget tests under
-# the sanitizers.
+# cross-compiled and run under wine, the Windows programs built against Qt
+# cross-built from the archive's sources and started under wine, and the
+# logic and widget tests under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +31,14 @@ ctest --preset fuzz
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"
 ctest --preset windows
+
+# The quiz and the results program for Windows, against Qt and libjpeg-turbo
+# cross-built from the archive's own sources (kept between runs, see the
+# script), run under wine.
+bash scripts/windows-qt.sh >/dev/null
+cmake --preset windows-gui >/dev/null
+cmake --build --preset windows-gui -j"$jobs"
+ctest --preset windows-gui
 
 # The logic and widget tests once more under AddressSanitizer (leaks
 # included) and UndefinedBehaviorSanitizer.

@@ -10,37 +10,49 @@
 #include "vcl/application.h"
 #include "saving/classfolder.h"
 #include "startup/commandline.h"
-#include "platform/platform.h"
+#include "startup/display.h"
+#include "platform/language.h"
+#include "platform/startup.h"
 #include "startup/startup.h"
+#include "startup/workingfolder.h"
+#ifdef ZACHET_TEACHER_TESTS
 #include "testrun/testlistwindow.h"
 #include "testrun/testrunner.h"
+#endif
 
 int main(int argc, char* argv[])
 {
     const ProgramInfo program = QuizProgram();
-    // Only --help and --version are answered; the quiz reads nothing else
-    // from its command line but the way to a teacher's tests.
-    const CommandLine line = ParseQuizCommandLine(ProgramArguments(argc, argv));
-    if (line.action == CommandLine::Action::Help || line.action == CommandLine::Action::Version)
-        return *AnswerCommandLine(line, program);
+    // Answered before Qt starts, so they need no display.
+    const CommandLine line = ParseQuizCommandLine(ProgramArguments(argc, argv), program);
+    if (const auto status = AnswerCommandLine(line, program))
+        return *status;
     PlatformInit();
     UseProgramLanguageWhereNoneIsSet();
     // The font configuration loads while Qt connects to the display.
     auto fonts = PreloadFontConfiguration();
+    DisplayConnection display;
     QApplication qtApplication(argc, argv);
+    if (!display.Opened())
+        return 1;
     // Also the class in the windows' WM_CLASS, which the desktop entry's
     // StartupWMClass names.
     QApplication::setApplicationName(QStringLiteral("Project1"));
     SetDesktopIdentity(QStringLiteral("ru.zachet.Quiz"));
     LoadQtTranslations(qtApplication);
+    // Where the quiz finds its pictures and result log (on Linux the
+    // launcher has already started it there).
+    EnterWorkingFolder();
     const QString settings = ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
                                                    QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM));
     UseClassFolderSetting(settings);
+#ifdef ZACHET_TEACHER_TESTS
     // A teacher's tests run in windows of their own, without the quiz's.
     if (line.action == CommandLine::Action::RunTest)
         return RunTeacherTest(line.path);
     if (line.action == CommandLine::Action::ListTests)
         return RunTestList(settings);
+#endif
     TApplication application;
     application.Initialize();
     fonts.wait();

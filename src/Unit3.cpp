@@ -6,8 +6,8 @@
 #include "vcl/application.h"
 #include "core/bank/picturedescriptions.h"
 #include "core/bank/scoring.h"
+#include "core/bank/spokenquestion.h"
 #include "saving/classfolder.h"
-#include "platform/platform.h"
 #include "core/resultlog/logentry.h"
 
 std::int32_t qnum = 0;
@@ -35,6 +35,7 @@ TForm3::TForm3(QWidget* parent) : TForm(parent), Timer1(new TTimer(this))
 {
     setupUi(this);
     ApplyLayout();
+    answers_ = new TAccessibleGroup(this, {RadioButton1, RadioButton2, RadioButton3});
     Timer1->SetInterval(1000);
     Timer1->OnTimer = [this] { Timer1Timer(); };
     OnShow = [this] { FormShow(); };
@@ -50,6 +51,7 @@ void TForm3::FormShow()
     qnum = 1;
     Label6->setText(Decimal(seconds));
     Label1->setText(QString());
+    answers_->SetName(QString());
     SetAnswerImagesVisible(false);
     NumberAnswerButtons();
     ClearAnswerDescriptions();
@@ -71,6 +73,8 @@ void TForm3::PresentQuestion(int k)
         Image5->hide();
     }
     Label1->setText(Utf8(q.text));
+    answers_->SetName(Utf8(SpokenQuestion(k, activetest.count, q)));
+    Announce(this, answers_->Name());
     if (q.picanswers != 0)
         PresentPictureAnswers(q);
     else
@@ -210,6 +214,9 @@ void TForm3::Button3Click()
     SaveResult(kResultLogFile, entry, activetest.code, [&](const std::string& deliveryName) {
         return RunRecordOfSave(entry, deliveryName);
     });
+    // A save shows nothing on screen; a screen reader tells that it went
+    // through (a failed one is read from its error report).
+    Announce(this, QStringLiteral("Результат сохранён в файл ") + Utf8(kResultLogFile));
 }
 
 std::string TForm3::RunRecordOfSave(const std::string& entry, const std::string& deliveryName)

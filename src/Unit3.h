@@ -6,6 +6,7 @@
 #include "vcl/form.h"
 #include "core/records.h"
 #include "core/runrecord/runjournal.h"
+#include "vcl/accessibility.h"
 #include "vcl/timer.h"
 #include "ui_Unit3.h"
 
@@ -44,6 +45,8 @@ private:
 
     // What happens in the runs, for the record saved beside each result.
     RunJournal journal_;
+    // The answer buttons under the question, for a screen reader.
+    TAccessibleGroup* answers_ = nullptr;
 };
 
 extern TForm3* Form3;

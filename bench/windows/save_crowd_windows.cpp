@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "platform/platform.h"
+#include "saving/logappend.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include "testfile/pupilcopy.h"
 #include "testfile/testcontainer.h"
 #include "testfile/testfileerror.h"
-#include "reading/testfiles.h"
+#include "testfile/testfiles.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/language.h"
 
 void UseProgramLanguageWhereNoneIsSet()
 {

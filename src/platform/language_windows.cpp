@@ -1,4 +1,4 @@
-#include "platform/platform.h"
+#include "platform/language.h"
 
 // Windows always has a user locale; it is kept.
 void UseProgramLanguageWhereNoneIsSet() {}

@@ -10,17 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "platform/utf16.h"
 
-std::wstring Widen(const std::string& utf8)
-{
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-    return wide;
-}
+namespace {
 
 bool IsDirectory(const std::wstring& path)
 {
@@ -41,14 +33,6 @@ OpenFailure FailureOfOpen(DWORD code, const std::wstring& path)
 }
 
 HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
-
-std::string Narrow(const wchar_t* wide)
-{
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length > 0 ? length - 1 : 0), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), length, nullptr, nullptr);
-    return utf8;
-}
 
 // Seconds since 1970 from a FILETIME (100 ns steps since 1601).
 std::int64_t UnixSeconds(const FILETIME& time)

@@ -127,7 +127,7 @@ ClassFolderReader::Seen ClassFolderReader::readFile(const std::string& path,
         return seen;
 
     const auto name = ParseDeliveryName(fileName.toStdString());
-    ResultEntry entry = std::move(one.entries.front());
+    ResultRow entry = RowOf(std::move(one.entries.front()));
     entry.file = fileName;
     entry.testCode = name->testCode;
     entry.computer = QString::fromStdString(name->computer);
@@ -151,9 +151,9 @@ ClassFolderReader::Seen ClassFolderReader::readFile(const std::string& path,
     return seen;
 }
 
-LogReading ClassFolderReader::read(const DateReading& dates, const std::atomic<bool>* stop)
+RowsReading ClassFolderReader::read(const DateReading& dates, const std::atomic<bool>* stop)
 {
-    LogReading reading;
+    RowsReading reading;
     filesOpened_ = 0;
     std::unordered_map<std::string, Seen> present;
     present.reserve(files_.size() + 64);
@@ -199,7 +199,7 @@ LogReading ClassFolderReader::read(const DateReading& dates, const std::atomic<b
     // Names begin with the delivery time, but a plain name order would put
     // 1000000000 before 999999999.
     std::sort(reading.entries.begin(), reading.entries.end(),
-              [](const ResultEntry& a, const ResultEntry& b) {
+              [](const ResultRow& a, const ResultRow& b) {
                   return std::tie(a.deliveredAt, a.file) < std::tie(b.deliveredAt, b.file);
               });
     std::sort(reading.damaged.begin(), reading.damaged.end(),
@@ -210,22 +210,22 @@ LogReading ClassFolderReader::read(const DateReading& dates, const std::atomic<b
     return reading;
 }
 
-LogReading ReadClassFolder(const QString& folder, const DateReading& dates)
+RowsReading ReadClassFolder(const QString& folder, const DateReading& dates)
 {
     return ClassFolderReader(folder).read(dates);
 }
 
-void NumberAttempts(std::vector<ResultEntry>& entries)
+void NumberAttempts(std::vector<ResultRow>& entries)
 {
     using Key = QPair<QString, int>;
-    const auto keyOf = [](const ResultEntry& entry) {
+    const auto keyOf = [](const ResultRow& entry) {
         return Key(entry.owner.isEmpty() ? entry.user : entry.owner, entry.testCode);
     };
     QHash<Key, int> counts;
-    for (const ResultEntry& entry : entries)
+    for (const ResultRow& entry : entries)
         ++counts[keyOf(entry)];
     QHash<Key, int> numbered;
-    for (ResultEntry& entry : entries) {
+    for (ResultRow& entry : entries) {
         const Key key = keyOf(entry);
         entry.attempt = ++numbered[key];
         entry.attempts = counts.value(key);

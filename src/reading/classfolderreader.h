@@ -16,7 +16,7 @@
 #include <unordered_map>
 
 #include "platform/readonlyfile.h"
-#include "core/resultlog/logreader.h"
+#include "core/classresults/resultrow.h"
 #include "reading/seenindex.h"
 
 // A delivered entry is under 200 bytes; anything far bigger is not one and
@@ -42,7 +42,7 @@ public:
     // name, test code, computer, the user its name claims, the owner of the
     // file, what is marked about it and its attempt number. When `stop`
     // becomes true it ends early with part of the folder.
-    LogReading read(const DateReading& dates, const std::atomic<bool>* stop = nullptr);
+    RowsReading read(const DateReading& dates, const std::atomic<bool>* stop = nullptr);
 
     // How many files the last reading opened; the others it knew unchanged.
     int filesOpened() const { return filesOpened_; }
@@ -50,7 +50,7 @@ public:
 private:
     struct Seen {
         FileStamp stamp;
-        std::optional<ResultEntry> entry;
+        std::optional<ResultRow> entry;
         std::vector<DamagedBlock> damaged;
     };
     Seen readFile(const std::string& path, const QString& fileName, const FileStamp& listed,
@@ -65,11 +65,11 @@ private:
 };
 
 // One reading of a class folder, with no record kept.
-LogReading ReadClassFolder(const QString& folder, const DateReading& dates);
+RowsReading ReadClassFolder(const QString& folder, const DateReading& dates);
 
 // Numbers each pupil's entries per test by save time (attempt, attempts);
 // the pupil is the file's owner where known, else the user the name claims.
-void NumberAttempts(std::vector<ResultEntry>& entries);
+void NumberAttempts(std::vector<ResultRow>& entries);
 
 // The subfolders that hold delivered entries: "new", "cur".
 const QStringList& DeliveredSubfolders();

@@ -95,11 +95,11 @@ std::uint64_t ShownStart(const ReadOnlyFile& file, std::uint64_t maxBytes)
                : from + std::uint64_t(newline - probe.begin()) + 1;
 }
 
-std::vector<const ResultEntry*> Pointers(const std::vector<ResultEntry>& entries)
+std::vector<const ResultRow*> Pointers(const std::vector<ResultRow>& entries)
 {
-    std::vector<const ResultEntry*> pointers;
+    std::vector<const ResultRow*> pointers;
     pointers.reserve(entries.size());
-    for (const ResultEntry& entry : entries)
+    for (const ResultRow& entry : entries)
         pointers.push_back(&entry);
     return pointers;
 }
@@ -153,8 +153,8 @@ ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64
         return result;
     }
     bytes.truncate(qsizetype(*got));
-    result.log = ReadLog(std::string_view(bytes.constData(), std::size_t(bytes.size())), dates,
-                         firstLine, stop);
+    result.log = ReadLogRows(std::string_view(bytes.constData(), std::size_t(bytes.size())), dates,
+                             firstLine, stop);
     AddRunRecords(result, MatchLogRunRecords(path, Pointers(result.log.entries)));
     if (bytes.isEmpty() && start == 0) {
         result.notice = QStringLiteral("Файл %1 пуст: записей пока нет").arg(QuotedPath(path));

@@ -11,14 +11,14 @@
 #include <atomic>
 #include <memory>
 
-#include "core/resultlog/logreader.h"
+#include "core/classresults/resultrow.h"
 #include "core/runrecord/questionstatistics.h"
 
 class ClassFolderReader;
 class ClassFolderRuns;
 
 struct ResultsReading {
-    LogReading log;
+    RowsReading log;
     // The run records that belong to the entries, and the RunKey of each
     // one's entry; the record files that could not be used are in log.damaged.
     std::vector<RecordedAttempt> runs;

@@ -84,7 +84,7 @@ std::optional<EntryPlace> FindEntry(const QString& folder, const QString& file)
 }
 
 // The record of `entry` in `dir`, or why it has none.
-ClassFolderRuns::Found ReadRun(const QString& dir, const ResultEntry& entry)
+ClassFolderRuns::Found ReadRun(const QString& dir, const ResultRow& entry)
 {
     const QString runFile = entry.file + QLatin1String(kRunRecordSuffix);
     const FileRead run = ReadSmallFile(QDir(dir).filePath(runFile), kMaxRunRecordFile);
@@ -115,19 +115,15 @@ ClassFolderRuns::Found ReadRun(const QString& dir, const ResultEntry& entry)
 
 } // namespace
 
-QString PupilOf(const ResultEntry& entry)
-{
-    return entry.owner.isEmpty() ? entry.user : entry.owner;
-}
+QString PupilOf(const ResultRow& entry) { return entry.owner.isEmpty() ? entry.user : entry.owner; }
 
-MatchedRuns ClassFolderRuns::match(const QString& folder,
-                                   std::span<const ResultEntry* const> entries,
+MatchedRuns ClassFolderRuns::match(const QString& folder, std::span<const ResultRow* const> entries,
                                    const std::atomic<bool>* stop)
 {
     MatchedRuns matched;
     recordsRead_ = 0;
     std::unordered_map<std::string, Known> present;
-    for (const ResultEntry* entry : entries) {
+    for (const ResultRow* entry : entries) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             break;
         if (entry->file.isEmpty())
@@ -162,13 +158,13 @@ MatchedRuns ClassFolderRuns::match(const QString& folder,
     return matched;
 }
 
-MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* const> entries,
+MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultRow* const> entries,
                             const std::atomic<bool>* stop)
 {
     return ClassFolderRuns().match(folder, entries, stop);
 }
 
-MatchedRuns MatchLogRunRecords(const QString& logPath, std::span<const ResultEntry* const> entries)
+MatchedRuns MatchLogRunRecords(const QString& logPath, std::span<const ResultRow* const> entries)
 {
     MatchedRuns matched;
     const QString fileName = QLatin1String(kRunRecordFile);
@@ -189,7 +185,7 @@ MatchedRuns MatchLogRunRecords(const QString& logPath, std::span<const ResultEnt
     QHash<QString, std::deque<const RunRecord*>> byHash;
     for (const RunRecord& record : reading.records)
         byHash[record.entrySha256].push_back(&record);
-    for (const ResultEntry* entry : entries) {
+    for (const ResultRow* entry : entries) {
         const std::string bytes =
             ComposeLogEntry(entry->dateText.toStdString(), entry->name.toStdString(), entry->age,
                             int(entry->seconds), entry->percent);
@@ -205,19 +201,19 @@ MatchedRuns MatchLogRunRecords(const QString& logPath, std::span<const ResultEnt
     return matched;
 }
 
-QString RunKey(const ResultEntry& entry)
+QString RunKey(const ResultRow& entry)
 {
     return entry.file.isEmpty() ? QString::number(entry.line) : entry.file;
 }
 
-void MarkRuns(std::vector<ResultEntry>& entries, const MatchedRuns& runs)
+void MarkRuns(std::vector<ResultRow>& entries, const MatchedRuns& runs)
 {
     if (runs.attempts.empty())
         return; // a log without run records: no key to make for each entry
     QHash<QString, const RunRecord*> byKey;
     for (std::size_t k = 0; k < runs.attempts.size(); ++k)
         byKey.insert(runs.keys[k], &runs.attempts[k].record);
-    for (ResultEntry& entry : entries) {
+    for (ResultRow& entry : entries) {
         const RunRecord* record = byKey.value(RunKey(entry));
         if (record == nullptr)
             continue;

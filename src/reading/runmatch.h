@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/readonlyfile.h"
-#include "core/resultlog/logreader.h"
+#include "core/classresults/resultrow.h"
 #include "core/runrecord/questionstatistics.h"
 
 // A record is one line of well under a kilobyte; anything far bigger is
@@ -38,7 +38,7 @@ class ClassFolderRuns {
 public:
     // The records of `entries` (entries of the class folder `folder`). When
     // `stop` becomes true it ends early with part of them.
-    MatchedRuns match(const QString& folder, std::span<const ResultEntry* const> entries,
+    MatchedRuns match(const QString& folder, std::span<const ResultRow* const> entries,
                       const std::atomic<bool>* stop = nullptr);
 
     // How many record files the last match read; the others it knew unchanged.
@@ -61,7 +61,7 @@ private:
 };
 
 // One match of a class folder's records, keeping nothing.
-MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* const> entries,
+MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultRow* const> entries,
                             const std::atomic<bool>* stop = nullptr);
 
 // The records of a quiz's log, from kRunRecordFile beside `logPath` (read
@@ -69,16 +69,16 @@ MatchedRuns MatchRunRecords(const QString& folder, std::span<const ResultEntry* 
 // bytes). An entry's record is one whose hash is that of the entry's bytes
 // as the quiz writes them; an entry changed by hand has none. Of identical
 // entries (one run saved twice) each takes the next such record in order.
-MatchedRuns MatchLogRunRecords(const QString& logPath, std::span<const ResultEntry* const> entries);
+MatchedRuns MatchLogRunRecords(const QString& logPath, std::span<const ResultRow* const> entries);
 
 // What an entry's record is kept under: its file in a class folder, else
 // its line in the log.
-QString RunKey(const ResultEntry& entry);
+QString RunKey(const ResultRow& entry);
 
 // Marks the entries whose run had restarts (kRunRestarted) or was saved
 // more than once (kSavedAgain).
-void MarkRuns(std::vector<ResultEntry>& entries, const MatchedRuns& runs);
+void MarkRuns(std::vector<ResultRow>& entries, const MatchedRuns& runs);
 
 // The pupil whose attempts are counted together: the file's owner where
 // known, else the account the delivery name claims.
-QString PupilOf(const ResultEntry& entry);
+QString PupilOf(const ResultRow& entry);

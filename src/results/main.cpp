@@ -6,7 +6,8 @@
 #include <cstdlib>
 
 #include "startup/commandline.h"
-#include "platform/platform.h"
+#include "startup/display.h"
+#include "platform/language.h"
 #include "results/resultswindow.h"
 #include "startup/startup.h"
 
@@ -20,15 +21,15 @@ int main(int argc, char* argv[])
 {
     const ProgramInfo program = ResultsProgram();
     // Answered before Qt starts, so they need no display.
-    if (const auto status = AnswerCommandLine(ParseBeforeQt(ProgramArguments(argc, argv)), program))
+    const CommandLine line = ParseCommandLine(ProgramArguments(argc, argv), program);
+    if (const auto status = AnswerCommandLine(line, program))
         return *status;
     UseProgramLanguageWhereNoneIsSet();
 
+    DisplayConnection display;
     QApplication application(argc, argv);
-    // Qt has taken its own options (-platform, -style ...) out by now.
-    const CommandLine line = ParseCommandLine(ProgramArguments(argc, argv));
-    if (const auto status = AnswerCommandLine(line, program))
-        return *status;
+    if (!display.Opened())
+        return 1;
     QApplication::setOrganizationName(QStringLiteral("zachet"));
     QApplication::setApplicationName(QStringLiteral("zachet-results"));
     QApplication::setApplicationDisplayName(QStringLiteral("Результаты тестов"));

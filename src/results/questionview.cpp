@@ -2,36 +2,30 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
 #include <set>
 
 #include "core/bank/questionbank.h"
-#include "results/exportfolder.h"
-#include "core/fileerrors.h"
+#include "results/exporter.h"
+#include "results/keyboardorder.h"
 #include "core/classresults/columns.h"
 #include "core/classresults/csvexport.h"
 #include "core/classresults/report.h"
-#include "reading/resultsource.h"
 
 namespace {
+
+// What the exported files are called at first.
+const QString kExportName = QStringLiteral("вопросы");
 
 int ColumnIndex(QuestionColumn column)
 {
@@ -111,41 +105,6 @@ protected:
     }
 };
 
-// Writes `bytes` to `fileName` whole or not at all; a failure gets a message.
-bool SaveBytes(QWidget* parent, const QString& fileName, const QByteArray& bytes)
-{
-    QSaveFile file(fileName);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const int reason = errno;
-        QMessageBox::warning(parent, QStringLiteral("Экспорт не удался"),
-                             QStringLiteral("Не удалось сохранить %1: %2")
-                                 .arg(QuotedPath(fileName), FileFailureText(file, reason)));
-        return false;
-    }
-    return true;
-}
-
-QTableView* TextTable(const std::vector<QStringList>& texts, QWidget* parent)
-{
-    auto* model = new QStandardItemModel(int(texts.size()) - 1, int(texts.front().size()), parent);
-    model->setHorizontalHeaderLabels(texts.front());
-    for (std::size_t row = 1; row < texts.size(); ++row) {
-        for (int column = 0; column < texts[row].size(); ++column) {
-            auto* item = new QStandardItem(texts[row][column]);
-            item->setEditable(false);
-            model->setItem(int(row) - 1, column, item);
-        }
-    }
-    auto* table = new QTableView(parent);
-    table->setModel(model);
-    table->verticalHeader()->hide();
-    table->setWordWrap(true);
-    table->resizeColumnsToContents();
-    table->horizontalHeader()->setStretchLastSection(false);
-    return table;
-}
-
 } // namespace
 
 void QuestionTableModel::setRows(std::vector<QuestionRow> rows)
@@ -218,6 +177,8 @@ QuestionView::QuestionView(QWidget* parent)
     table_->verticalHeader()->hide();
     table_->setItemDelegateForColumn(ColumnIndex(QuestionColumn::Options), new OptionBars(table_));
     table_->setAccessibleName(QStringLiteral("Вопросы теста"));
+    LetTabLeave(table_);
+    StopTabAt(summary_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     connect(buttons->addButton(QStringLiteral("&Экспорт в CSV…"), QDialogButtonBox::ActionRole),
             &QPushButton::clicked, this, &QuestionView::askExportCsv);
@@ -289,7 +250,7 @@ std::vector<QStringList> QuestionView::shownTexts() const
 
 bool QuestionView::exportCsv(const QString& fileName)
 {
-    return SaveBytes(this, fileName, CsvTable(shownTexts(), CsvStyleFor(locale())));
+    return SaveCsv(this, fileName, CsvTable(shownTexts(), CsvStyleFor(locale())));
 }
 
 QString QuestionView::reportHtml() const
@@ -300,42 +261,13 @@ QString QuestionView::reportHtml() const
 
 void QuestionView::askExportCsv()
 {
-    const QString fileName =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в CSV"),
-                                     QDir(ExportFolder()).filePath(QStringLiteral("вопросы.csv")),
-                                     QStringLiteral("Таблица CSV (*.csv)"));
-    if (fileName.isEmpty())
-        return;
-    RememberExportFolder(fileName);
-    exportCsv(fileName);
+    const QString fileName = AskCsvFile(this, kExportName);
+    if (!fileName.isEmpty())
+        exportCsv(fileName);
 }
 
+// A row per question is wider than high.
 void QuestionView::askPrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    QTextDocument document;
-    document.setHtml(reportHtml());
-    document.print(&printer);
-}
-
-RunView::RunView(const QString& pupil, const RunRecord& record, QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(QStringLiteral("Ход теста: %1").arg(pupil));
-    auto* title = new QLabel(QStringLiteral("%1, %2").arg(pupil, TestTitle(record.testCode)));
-    summary_ = new QLabel(RunSummary(record));
-    summary_->setWordWrap(true);
-    table_ = TextTable(RunTableTexts(record), this);
-    table_->setAccessibleName(QStringLiteral("Ответы ученика"));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
-    layout->addWidget(summary_);
-    layout->addWidget(table_, 1);
-    layout->addWidget(buttons);
-    resize(800, 420);
+    PrintReport(this, reportHtml(), QPageLayout::Landscape, kExportName);
 }

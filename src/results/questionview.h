@@ -71,18 +71,3 @@ private:
     QLabel* summary_ = nullptr;
     QTableView* table_ = nullptr;
 };
-
-// One pupil's run: each question, the answer, right or wrong, the time and
-// the restarts.
-class RunView : public QDialog {
-    Q_OBJECT
-public:
-    RunView(const QString& pupil, const RunRecord& record, QWidget* parent = nullptr);
-
-    QTableView* table() const { return table_; }
-    QLabel* summaryLabel() const { return summary_; }
-
-private:
-    QTableView* table_ = nullptr;
-    QLabel* summary_ = nullptr;
-};

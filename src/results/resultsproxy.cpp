@@ -1,6 +1,6 @@
 #include "results/resultsproxy.h"
 
-#include "results/resultsmodel.h"
+#include "reading/resultsmodel.h"
 
 ResultsProxyModel::ResultsProxyModel(QObject* parent)
     : QSortFilterProxyModel(parent), collator_(EntryCollator(QLocale()))
@@ -17,9 +17,9 @@ void ResultsProxyModel::setEntryFilter(const EntryFilter& filter)
     invalidateRowsFilter();
 }
 
-std::vector<const ResultEntry*> ResultsProxyModel::shownEntries() const
+std::vector<const ResultRow*> ResultsProxyModel::shownEntries() const
 {
-    std::vector<const ResultEntry*> entries;
+    std::vector<const ResultRow*> entries;
     entries.reserve(std::size_t(rowCount()));
     for (int row = 0; row < rowCount(); ++row) {
         entries.push_back(&table()->entry(mapToSource(index(row, 0)).row()));
@@ -27,11 +27,11 @@ std::vector<const ResultEntry*> ResultsProxyModel::shownEntries() const
     return entries;
 }
 
-std::vector<const ResultEntry*> ResultsProxyModel::acceptedEntries(bool lastAttemptsOnly) const
+std::vector<const ResultRow*> ResultsProxyModel::acceptedEntries(bool lastAttemptsOnly) const
 {
-    std::vector<const ResultEntry*> entries;
+    std::vector<const ResultRow*> entries;
     entries.reserve(table()->entries().size());
-    for (const ResultEntry& entry : table()->entries()) {
+    for (const ResultRow& entry : table()->entries()) {
         if ((!lastAttemptsOnly || IsLastAttempt(entry)) && filter_.Accepts(entry))
             entries.push_back(&entry);
     }
@@ -42,11 +42,12 @@ void ResultsProxyModel::sort(int column, Qt::SortOrder order)
 {
     wantedColumn_ = column;
     wantedOrder_ = order;
+    // Ranks worked out at once arrive through sortWhenRanked() before this
+    // returns; sorting the same way again is then a no-op.
+    emit sortWanted(column);
     if (column < 0 || column >= table()->columnCount() ||
         table()->rankedColumn() == table()->columnAt(column)) {
         QSortFilterProxyModel::sort(column, order);
-    } else {
-        emit ranksWanted(table()->columnAt(column));
     }
 }
 
@@ -71,8 +72,8 @@ bool ResultsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& rig
     if (table()->rankedColumn() == table()->columnAt(left.column())) {
         return table()->rank(left.row()) < table()->rank(right.row());
     }
-    const ResultEntry& a = table()->entry(left.row());
-    const ResultEntry& b = table()->entry(right.row());
+    const ResultRow& a = table()->entry(left.row());
+    const ResultRow& b = table()->entry(right.row());
     const int order = CompareEntries(a, b, table()->columnAt(left.column()), collator_);
     // Equal values keep the log's order.
     return order != 0 ? order < 0 : left.row() < right.row();

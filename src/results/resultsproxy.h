@@ -1,8 +1,8 @@
 #pragma once
 // Sorting by value and the filter by name and date range, over the table.
 // A large table is sorted by the rows' ranks, worked out on a helper thread
-// (ranksWanted): the order changes when they arrive, and the window thread
-// only compares numbers.
+// (sortWanted, see ResultsLoader::sortBy): the order changes when they
+// arrive, and the window thread only compares numbers.
 #include <QCollator>
 #include <QSortFilterProxyModel>
 
@@ -19,14 +19,14 @@ public:
     const EntryFilter& entryFilter() const { return filter_; }
 
     // The entries shown, in the order shown.
-    std::vector<const ResultEntry*> shownEntries() const;
+    std::vector<const ResultRow*> shownEntries() const;
     // The entries the filter lets through, in the table's own order (no
     // mapping through the sort): what the summary and the chart count.
     // With `lastAttemptsOnly`, a pupil's earlier attempts at a test are left out.
-    std::vector<const ResultEntry*> acceptedEntries(bool lastAttemptsOnly) const;
+    std::vector<const ResultRow*> acceptedEntries(bool lastAttemptsOnly) const;
 
-    // Sorts at once when the table's ranks are of the column asked for;
-    // else asks for them and sorts when sortWhenRanked() finds them.
+    // Tells the column asked for (sortWanted) and sorts at once when the
+    // table's ranks are of it; else sorts when sortWhenRanked() finds them.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // The column the view asked to sort by (-1: the log's own order) and
     // its direction, whether or not the rows are in that order yet.
@@ -36,8 +36,9 @@ public:
     void sortWhenRanked(bool again = false);
 
 signals:
-    // Sorting by `column` waits for the table's ranks of it.
-    void ranksWanted(Column column);
+    // The view's column asked to sort by (-1: the table's own order), for
+    // the table's ranks of it.
+    void sortWanted(int column);
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;

@@ -16,11 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QScreen>
 #include <QScrollBar>
@@ -29,37 +25,32 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "startup/commandline.h"
-#include "core/fileerrors.h"
-#include "core/convert/formatsettings.h"
 #include "core/classresults/csvexport.h"
 #include "core/classresults/report.h"
-#include "reading/runmatch.h"
-#include "results/exportfolder.h"
+#include "reading/resultsloader.h"
+#include "results/exporter.h"
+#include "results/keyboardorder.h"
 #include "results/questionview.h"
-#include "results/resultsmodel.h"
+#include "reading/resultsmodel.h"
 #include "results/resultsproxy.h"
+#include "results/runview.h"
 #include "results/scorechart.h"
-#include "results/sourcewatcher.h"
 
 namespace {
 
 constexpr int kRecentCount = 8;
-// A table of up to this many rows is ranked on the window thread: it takes
-// a few milliseconds, and the order changes with the click.
-constexpr int kRankedAtOnce = 2000;
 // Columns are sized to the texts of this many rows, not of all.
 constexpr int kSizingSample = 200;
 const QString kRecentKey = QStringLiteral("recent");
+// What the exported files are called at first.
+const QString kExportName = QStringLiteral("результаты");
 
 // A line edit takes some of the menu's shortcuts for itself (Ctrl+E moves
 // to the end of the line): these go to the menu whatever has the focus.
@@ -91,27 +82,6 @@ private:
     QMenuBar* menus_;
 };
 
-// The date format the quiz on this computer writes.
-DateReading CurrentDateReading()
-{
-    const FormatSettings settings = FormatSettings::FromSystem();
-    return {DateOrderFromFormat(settings.shortDateFormat.toStdString()),
-            settings.dateSeparator.unicode(), QDate::currentDate().year()};
-}
-
-// The ranks of the reading's rows in the order of the view's `column`.
-void RankRows(RankedReading& ranked, int viewColumn, const QLocale& locale)
-{
-    ranked.viewColumn = viewColumn;
-    ranked.rankedColumn.reset();
-    ranked.ranks.clear();
-    const std::vector<Column> columns = ColumnsFor(ranked.reading.classFolder);
-    if (viewColumn < 0 || viewColumn >= int(columns.size()) || !ranked.reading.error.isEmpty())
-        return;
-    ranked.rankedColumn = columns[std::size_t(viewColumn)];
-    ranked.ranks = SortRanks(ranked.reading.log.entries, *ranked.rankedColumn, locale);
-}
-
 QString DamageText(const DamagedBlock& block)
 {
     QString where = block.file.isEmpty() ? QString() : QStringLiteral("Файл %1").arg(block.file);
@@ -132,13 +102,16 @@ QString DamageText(const DamagedBlock& block)
 } // namespace
 
 ResultsWindow::ResultsWindow(QWidget* parent)
-    : QMainWindow(parent), model_(new ResultsTableModel(this)), proxy_(new ResultsProxyModel(this)),
-      watcher_(new SourceWatcher(this))
+    : QMainWindow(parent),
+      loader_(new ResultsLoader(
+          QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+              .filePath(QStringLiteral("seen-entries.txt")),
+          this)),
+      model_(loader_->table()), proxy_(new ResultsProxyModel(this))
 {
     proxy_->setSourceModel(model_);
-    connect(proxy_, &ResultsProxyModel::ranksWanted, this, &ResultsWindow::rankRows);
-    connect(&ranker_, &QFutureWatcher<RowRanks>::finished, this, &ResultsWindow::showRanks);
-    pool_.setMaxThreadCount(1);
+    connect(proxy_, &ResultsProxyModel::sortWanted, loader_, &ResultsLoader::sortBy);
+    connect(loader_, &ResultsLoader::ranksArrived, proxy_, [this] { proxy_->sortWhenRanked(); });
     buildMenus();
     buildLayout();
     setAcceptDrops(true);
@@ -150,9 +123,11 @@ ResultsWindow::ResultsWindow(QWidget* parent)
     }
     refreshTitle();
 
-    connect(&reader_, &QFutureWatcher<std::shared_ptr<RankedReading>>::finished, this,
-            &ResultsWindow::showReading);
-    connect(watcher_, &SourceWatcher::changed, this, &ResultsWindow::startReading);
+    connect(loader_, &ResultsLoader::readingStarted, this, [this] {
+        showStatus(QStringLiteral("Чтение %1…").arg(QuotedPath(loader_->source())));
+    });
+    connect(loader_, &ResultsLoader::readingArrived, this, &ResultsWindow::showReading);
+    connect(loader_, &ResultsLoader::readingFailed, this, &ResultsWindow::showFailure);
     connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
             &ResultsWindow::rememberSelection);
     connect(model_, &QAbstractItemModel::modelReset, this, &ResultsWindow::restoreSelection);
@@ -168,17 +143,9 @@ ResultsWindow::ResultsWindow(QWidget* parent)
     connect(proxy_, &QAbstractItemModel::dataChanged, summaryTimer_, qOverload<>(&QTimer::start));
 }
 
-ResultsWindow::~ResultsWindow()
-{
-    stop_->store(true);
-    reader_.waitForFinished();
-}
+QString ResultsWindow::source() const { return loader_->source(); }
 
-bool ResultsWindow::stopReading(int waitMs)
-{
-    stop_->store(true);
-    return pool_.waitForDone(waitMs);
-}
+bool ResultsWindow::stopReading(int waitMs) { return loader_->stop(waitMs); }
 
 void ResultsWindow::buildMenus()
 {
@@ -321,150 +288,57 @@ void ResultsWindow::buildLayout()
     status_ = new QLabel;
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addWidget(status_, 1);
+    setKeyboardOrder();
+}
+
+// From the table to the summary below it, the switch beside that and the
+// tabs; the filters come first, as they stand above.
+void ResultsWindow::setKeyboardOrder()
+{
+    LetTabLeave(table_);
+    StopTabAt(summary_);
+    setTabOrder(table_, summary_);
+    setTabOrder(summary_, lastAttemptsOnly_);
+    setTabOrder(lastAttemptsOnly_, tabs_);
 }
 
 // ---- Reading ----
 
 void ResultsWindow::openSource(const QString& path, bool asked)
 {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (absolute != source_) {
-        source_ = absolute;
-        // A reading of the old source is no longer wanted.
-        stop_->store(true);
-        stop_ = std::make_shared<std::atomic<bool>>(false);
-        sourceReader_ = std::make_shared<ResultsSource>(
-            absolute, QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-                          .filePath(QStringLiteral("seen-entries.txt")));
-        watcher_->watch({}, false);
-        // A new source starts from an empty table, so nothing of the old one
-        // is mistaken for it.
-        model_->setEntries({}, false);
-        showDamaged({});
-    }
     askedForSource_ = asked;
+    if (loader_->open(path))
+        showDamaged({});
     refreshTitle();
-    startReading();
 }
 
-void ResultsWindow::startReading()
+void ResultsWindow::showReading(const ArrivedReading& reading)
 {
-    if (source_.isEmpty())
-        return;
-    if (reader_.isRunning()) {
-        readAgain_ = true;
-        return;
-    }
-    showStatus(QStringLiteral("Чтение %1…").arg(QuotedPath(source_)));
-    runningReader_ = sourceReader_;
-    // Handed over through a pointer: a future's result is a copy.
-    reader_.setFuture(QtConcurrent::run(
-        &pool_, [reader = sourceReader_, stop = stop_, dates = CurrentDateReading(),
-                 column = proxy_->wantedColumn(), locale = QLocale()] {
-            auto ranked = std::make_shared<RankedReading>();
-            ranked->reading = reader->read(dates, stop.get());
-            RankRows(*ranked, column, locale);
-            return ranked;
-        }));
-}
-
-void ResultsWindow::showReading()
-{
-    if (std::exchange(runningReader_, nullptr) != sourceReader_) {
-        // Read from a source no longer open: the new one is read instead.
-        readAgain_ = false;
-        startReading();
-        return;
-    }
-    const std::shared_ptr<RankedReading> ranked = reader_.result();
-    const int column = proxy_->wantedColumn();
-    if (ranked->viewColumn != column && ranked->reading.error.isEmpty()) {
-        // Sorted by another column while it was read: ranked again first.
-        runningReader_ = sourceReader_;
-        reader_.setFuture(QtConcurrent::run(&pool_, [ranked, column, locale = QLocale()] {
-            RankRows(*ranked, column, locale);
-            return ranked;
-        }));
-        return;
-    }
-    ResultsReading& reading = ranked->reading;
-    const bool asked = std::exchange(askedForSource_, false);
-    if (!reading.error.isEmpty()) {
-        // What was read before stays on view.
-        const QString kept = model_->rowCount() > 0
-                                 ? QStringLiteral(". Показаны записи, прочитанные раньше")
-                                 : QString();
-        showStatus(reading.error + kept);
-        if (asked)
-            QMessageBox::warning(this, QStringLiteral("Не удалось открыть"), reading.error);
-        watcher_->watch(source_, false);
-    } else {
-        const bool firstReading = model_->rowCount() == 0;
-        const bool moved = model_->setEntries(std::move(reading.log.entries), reading.classFolder,
-                                              ranked->rankedColumn, std::move(ranked->ranks));
-        proxy_->sortWhenRanked(moved);
-        if (firstReading)
-            fitColumns();
-        lastAttemptsOnly_->setEnabled(reading.classFolder);
-        runs_.clear();
-        for (std::size_t k = 0; k < reading.runs.size(); ++k)
-            runs_.insert(reading.runKeys[k], std::move(reading.runs[k]));
-        showDamaged(reading.log.damaged);
-        showStatus(reading.notice.isEmpty() ? QuotedPath(source_) : reading.notice);
-        rememberRecent(source_);
-        watcher_->watch(source_, reading.classFolder);
-    }
+    askedForSource_ = false;
+    proxy_->sortWhenRanked(reading.valuesChanged);
+    if (reading.firstRows)
+        fitColumns();
+    lastAttemptsOnly_->setEnabled(reading.classFolder);
+    showDamaged(reading.damaged);
+    showStatus(reading.notice.isEmpty() ? QuotedPath(source()) : reading.notice);
+    rememberRecent(source());
     refreshTitle();
     refreshSummary();
     emit readingShown();
-    if (std::exchange(readAgain_, false))
-        startReading();
-    // A sort asked for while a reading that failed was under way.
-    rankWantedColumn();
 }
 
-void ResultsWindow::rankRows(Column column)
+void ResultsWindow::showFailure(const QString& error)
 {
-    if (model_->rowCount() <= kRankedAtOnce) {
-        model_->setRanks(column, SortRanks(model_->entries(), column, QLocale()));
-        proxy_->sortWhenRanked();
-        return;
-    }
-    // A reading under way brings the ranks the view asks for when it ends;
-    // a ranking under way is followed by the one asked for last.
-    if (reader_.isRunning() || ranker_.isRunning())
-        return;
-    ranker_.setFuture(QtConcurrent::run([entries = model_->entries(), column,
-                                         generation = model_->generation(), locale = QLocale()] {
-        return RowRanks{column, generation, SortRanks(entries, column, locale)};
-    }));
-}
-
-void ResultsWindow::showRanks()
-{
-    RowRanks ranks = ranker_.result();
-    // Ranks of rows that have changed since, or of a column no longer
-    // asked for, are dropped: the table keeps the ranks it is sorted by.
-    if (ranks.generation == model_->generation() && wantedColumn() == ranks.column) {
-        model_->setRanks(ranks.column, std::move(ranks.ranks));
-        proxy_->sortWhenRanked();
-    }
-    rankWantedColumn();
-}
-
-std::optional<Column> ResultsWindow::wantedColumn() const
-{
-    const int column = proxy_->wantedColumn();
-    if (column < 0 || column >= model_->columnCount())
-        return std::nullopt;
-    return model_->columnAt(column);
-}
-
-void ResultsWindow::rankWantedColumn()
-{
-    const std::optional<Column> wanted = wantedColumn();
-    if (wanted && model_->rankedColumn() != wanted)
-        rankRows(*wanted);
+    // What was read before stays on view.
+    const QString kept = model_->rowCount() > 0
+                             ? QStringLiteral(". Показаны записи, прочитанные раньше")
+                             : QString();
+    showStatus(error + kept);
+    if (std::exchange(askedForSource_, false))
+        QMessageBox::warning(this, QStringLiteral("Не удалось открыть"), error);
+    refreshTitle();
+    refreshSummary();
+    emit readingShown();
 }
 
 void ResultsWindow::fitColumns()
@@ -503,7 +377,7 @@ void ResultsWindow::rememberSelection()
 {
     selectedKeys_.clear();
     for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
-        const ResultEntry& entry = model_->entry(proxy_->mapToSource(index).row());
+        const ResultRow& entry = model_->entry(proxy_->mapToSource(index).row());
         selectedKeys_.insert({entry.file, entry.line});
     }
 }
@@ -514,7 +388,7 @@ void ResultsWindow::restoreSelection()
         return;
     QItemSelection selection;
     for (int row = 0; row < model_->rowCount(); ++row) {
-        const ResultEntry& entry = model_->entry(row);
+        const ResultRow& entry = model_->entry(row);
         if (!selectedKeys_.contains({entry.file, entry.line}))
             continue;
         const QModelIndex index = proxy_->mapFromSource(model_->index(row, 0));
@@ -544,7 +418,7 @@ void ResultsWindow::refreshSummary()
 {
     summaryTimer_->stop();
     const bool lastOnly = lastAttemptsOnly_->isChecked() && model_->classFolder();
-    const std::vector<const ResultEntry*> counted = proxy_->acceptedEntries(lastOnly);
+    const std::vector<const ResultRow*> counted = proxy_->acceptedEntries(lastOnly);
     QString text = SummaryText(Summarize(counted), locale());
     const int earlier = proxy_->rowCount() - int(counted.size());
     if (lastOnly && earlier > 0) {
@@ -559,7 +433,7 @@ void ResultsWindow::refreshSummary()
 void ResultsWindow::refreshTitle()
 {
     const QString base = QStringLiteral("Результаты тестов");
-    if (source_.isEmpty()) {
+    if (source().isEmpty()) {
         setWindowTitle(base);
         return;
     }
@@ -568,7 +442,7 @@ void ResultsWindow::refreshTitle()
             ? QString::number(model_->rowCount())
             : QStringLiteral("%1 из %2").arg(proxy_->rowCount()).arg(model_->rowCount());
     setWindowTitle(
-        QStringLiteral("%1, записей: %2 — %3").arg(QFileInfo(source_).fileName(), shown, base));
+        QStringLiteral("%1, записей: %2 — %3").arg(QFileInfo(source()).fileName(), shown, base));
 }
 
 // ---- Opening ----
@@ -576,7 +450,7 @@ void ResultsWindow::refreshTitle()
 void ResultsWindow::chooseFile()
 {
     const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Открыть журнал результатов"), QFileInfo(source_).absolutePath(),
+        this, QStringLiteral("Открыть журнал результатов"), QFileInfo(source()).absolutePath(),
         QStringLiteral("Журнал результатов (*.txt);;Все файлы (*)"));
     if (!path.isEmpty())
         openSource(path, true);
@@ -585,7 +459,7 @@ void ResultsWindow::chooseFile()
 void ResultsWindow::chooseFolder()
 {
     const QString path = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Открыть папку класса"), QFileInfo(source_).absolutePath());
+        this, QStringLiteral("Открыть папку класса"), QFileInfo(source()).absolutePath());
     if (!path.isEmpty())
         openSource(path, true);
 }
@@ -635,17 +509,9 @@ void ResultsWindow::rebuildRecentMenu()
 
 bool ResultsWindow::exportCsv(const QString& fileName)
 {
-    QSaveFile file(fileName);
-    const QByteArray bytes =
-        ResultsCsv(proxy_->shownEntries(), model_->columns(), CsvStyleFor(locale()));
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const int reason = errno;
-        QMessageBox::warning(this, QStringLiteral("Экспорт не удался"),
-                             QStringLiteral("Не удалось сохранить %1: %2")
-                                 .arg(QuotedPath(fileName), FileFailureText(file, reason)));
+    if (!SaveCsv(this, fileName,
+                 ResultsCsv(proxy_->shownEntries(), model_->columns(), CsvStyleFor(locale()))))
         return false;
-    }
     showStatus(QStringLiteral("Сохранено в %1").arg(QuotedPath(fileName)));
     return true;
 }
@@ -653,79 +519,48 @@ bool ResultsWindow::exportCsv(const QString& fileName)
 QString ResultsWindow::reportHtml() const
 {
     return ResultsReportHtml(
-        QStringLiteral("Результаты тестов: %1").arg(QDir::toNativeSeparators(source_)),
+        QStringLiteral("Результаты тестов: %1").arg(QDir::toNativeSeparators(source())),
         summary_->text(), proxy_->shownEntries(), model_->columns());
+}
+
+QPageLayout::Orientation ResultsWindow::reportOrientation() const
+{
+    // A class folder's four more columns need the width.
+    return model_->classFolder() ? QPageLayout::Landscape : QPageLayout::Portrait;
 }
 
 bool ResultsWindow::savePdf(const QString& fileName)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(fileName);
-    if (model_->classFolder())
-        printer.setPageOrientation(QPageLayout::Landscape);
-    QTextDocument document;
-    document.setHtml(reportHtml());
-    document.print(&printer);
-    if (QFileInfo(fileName).size() == 0) {
-        QMessageBox::warning(
-            this, QStringLiteral("PDF не сохранён"),
-            QStringLiteral("Не удалось записать файл %1").arg(QuotedPath(fileName)));
+    if (!SavePdf(this, fileName, reportHtml(), reportOrientation()))
         return false;
-    }
     showStatus(QStringLiteral("Сохранено в %1").arg(QuotedPath(fileName)));
     return true;
 }
 
 void ResultsWindow::askExportCsv()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Экспорт в CSV"),
-        QDir(ExportFolder()).filePath(QStringLiteral("результаты.csv")),
-        QStringLiteral("Таблица CSV (*.csv)"));
-    if (fileName.isEmpty())
-        return;
-    RememberExportFolder(fileName);
-    exportCsv(fileName);
+    const QString fileName = AskCsvFile(this, kExportName);
+    if (!fileName.isEmpty())
+        exportCsv(fileName);
 }
 
 void ResultsWindow::askSavePdf()
 {
-    const QString fileName = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Сохранить в PDF"),
-        QDir(ExportFolder()).filePath(QStringLiteral("результаты.pdf")),
-        QStringLiteral("Документ PDF (*.pdf)"));
-    if (fileName.isEmpty())
-        return;
-    RememberExportFolder(fileName);
-    savePdf(fileName);
+    const QString fileName = AskPdfFile(this, kExportName);
+    if (!fileName.isEmpty())
+        savePdf(fileName);
 }
 
 void ResultsWindow::askPrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (model_->classFolder())
-        printer.setPageOrientation(QPageLayout::Landscape);
-    // Without an installed printer the dialog can only print into a file,
-    // which then starts where the exports go.
-    if (QPrinterInfo::availablePrinterNames().isEmpty())
-        printer.setOutputFileName(QDir(ExportFolder()).filePath(QStringLiteral("результаты.pdf")));
-    QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    if (!printer.outputFileName().isEmpty())
-        RememberExportFolder(printer.outputFileName());
-    QTextDocument document;
-    document.setHtml(reportHtml());
-    document.print(&printer);
+    PrintReport(this, reportHtml(), reportOrientation(), kExportName);
 }
 
 QuestionView* ResultsWindow::showQuestions()
 {
     std::vector<RecordedAttempt> shown;
-    for (const ResultEntry* entry : proxy_->shownEntries()) {
-        const auto run = runs_.constFind(RunKey(*entry));
-        if (run != runs_.cend())
+    for (const ResultRow* entry : proxy_->shownEntries()) {
+        if (const RecordedAttempt* run = loader_->runOf(*entry))
             shown.push_back(*run);
     }
     auto* view = new QuestionView(this);
@@ -741,9 +576,9 @@ RunView* ResultsWindow::showRun(const QModelIndex& index)
         showStatus(QStringLiteral("Выберите в таблице запись ученика"));
         return nullptr;
     }
-    const ResultEntry& entry = model_->entry(proxy_->mapToSource(index).row());
-    const auto run = runs_.constFind(RunKey(entry));
-    if (run == runs_.cend()) {
+    const ResultRow& entry = model_->entry(proxy_->mapToSource(index).row());
+    const RecordedAttempt* run = loader_->runOf(entry);
+    if (run == nullptr) {
         showStatus(QStringLiteral("У этой записи нет записи хода теста"));
         return nullptr;
     }

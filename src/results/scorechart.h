@@ -1,13 +1,23 @@
 #pragma once
-// The distribution of the scores shown: ten bars of 10 % each.
-#include <QChartView>
+// The distribution of the scores shown: ten bars of 10 % each, with their
+// counts, the count axis and the score bins. Drawn by the program itself
+// with QPainter, so one piece of code draws it on the screen, into a PDF
+// and on paper, on every system.
+#include <QWidget>
 
 #include "core/classresults/statistics.h"
 
-class QBarSet;
-class QValueAxis;
+class QPainter;
+class QPalette;
+class QRectF;
 
-class ScoreChart : public QChartView {
+// Draws the chart of `bins` over all of `area` in the painter's font, with
+// `palette`'s base (background), text, mid (grid lines) and highlight (bars)
+// colours.
+void PaintScoreChart(QPainter& painter, const QRectF& area, const Histogram& bins,
+                     const QPalette& palette);
+
+class ScoreChart : public QWidget {
     Q_OBJECT
 public:
     explicit ScoreChart(QWidget* parent = nullptr);
@@ -16,12 +26,8 @@ public:
     const Histogram& histogram() const { return bins_; }
 
 protected:
-    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void applyPalette();
-
     Histogram bins_{};
-    QBarSet* bars_ = nullptr;
-    QValueAxis* counts_ = nullptr;
 };

@@ -2,19 +2,20 @@
 
 #include <charconv>
 #include <chrono>
-#include <filesystem>
+#include <cstdio>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
-#include "saving/deliveryname.h"
-#include "base/errors.h"
-#include "platform/platform.h"
-#include "platform/readonlyfile.h"
 #include "base/appenderrors.h"
-
-namespace fs = std::filesystem;
+#include "base/errors.h"
+#include "platform/identity.h"
+#include "saving/delivery.h"
+#include "saving/deliveryname.h"
+#include "saving/logappend.h"
 
 namespace {
 
@@ -44,47 +45,39 @@ std::string NewDeliveryName(const DeliveryTest& test)
     return ComposeDeliveryName(name);
 }
 
-// Paths are UTF-8 inside the program; std::filesystem would read a plain
-// string in the Windows code page instead.
-fs::path PathOf(const std::string& utf8)
-{
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string Utf8(const fs::path& path)
-{
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
 // An entry is a few hundred bytes; anything far larger is not one.
 constexpr std::uint64_t kMaxEntryBytes = 64 * 1024;
 
 // The bytes of a file in the outbox; nullopt for one that cannot be read
 // whole, is too large, or is not a regular file (a FIFO planted there must
 // not stop the save or the start-up delivery).
-std::optional<std::string> ReadWhole(const fs::path& path)
+std::optional<std::string> ReadWhole(FileSystem& files, const std::string& path)
 {
-    const ReadOnlyFile file(Utf8(path));
-    if (file.failure() != OpenFailure::None || file.size() > kMaxEntryBytes) {
-        return std::nullopt;
+    return files.ReadSmallFile(path, kMaxEntryBytes);
+}
+
+// Makes the folder `path` and, where they are missing, the folders it lies
+// in; a folder already there is left as it is.
+void MakeFolders(FileSystem& files, const std::string& path)
+{
+    if (files.MakeFolder(path).kind != FileErrorKind::NotFound) {
+        return;
     }
-    std::string bytes(file.size(), '\0');
-    const auto got = file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
-    if (!got || *got != bytes.size()) {
-        return std::nullopt;
+    const std::size_t parentEnd = path.find_last_of("/\\");
+    if (parentEnd == std::string::npos || parentEnd == 0) {
+        return;
     }
-    return bytes;
+    MakeFolders(files, path.substr(0, parentEnd));
+    files.MakeFolder(path);
 }
 
 // The outbox is ours: made on first need, readable by this user only.
-void PrepareOutbox(const std::string& outbox)
+void PrepareOutbox(FileSystem& files, const std::string& outbox)
 {
-    std::error_code ignored;
-    for (const char* sub : {"tmp", "new"}) {
-        fs::create_directories(PathOf(outbox) / sub, ignored);
+    for (const char* sub : {"/tmp", "/new"}) {
+        MakeFolders(files, outbox + sub);
     }
-    fs::permissions(PathOf(outbox), fs::perms::owner_all, ignored);
+    files.KeepToOwner(outbox);
 }
 
 // "<name>,<offset>,<size>": an entry queued under the log's lock.
@@ -123,18 +116,18 @@ std::optional<QueuedName> ParseQueuedName(const std::string& fileName)
 // the header for the rule that settles an interrupted one).
 class OutboxQueue final : public AppendCompanion {
 public:
-    OutboxQueue(std::string outbox, std::string name, std::string_view entry)
-        : outbox_(std::move(outbox)), name_(std::move(name)), entry_(entry)
+    OutboxQueue(FileSystem& files, std::string outbox, std::string name, std::string_view entry)
+        : files_(files), outbox_(std::move(outbox)), name_(std::move(name)), entry_(entry)
     {}
 
     void BeforeWrite(std::uint64_t offset) noexcept override
     {
         try {
-            PrepareOutbox(outbox_);
+            PrepareOutbox(files_, outbox_);
             tmpPath_ = outbox_ + "/tmp/" + ComposeQueuedName({name_, offset, entry_.size()});
-            WriteNewFile(outbox_, tmpPath_, entry_);
+            WriteNewFile(outbox_, tmpPath_, entry_, files_);
             queued_ = true;
-            SyncFolder(outbox_ + "/tmp");
+            SyncFolder(outbox_ + "/tmp", files_);
         } catch (const std::exception& e) {
             Withdraw();
             problem_ = e.what();
@@ -148,9 +141,7 @@ public:
         if (!queued_) {
             return;
         }
-        std::error_code error;
-        fs::rename(PathOf(tmpPath_), PathOf(outbox_) / "new" / PathOf(name_), error);
-        if (error) {
+        if (files_.Rename(tmpPath_, outbox_ + "/new/" + name_)) {
             // Still queued: the start-up check finds it in tmp/.
             problem_ = DeliveryErrorText(outbox_, "перенос в «new» не удался");
         }
@@ -159,8 +150,7 @@ public:
     void Withdraw() noexcept override
     {
         if (queued_) {
-            std::error_code ignored;
-            fs::remove(PathOf(tmpPath_), ignored);
+            files_.Remove(tmpPath_);
             queued_ = false;
         }
     }
@@ -171,6 +161,7 @@ public:
     const std::string& problem() const { return problem_; }
 
 private:
+    FileSystem& files_;
     std::string outbox_;
     std::string name_;
     std::string_view entry_;
@@ -184,9 +175,16 @@ std::string RunRecordName(const std::string& deliveryName)
     return deliveryName + kRunRecordSuffix;
 }
 
+// The folder part of `path` with its separator ("" for a bare name).
+std::string FolderPartOf(const std::string& path)
+{
+    const std::size_t end = path.find_last_of("/\\");
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
 std::string RunRecordFileBeside(const std::string& logPath)
 {
-    return Utf8(PathOf(logPath).parent_path() / kRunRecordFile);
+    return FolderPartOf(logPath) + kRunRecordFile;
 }
 
 // Writes the run record once the entry is in the log: appended to the
@@ -195,9 +193,9 @@ std::string RunRecordFileBeside(const std::string& logPath)
 // record out of that place.
 class RunRecordWriter final : public AppendCompanion {
 public:
-    RunRecordWriter(const RunRecordComposer& compose, std::string recordFile,
+    RunRecordWriter(FileSystem& files, const RunRecordComposer& compose, std::string recordFile,
                     std::string deliveryName, std::string outbox, const OutboxQueue* entryQueue)
-        : compose_(compose), recordFile_(std::move(recordFile)),
+        : files_(files), compose_(compose), recordFile_(std::move(recordFile)),
           deliveryName_(std::move(deliveryName)), outbox_(std::move(outbox)),
           entryQueue_(entryQueue)
     {}
@@ -215,7 +213,7 @@ public:
             return;
         }
         try {
-            AppendLineBesideLog(recordFile_, record_);
+            AppendLineBesideLog(recordFile_, record_, files_);
         } catch (const std::exception&) {
             // The local copy is left out; the class folder may still get it.
         }
@@ -234,18 +232,17 @@ private:
     {
         const std::string name = RunRecordName(deliveryName_);
         const std::string tmpPath = outbox_ + "/tmp/" + name;
-        std::error_code error;
         try {
-            WriteNewFile(outbox_, tmpPath, record_);
+            WriteNewFile(outbox_, tmpPath, record_, files_);
         } catch (const std::exception&) {
             return;
         }
-        fs::rename(PathOf(tmpPath), PathOf(outbox_) / "new" / PathOf(name), error);
-        if (error) {
-            fs::remove(PathOf(tmpPath), error);
+        if (files_.Rename(tmpPath, outbox_ + "/new/" + name)) {
+            files_.Remove(tmpPath);
         }
     }
 
+    FileSystem& files_;
     const RunRecordComposer& compose_;
     std::string recordFile_;
     std::string deliveryName_;
@@ -296,8 +293,8 @@ bool IsRunRecordName(std::string_view fileName)
            ParseDeliveryName(fileName.substr(0, fileName.size() - suffix.size()));
 }
 
-ClassFolder::ClassFolder(std::string folder, std::string outbox)
-    : folder_(std::move(folder)), outbox_(std::move(outbox))
+ClassFolder::ClassFolder(std::string folder, std::string outbox, FileSystem& files)
+    : folder_(std::move(folder)), outbox_(std::move(outbox)), files_(&files)
 {}
 
 std::optional<ClassFolder> ClassFolder::FromEnvironment()
@@ -312,16 +309,19 @@ std::optional<ClassFolder> ClassFolder::FromEnvironment()
 void ClassFolder::Save(const std::string& logPath, std::string_view entry, const DeliveryTest& test,
                        const RunRecordComposer& record) const
 {
+    FileSystem& files = *files_;
     const std::string name = NewDeliveryName(test);
-    OutboxQueue queue(outbox_, name, entry);
+    OutboxQueue queue(files, outbox_, name, entry);
     // The record's steps first, so it is in the outbox's new/ before its entry.
-    RunRecordWriter recordWriter(record, RunRecordFileBeside(logPath), name, outbox_, &queue);
+    RunRecordWriter recordWriter(files, record, RunRecordFileBeside(logPath), name, outbox_,
+                                 &queue);
     CompanionPair both(recordWriter, queue);
-    AppendToExistingFile(logPath, entry, record ? static_cast<AppendCompanion*>(&both) : &queue);
+    AppendToExistingFile(logPath, entry, record ? static_cast<AppendCompanion*>(&both) : &queue,
+                         files);
     if (!queue.queued()) {
         // The outbox did not take it: straight to the folder, or nowhere.
         try {
-            DeliverFile(folder_, name, entry, DeliveryReaders::FolderGroup);
+            DeliverFile(folder_, name, entry, DeliveryReaders::FolderGroup, files);
         } catch (const EInOutError& unreachable) {
             throw EInOutError(std::string(unreachable.what()) + kOnlyInTheLog + queue.problem());
         }
@@ -360,36 +360,40 @@ void ClassFolder::DeliverWaitingInBackground(const std::string& logPath) const
 
 void ClassFolder::SettleInterruptedSaves(const std::string& logPath) const
 {
-    const fs::path tmp = PathOf(outbox_) / "tmp";
-    std::error_code error;
-    if (fs::is_empty(tmp, error) || error) {
+    FileSystem& files = *files_;
+    const std::string tmp = outbox_ + "/tmp";
+    const std::optional<std::vector<std::string>> interrupted = files.NamesIn(tmp);
+    if (!interrupted || interrupted->empty()) {
         return; // nothing was interrupted: the log is not even opened
     }
     try {
         // Held while deciding: no save of ours is between its steps then.
-        const LockedLogReader log(logPath);
-        for (const fs::directory_entry& file : fs::directory_iterator(tmp, error)) {
-            if (IsRunRecordName(Utf8(file.path().filename()))) {
+        const LockedLogReader log(logPath, files);
+        // A save that could make tmp/ but not new/ left its entry queued.
+        MakeFolders(files, outbox_ + "/new");
+        for (const std::string& fileName : *interrupted) {
+            const std::string path = tmp + "/" + fileName;
+            if (IsRunRecordName(fileName)) {
                 // A record whose save died before it was queued: perhaps
                 // not whole, so never sent.
-                fs::remove(file.path(), error);
+                files.Remove(path);
                 continue;
             }
-            const auto queued = ParseQueuedName(Utf8(file.path().filename()));
-            const std::optional<std::string> entry = ReadWhole(file.path());
+            const auto queued = ParseQueuedName(fileName);
+            const std::optional<std::string> entry = ReadWhole(files, path);
             if (!queued || !entry) {
                 continue; // not ours, or unreadable: left alone
             }
             const bool appended = !entry->empty() && entry->size() == queued->size &&
                                   log.ReadAt(queued->offset, entry->size()) == *entry;
             if (appended) {
-                fs::rename(file.path(), PathOf(outbox_) / "new" / PathOf(queued->name), error);
+                files.Rename(path, outbox_ + "/new/" + queued->name);
             } else {
-                fs::remove(file.path(), error);
+                files.Remove(path);
             }
         }
-        SyncFolder(outbox_ + "/new");
-        SyncFolder(outbox_ + "/tmp");
+        SyncFolder(outbox_ + "/new", files);
+        SyncFolder(tmp, files);
     } catch (const std::exception&) {
         // No log to check against now (missing, locked, unreadable): the
         // entries wait in tmp/ for the next start.
@@ -399,31 +403,34 @@ void ClassFolder::SettleInterruptedSaves(const std::string& logPath) const
 bool ClassFolder::SaveLoneRecord(const std::string& logPath, const DeliveryTest& test,
                                  const RunRecordComposer& record) const
 {
+    FileSystem& files = *files_;
     const std::string name = NewDeliveryName(test);
     const std::string line = record(name);
     {
-        const LockedLogReader log(logPath);
-        AppendLineBesideLog(RunRecordFileBeside(logPath), line);
+        const LockedLogReader log(logPath, files);
+        AppendLineBesideLog(RunRecordFileBeside(logPath), line, files);
     }
     const std::string fileName = RunRecordName(name);
     const std::string tmpPath = outbox_ + "/tmp/" + fileName;
-    const fs::path waiting = PathOf(outbox_) / "new" / PathOf(fileName);
-    std::error_code error;
+    const std::string waiting = outbox_ + "/new/" + fileName;
     try {
-        PrepareOutbox(outbox_);
-        WriteNewFile(outbox_, tmpPath, line);
+        PrepareOutbox(files, outbox_);
+        WriteNewFile(outbox_, tmpPath, line, files);
     } catch (const std::exception&) {
         // No room in the outbox: straight to the folder, or only here.
         try {
-            DeliverFile(folder_, fileName, line, DeliveryReaders::FolderGroup);
+            DeliverFile(folder_, fileName, line, DeliveryReaders::FolderGroup, files);
             return true;
         } catch (const EInOutError&) {
             return false;
         }
     }
-    fs::rename(PathOf(tmpPath), waiting, error);
+    if (files.Rename(tmpPath, waiting)) {
+        files.Remove(tmpPath);
+        return false;
+    }
     DeliverWaitingRecords();
-    return !fs::exists(waiting, error);
+    return !files.IdentityAt(waiting).has_value();
 }
 
 void ClassFolder::DeliverRecordNow(const std::string& name, const std::string& record) const
@@ -432,7 +439,7 @@ void ClassFolder::DeliverRecordNow(const std::string& name, const std::string& r
         return;
     }
     try {
-        DeliverFile(folder_, RunRecordName(name), record, DeliveryReaders::FolderGroup);
+        DeliverFile(folder_, RunRecordName(name), record, DeliveryReaders::FolderGroup, *files_);
     } catch (const EInOutError&) {
         // Left out: the entry is there, and the save reports as without it.
     }
@@ -440,50 +447,52 @@ void ClassFolder::DeliverRecordNow(const std::string& name, const std::string& r
 
 void ClassFolder::DeliverWaitingRecords() const
 {
-    std::error_code error;
-    fs::directory_iterator waiting(PathOf(outbox_) / "new", error);
-    if (error) {
+    FileSystem& files = *files_;
+    const std::string waiting = outbox_ + "/new";
+    const std::optional<std::vector<std::string>> names = files.NamesIn(waiting);
+    if (!names) {
         return;
     }
-    for (const fs::directory_entry& file : waiting) {
-        const std::string name = Utf8(file.path().filename());
+    for (const std::string& name : *names) {
         if (!IsRunRecordName(name)) {
             continue;
         }
-        const std::optional<std::string> record = ReadWhole(file.path());
+        const std::string path = waiting + "/" + name;
+        const std::optional<std::string> record = ReadWhole(files, path);
         if (!record) {
             continue;
         }
         try {
-            DeliverFile(folder_, name, *record, DeliveryReaders::FolderGroup);
+            DeliverFile(folder_, name, *record, DeliveryReaders::FolderGroup, files);
         } catch (const EInOutError&) {
             return; // out of reach: they wait for the next delivery
         }
-        fs::remove(file.path(), error);
+        files.Remove(path);
     }
 }
 
 int ClassFolder::DeliverWaitingOrThrow() const
 {
-    std::error_code error;
-    fs::directory_iterator waiting(PathOf(outbox_) / "new", error);
-    if (error) {
+    FileSystem& files = *files_;
+    const std::string waiting = outbox_ + "/new";
+    const std::optional<std::vector<std::string>> names = files.NamesIn(waiting);
+    if (!names) {
         return 0; // no outbox yet: nothing ever had to wait
     }
     int delivered = 0;
-    for (const fs::directory_entry& file : waiting) {
-        const std::string name = Utf8(file.path().filename());
+    for (const std::string& name : *names) {
         if (!ParseDeliveryName(name)) {
             continue; // not ours
         }
-        const std::optional<std::string> entry = ReadWhole(file.path());
+        const std::string path = waiting + "/" + name;
+        const std::optional<std::string> entry = ReadWhole(files, path);
         if (!entry) {
             continue; // unreadable: never send a damaged entry
         }
-        DeliverFile(folder_, name, *entry, DeliveryReaders::FolderGroup);
+        DeliverFile(folder_, name, *entry, DeliveryReaders::FolderGroup, files);
         // Removed after the delivery: a crash in between delivers it again
         // under the same name, which finds the first copy and leaves it.
-        fs::remove(file.path(), error);
+        files.Remove(path);
         ++delivered;
     }
     // After the entries: a folder out of reach costs the wait for one entry,
@@ -498,7 +507,7 @@ bool SaveLoneRecord(const std::string& logPath, const DeliveryTest& test,
     if (const auto classFolder = ClassFolder::FromEnvironment())
         return classFolder->SaveLoneRecord(logPath, test, record);
     const LockedLogReader log(logPath);
-    AppendLineBesideLog(RunRecordFileBeside(logPath), record(""));
+    AppendLineBesideLog(RunRecordFileBeside(logPath), record(""), SystemFiles());
     return true;
 }
 
@@ -508,7 +517,8 @@ void SaveResult(const std::string& logPath, std::string_view entry, const Delive
     if (const auto classFolder = ClassFolder::FromEnvironment()) {
         classFolder->Save(logPath, entry, test, record);
     } else if (record) {
-        RunRecordWriter recordWriter(record, RunRecordFileBeside(logPath), "", "", nullptr);
+        RunRecordWriter recordWriter(SystemFiles(), record, RunRecordFileBeside(logPath), "", "",
+                                     nullptr);
         AppendToExistingFile(logPath, entry, &recordWriter);
     } else {
         AppendToExistingFile(logPath, entry);

@@ -30,9 +30,10 @@
 #include <string>
 #include <string_view>
 
-#include "saving/classfoldersetting.h"
 #include "saving/deliveryname.h"
 #include "base/workingfolder.h"
+#include "platform/files.h"
+#include "saving/classfoldersetting.h"
 
 // Composes the run record of an entry that is in the log now, given its
 // delivery name ("" without a class folder): one line ending in "\n", or
@@ -44,14 +45,16 @@ bool IsRunRecordName(std::string_view fileName);
 
 class ClassFolder {
 public:
-    ClassFolder(std::string folder, std::string outbox);
+    // Every step goes through `files`: the system's own calls, unless a
+    // test plants a fault among them.
+    ClassFolder(std::string folder, std::string outbox, FileSystem& files = SystemFiles());
 
     // The class folder named in the environment, with the outbox in the
     // working folder; nullopt when none is named.
     static std::optional<ClassFolder> FromEnvironment();
 
     // Appends `entry` (the bytes of one log entry) to the result log at
-    // `logPath` as AppendToExistingFile does, and hands it over for the class
+    // `logPath` as AppendToExistingFile (saving/logappend.h) does, and hands it over for the class
     // folder in the same step: while the log is locked, the entry is queued
     // in the outbox's tmp/ (flushed, with the folder) before the append and
     // moved into its new/ after it, or withdrawn when the append fails.
@@ -90,6 +93,7 @@ private:
 
     std::string folder_;
     std::string outbox_;
+    FileSystem* files_;
 };
 
 // ClassFolder::SaveLoneRecord when the environment names a class folder,

@@ -1,18 +1,15 @@
 #include "startup/commandline.h"
 
 #include <QDir>
+#include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "base/workingfolder.h"
+#include "platform/console.h"
 #include "saving/classfoldersetting.h"
 
 namespace {
-
-QString WorkingFolderText()
-{
-    return QStringLiteral("~/.local/share/%1 ($XDG_DATA_HOME/%1, если задана XDG_DATA_HOME)")
-        .arg(QStringLiteral(ZACHET_WORKING_FOLDER));
-}
 
 QString ClassFolderText()
 {
@@ -23,13 +20,43 @@ QString ClassFolderText()
 
 int Print(std::FILE* stream, const QString& text, int status)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+    WriteText(stream, text.toStdString());
     return status;
 }
 
 bool IsHelp(const QString& argument)
 {
     return argument == QLatin1String("--help") || argument == QLatin1String("-h");
+}
+
+// Qt's own documented options, which QApplication takes out of the command
+// line and acts on. Those of the first list take the next argument as their
+// value; -style and -stylesheet also take it after "=".
+constexpr std::array kQtOptionsWithValue = {
+    "-platform",        "-platformpluginpath", "-platformtheme", "-plugin",
+    "-qwindowgeometry", "-qwindowicon",        "-qwindowtitle",  "-session",
+    "-display",         "-geometry",           "-style",         "-stylesheet"};
+constexpr std::array kQtFlags = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+constexpr std::array kQtJoinedOptions = {"-style=", "-stylesheet="};
+
+template <std::size_t N>
+bool IsOneOf(const QString& argument, const std::array<const char*, N>& names)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&](const char* name) { return argument == QLatin1String(name); });
+}
+
+bool IsJoinedQtOption(const QString& argument)
+{
+    return std::any_of(kQtJoinedOptions.begin(), kQtJoinedOptions.end(), [&](const char* name) {
+        return argument.startsWith(QLatin1String(name)) &&
+               argument.size() > QLatin1String(name).size();
+    });
+}
+
+bool IsOption(const QString& argument)
+{
+    return argument.startsWith(QLatin1Char('-')) && argument != QLatin1String("-");
 }
 
 } // namespace
@@ -51,7 +78,7 @@ ProgramInfo QuizProgram()
                 "Тесты учителя:\n"
                 "  --test ФАЙЛ  пройти тест учителя из файла *.ztest\n"
                 "  --tests      выбрать тест учителя из списка тестов класса")
-                .arg(WorkingFolderText(), ClassFolderText())};
+                .arg(WorkingFolderHelp(), ClassFolderText())};
 }
 
 ProgramInfo ResultsProgram()
@@ -68,53 +95,44 @@ ProgramInfo ResultsProgram()
                 "rezultat.txt в рабочей папке теста:\n"
                 "%1.\n"
                 "%2")
-                .arg(WorkingFolderText(), ClassFolderText())};
+                .arg(WorkingFolderHelp(), ClassFolderText())};
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments)
+CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& program)
 {
     CommandLine line;
+    // The first mistake is the one told.
+    const auto mistake = [&line](const QString& text) {
+        if (line.action == CommandLine::Action::Run)
+            line = {CommandLine::Action::Mistake, {}, text};
+    };
     bool optionsEnded = false;
-    for (const QString& argument : arguments) {
-        if (!optionsEnded && IsHelp(argument)) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (optionsEnded || !IsOption(argument)) {
+            if (!program.TakesPath())
+                mistake(QStringLiteral("лишний аргумент «%1»").arg(argument));
+            else if (!line.path.isEmpty())
+                mistake(QStringLiteral("можно указать только один файл или папку"));
+            else if (line.action == CommandLine::Action::Run)
+                line.path = argument;
+        } else if (IsHelp(argument)) {
             return {CommandLine::Action::Help, {}, {}};
-        }
-        if (!optionsEnded && argument == QLatin1String("--version")) {
+        } else if (argument == QLatin1String("--version")) {
             return {CommandLine::Action::Version, {}, {}};
-        }
-        if (!optionsEnded && argument == QLatin1String("--")) {
+        } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (!optionsEnded && argument.startsWith(QLatin1Char('-')) &&
-                   argument != QLatin1String("-")) {
-            line = {CommandLine::Action::Mistake,
-                    {},
-                    QStringLiteral("неизвестный ключ «%1»").arg(argument)};
-        } else if (!line.path.isEmpty()) {
-            line = {CommandLine::Action::Mistake,
-                    {},
-                    QStringLiteral("можно указать только один файл или папку")};
-        } else if (line.action == CommandLine::Action::Run) {
-            line.path = argument;
+        } else if (IsOneOf(argument, kQtOptionsWithValue)) {
+            if (++i == arguments.size())
+                mistake(QStringLiteral("после ключа «%1» нужно значение").arg(argument));
+        } else if (!IsOneOf(argument, kQtFlags) && !IsJoinedQtOption(argument)) {
+            mistake(QStringLiteral("неизвестный ключ «%1»").arg(argument));
         }
     }
     return line;
 }
 
-CommandLine ParseBeforeQt(const QStringList& arguments)
-{
-    QStringList early;
-    for (const QString& argument : arguments) {
-        if (argument == QLatin1String("--")) {
-            break;
-        }
-        if (argument.startsWith(QLatin1String("--")) || IsHelp(argument)) {
-            early << argument;
-        }
-    }
-    return ParseCommandLine(early);
-}
-
-CommandLine ParseQuizCommandLine(const QStringList& arguments)
+CommandLine ParseQuizCommandLine(const QStringList& arguments, const ProgramInfo& program)
 {
     QStringList rest;
     std::optional<CommandLine> mode;
@@ -136,7 +154,7 @@ CommandLine ParseQuizCommandLine(const QStringList& arguments)
             rest << argument;
         }
     }
-    const CommandLine early = ParseBeforeQt(rest);
+    const CommandLine early = ParseCommandLine(rest, program);
     if (early.action != CommandLine::Action::Run || !mode)
         return early;
     return *mode;
@@ -152,7 +170,9 @@ QString HelpText(const ProgramInfo& program)
            QStringLiteral("\n\n"
                           "Ключи:\n"
                           "  -h, --help   показать эту справку и выйти\n"
-                          "  --version    показать версию и выйти\n");
+                          "  --version    показать версию и выйти\n"
+                          "Принимаются и ключи Qt: -platform ИМЯ, -style СТИЛЬ, -display ЭКРАН\n"
+                          "и другие.\n");
 }
 
 QString VersionText(const ProgramInfo& program)
@@ -175,16 +195,6 @@ std::optional<int> AnswerCommandLine(const CommandLine& line, const ProgramInfo&
     case CommandLine::Action::ListTests: break;
     }
     return std::nullopt;
-}
-
-QString WorkingFolder(const QProcessEnvironment& environment)
-{
-    QString data = environment.value(QStringLiteral("XDG_DATA_HOME"));
-    if (data.isEmpty()) {
-        data = QDir(environment.value(QStringLiteral("HOME"), QDir::homePath()))
-                   .filePath(QStringLiteral(".local/share"));
-    }
-    return QDir(data).filePath(QStringLiteral(ZACHET_WORKING_FOLDER));
 }
 
 QString DefaultSource(const QProcessEnvironment& environment)

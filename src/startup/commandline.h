@@ -1,22 +1,28 @@
 #pragma once
 // The command line of our programs: --help and --version in one wording for
 // the launcher `zachet` (it hands them to the quiz) and `zachet-results`, a
-// file or folder argument where a program takes one, and the places the help
-// texts name: the class folder setting and the per-user working folder. Read
-// before any window exists, so none of it needs a display.
+// file or folder argument where a program takes one, Qt's own options let
+// through, and the places the help texts name: the class folder setting and
+// the per-user working folder. Read before any window exists, so none of it
+// needs a display.
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+#include "startup/workingfolder.h"
+
 struct ProgramInfo {
     QString command; // as the user types it
     QString operands; // what follows the options in the usage line
     QString description; // paragraphs between the usage line and the options
+
+    // A program whose usage line names no operands takes no file.
+    bool TakesPath() const { return !operands.isEmpty(); }
 };
 
 // The quiz as its launcher `zachet` starts it. It answers --help and
-// --version and reads nothing else from its command line.
+// --version and takes no file.
 ProgramInfo QuizProgram();
 // The teacher's results program, which takes one file or folder.
 ProgramInfo ResultsProgram();
@@ -31,19 +37,17 @@ struct CommandLine {
 // main's arguments without the program's name, in the system's encoding.
 QStringList ProgramArguments(int argc, char* argv[]);
 
-// `arguments` without the program's name, after Qt has taken its own
-// options (-platform, -style ...) out: options and at most one file or
-// folder.
-CommandLine ParseCommandLine(const QStringList& arguments);
-
-// Before Qt starts: only --help, -h, --version and unknown "--" options are
-// answered, as a single-dash option may still be Qt's with its value.
-CommandLine ParseBeforeQt(const QStringList& arguments);
+// `arguments` without the program's name, read before Qt starts: --help,
+// -h, --version, Qt's own documented options with their values (-platform
+// NAME, -style STYLE, -display DISPLAY ...), which Qt takes out itself, and
+// at most one file or folder for a program that takes one. Anything else is
+// a mistake; --help or --version anywhere before "--" wins over it.
+CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& program);
 
 // The quiz's command line before Qt starts: "--test FILE" runs one
 // teacher's test file, "--tests" the list of the class's tests; the rest as
-// ParseBeforeQt.
-CommandLine ParseQuizCommandLine(const QStringList& arguments);
+// ParseCommandLine.
+CommandLine ParseQuizCommandLine(const QStringList& arguments, const ProgramInfo& program);
 
 QString HelpText(const ProgramInfo& program);
 QString VersionText(const ProgramInfo& program);
@@ -51,10 +55,6 @@ QString VersionText(const ProgramInfo& program);
 // Prints the help, the version or the mistake with the help and returns the
 // exit status; nothing for Action::Run.
 std::optional<int> AnswerCommandLine(const CommandLine& line, const ProgramInfo& program);
-
-// The quiz's per-user working folder: $XDG_DATA_HOME/quiz, by default
-// ~/.local/share/quiz.
-QString WorkingFolder(const QProcessEnvironment& environment);
 
 // Where the results program looks without an argument: the class folder
 // when one is set (the variable, passed on by UseClassFolderSetting),

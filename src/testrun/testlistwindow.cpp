@@ -14,7 +14,7 @@
 
 #include "base/errors.h"
 #include "saving/classfoldersetting.h"
-#include "reading/testfiles.h"
+#include "testfile/testfiles.h"
 #include "testrun/testrunner.h"
 #include "testrun/testsave.h"
 

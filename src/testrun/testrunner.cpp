@@ -9,9 +9,10 @@
 
 #include "base/errors.h"
 #include "base/workingfolder.h"
-#include "platform/platform.h"
+#include "platform/identity.h"
+#include "saving/logappend.h"
 #include "testfile/testcontainer.h"
-#include "reading/testfiles.h"
+#include "testfile/testfiles.h"
 #include "testrun/teststartwindow.h"
 
 namespace {

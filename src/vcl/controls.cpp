@@ -6,6 +6,7 @@
 #include <QStyleOptionButton>
 #include <QValidator>
 #include <algorithm>
+#include <vector>
 
 #include "vcl/application.h"
 #include "vcl/label.h"
@@ -64,6 +65,37 @@ void TRadioButton::setText(const QString& text)
 {
     QRadioButton::setText(text);
     WidenToCaption(this);
+}
+
+bool TRadioButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::HideToParent)
+        PassTabStop();
+    return QRadioButton::event(event);
+}
+
+// Qt keeps the tab stop of a group of radio buttons on the one last focused
+// and skips the group while that one is hidden. The stop goes to the ticked
+// shown button, else to the first shown one.
+void TRadioButton::PassTabStop()
+{
+    if (!(focusPolicy() & Qt::TabFocus) || !autoExclusive() || parentWidget() == nullptr)
+        return;
+    std::vector<QRadioButton*> shown;
+    for (auto* sibling : parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) {
+        if (sibling != this && sibling->autoExclusive() && !sibling->isHidden())
+            shown.push_back(sibling);
+    }
+    const auto holdsStop = [](const QRadioButton* b) {
+        return bool(b->focusPolicy() & Qt::TabFocus);
+    };
+    if (shown.empty() || std::any_of(shown.begin(), shown.end(), holdsStop))
+        return;
+    const auto ticked = std::find_if(shown.begin(), shown.end(),
+                                     [](const QRadioButton* b) { return b->isChecked(); });
+    QRadioButton* next = ticked != shown.end() ? *ticked : shown.front();
+    next->setFocusPolicy(Qt::FocusPolicy(next->focusPolicy() | Qt::TabFocus));
+    setFocusPolicy(Qt::FocusPolicy(focusPolicy() & ~Qt::TabFocus));
 }
 
 void TRadioGroup::paintEvent(QPaintEvent*)

@@ -31,6 +31,8 @@ public:
 };
 
 // Radio buttons with the same parent untick each other, shown or hidden.
+// Tab enters them at one button, as Qt does; a hidden button hands that
+// place on to a shown one, so its tick (kept) never hides the others.
 class TRadioButton : public QRadioButton {
     Q_OBJECT
     Q_PROPERTY(bool rightToLeftReading READ rightToLeftReading WRITE setRightToLeftReading)
@@ -43,7 +45,12 @@ public:
     bool rightToLeftReading() const { return rightToLeftReading_; }
     void setRightToLeftReading(bool rightToLeft);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void PassTabStop();
+
     bool rightToLeftReading_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <algorithm>
 
+#include "vcl/accessibility.h"
 #include "vcl/image.h"
 
 QString StripAccelChars(const QString& caption)
@@ -62,8 +63,38 @@ void TLabel::AdjustBounds()
 {
     FitFontToRoom();
     resize(sizeHint());
-    setAccessibleName(showAccelChar_ ? StripAccelChars(text()) : text());
+    const QString shown = showAccelChar_ ? StripAccelChars(text()) : text();
+    setAccessibleName(accessibleNameFormat_.isEmpty() ? shown : accessibleNameFormat_.arg(shown));
     update();
+}
+
+void TLabel::setAccessibleNameFormat(const QString& format)
+{
+    accessibleNameFormat_ = format;
+    AdjustBounds();
+}
+
+void TLabel::setVisible(bool visible)
+{
+    QLabel::setVisible(visible);
+    if (visible && announceOnShow_)
+        ScheduleAnnouncement();
+}
+
+// Once the handler that showed the label has set its text.
+void TLabel::ScheduleAnnouncement()
+{
+    if (announcementDue_)
+        return;
+    announcementDue_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            announcementDue_ = false;
+            if (isVisible())
+                Announce(this, accessibleName());
+        },
+        Qt::QueuedConnection);
 }
 
 // From the left edge to the window's right edge, or to the first button, box

@@ -7,6 +7,8 @@
 class TLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(bool showAccelChar READ showAccelChar WRITE setShowAccelChar)
+    Q_PROPERTY(QString accessibleNameFormat READ accessibleNameFormat WRITE setAccessibleNameFormat)
+    Q_PROPERTY(bool announceOnShow READ announceOnShow WRITE setAnnounceOnShow)
 public:
     explicit TLabel(QWidget* parent = nullptr);
 
@@ -15,6 +17,17 @@ public:
 
     bool showAccelChar() const { return showAccelChar_; }
     void setShowAccelChar(bool show);
+
+    // A screen reader's name for the label: "%1" stands for the text shown
+    // (a bare number is named by what it counts). Empty: the text alone.
+    QString accessibleNameFormat() const { return accessibleNameFormat_; }
+    void setAccessibleNameFormat(const QString& format);
+
+    // A screen reader speaks the label each time it is shown (a warning, a
+    // result), with the text it has once the showing handler is done.
+    bool announceOnShow() const { return announceOnShow_; }
+    void setAnnounceOnShow(bool announce) { announceOnShow_ = announce; }
+    void setVisible(bool visible) override;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -33,8 +46,12 @@ private:
     int TextFlags() const;
     int Room() const;
     void FitFontToRoom();
+    void ScheduleAnnouncement();
 
     bool showAccelChar_ = true;
+    QString accessibleNameFormat_;
+    bool announceOnShow_ = false;
+    bool announcementDue_ = false;
 };
 
 // The text a caption shows once its accelerator marks are taken out.

@@ -256,6 +256,10 @@ bool TMaskEdit::CheckLeave()
     Application->ShowException(
         QStringLiteral("Недопустимое значение даты: год должен состоять из двух цифр. "
                        "Исправьте дату или нажмите Esc, чтобы отменить изменения."));
+    // The report box took the activation; without a window manager nobody
+    // hands it back, and the keys the report asks for (Escape, digits)
+    // would reach no window.
+    window()->activateWindow();
     return false;
 }
 

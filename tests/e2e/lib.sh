@@ -279,6 +279,7 @@ declare -A FORM2_BOX=(
 FORM3_START=(317 84)           # "начали"
 FORM3_NEXT=(284 316)           # "следующий вопрос"
 FORM3_SAVE=(481 316)           # "сохранить результат"
+FORM3_NEW_TEST=(64 396)        # "выбрать новый тест"
 FORM3_SAVE_RECT=(416 304 131 25)
 FORM3_NEXT_RECT=(224 304 121 25)
 # The radio button of answer n lies at top 160 + 48 (n - 1); clicked on its

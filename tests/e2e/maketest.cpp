@@ -10,7 +10,7 @@
 
 #include "base/errors.h"
 #include "testfile/pupilcopy.h"
-#include "reading/testfiles.h"
+#include "testfile/testfiles.h"
 
 namespace {
 

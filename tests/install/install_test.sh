@@ -46,6 +46,21 @@ for command in zachet zachet-results; do
 done
 HOME="$root/home" env -u DISPLAY "$prefix/bin/zachet-editor" --help | grep -q "zachet-editor --import ИСТОЧНИК"
 [ ! -e "$root/home" ] || { echo "--help or --version prepared a working folder"; exit 1; }
+# Both refuse an unknown option (status 2) and say a missing display (status
+# 1) in Russian, the launcher passing the program's status on.
+said_with() {
+  local expected=$1 first_line=$2 status=0
+  shift 2
+  HOME="$root/other home" env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
+    "$@" 2>"$root/said" || status=$?
+  [ "$status" = "$expected" ] && [ "$(head -n1 "$root/said")" = "$first_line" ] ||
+    { echo "$*: status $status, said:"; cat "$root/said"; exit 1; }
+}
+for command in zachet zachet-results; do
+  said_with 2 "$command: неизвестный ключ «--bogus»" "$prefix/bin/$command" --bogus
+  said_with 1 "Не удалось подключиться к экрану: не задана переменная DISPLAY. Запустите программу в графическом сеансе." \
+    "$prefix/bin/$command"
+done
 
 start_launcher() {
   HOME="${1:-$root/home}" XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen "$prefix/bin/zachet" &

@@ -28,10 +28,10 @@ expect_fault() { # description, file, line to append, text the report must hold
 
 expect_fault "core including the windowing layer" core/records.cpp \
   '#include "vcl/form.h"' 'core/records.cpp:'
-expect_fault "the platform including the saving built on it" platform/platform.h \
+expect_fault "the platform including the saving built on it" platform/files.h \
   '#include "saving/classfolder.h"' 'platform (layer 3) includes saving/classfolder.h'
 expect_fault "a library including a sibling of its own layer" vcl/form.h \
-  '#include "startup/startup.h"' 'vcl (layer 6) includes startup/startup.h'
+  '#include "startup/startup.h"' 'vcl (layer 7) includes startup/startup.h'
 expect_fault "a library including the quiz's windows" reading/runmatch.cpp \
   '#include "Unit3.h"' 'includes Unit3.h from quiz'
 expect_fault "the plain saving layer including Qt" saving/classfolder.cpp \

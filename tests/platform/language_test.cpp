@@ -1,6 +1,6 @@
 // Where no locale is set the programs speak Russian; a locale the user set
 // is kept.
-#include "platform/platform.h"
+#include "platform/language.h"
 
 #include <gtest/gtest.h>
 

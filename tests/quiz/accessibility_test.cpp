@@ -1,7 +1,9 @@
 // What assistive technology learns from the windows' controls.
 #include <QAccessible>
+#include <QFile>
 #include <QTest>
 
+#include "accessibleevents.h"
 #include "fixture.h"
 
 namespace {
@@ -17,6 +19,31 @@ QString NameOf(QWidget* widget) { return Accessible(widget)->text(QAccessible::N
 QString DescriptionOf(QWidget* widget)
 {
     return Accessible(widget)->text(QAccessible::Description);
+}
+
+void Press(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// A click on the button's circle: its caption may not reach its middle.
+void Tick(QRadioButton* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+}
+
+// The accessible parent of the answer buttons: their group.
+QAccessibleInterface* AnswerGroup() { return Accessible(Form3->RadioButton1)->parent(); }
+
+// The widgets Tab visits from the focused one until it comes back to it.
+QList<QWidget*> TabCycle()
+{
+    QWidget* start = QApplication::focusWidget();
+    QList<QWidget*> visited;
+    for (int step = 0; step < 20; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == start)
+            return visited;
+        visited << QApplication::focusWidget();
+    }
+    qFatal("Tab never came back to %s", qPrintable(start->objectName()));
 }
 } // namespace
 
@@ -110,6 +137,183 @@ private slots:
         Application->SetFormatSettings(ProgramFixture::MonthFirst());
         QCOMPARE(DescriptionOf(Form2->MaskEdit1),
                  QStringLiteral("формат: ММ/ДД/ГГ (месяц, день, год)"));
+    }
+
+    // Test 13 has three answers to its first question and two to the second:
+    // the hidden third button keeps its tick and must not hide the others.
+    void theAnswersStayReachableWhileAHiddenButtonKeepsItsTick()
+    {
+        ChooseTest(13);
+        QVERIFY(QTest::qWaitForWindowActive(Form3));
+        Press(Form3->Button2);
+        Tick(Form3->RadioButton3);
+        QVERIFY(Form3->RadioButton3->hasFocus());
+        Press(Form3->Button1);
+        QVERIFY(Form3->RadioButton3->isHidden());
+        QVERIFY(Form3->RadioButton3->isChecked());
+        QVERIFY(Form3->Button1->hasFocus());
+
+        const QList<QWidget*> cycle = TabCycle();
+        QVERIFY(cycle.contains(Form3->RadioButton1));
+        // Shift+Tab from the next-question button goes back to the answers,
+        // and the arrows move between them.
+        QTest::keyClick(Form3->Button1, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), Form3->RadioButton1);
+        QTest::keyClick(Form3->RadioButton1, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), Form3->RadioButton2);
+        // Moving the focus ticks nothing: the hidden tick still counts.
+        QVERIFY(Form3->RadioButton3->isChecked());
+        QTest::keyClick(Form3->RadioButton2, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Form3->Button1);
+        QTest::keyClick(Form3->Button1, Qt::Key_Space);
+        QCOMPARE(reply, 3);
+
+        // Back on the answers the focus is where the pupil left it, and Space
+        // ticks that answer.
+        QTest::keyClick(Form3->Button1, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), Form3->RadioButton2);
+        QTest::keyClick(Form3->RadioButton2, Qt::Key_Space);
+        QVERIFY(Form3->RadioButton2->isChecked());
+        QVERIFY(!Form3->RadioButton3->isChecked());
+        QVERIFY(program.errors.isEmpty());
+    }
+
+    // The buttons keep the window as their parent; for a screen reader they
+    // sit in a group named by the question, which is spoken as it changes.
+    void theAnswersSitInAGroupNamedByTheQuestion()
+    {
+        AccessibleEventSpy spy;
+        ChooseTest(13);
+        QVERIFY(AnswerGroup()->text(QAccessible::Name).isEmpty());
+        Press(Form3->Button2);
+        const QString first =
+            QStringLiteral("Вопрос 1 из 5: Что можно ввести в \"строку формул\":");
+        QCOMPARE(AnswerGroup()->text(QAccessible::Name), first);
+        QVERIFY(spy.Renamed(AnswerGroup()->object()));
+        QCOMPARE(spy.TakeAnnouncements(), QStringList{first});
+
+        QAccessibleInterface* group = AnswerGroup();
+        QCOMPARE(group->role(), QAccessible::Grouping);
+        QCOMPARE(group->childCount(), 3);
+        QCOMPARE(group->child(1)->object(), Form3->RadioButton2);
+        QCOMPARE(group->indexOfChild(Accessible(Form3->RadioButton3)), 2);
+        QAccessibleInterface* window = Accessible(Form3);
+        QCOMPARE(group->parent(), window);
+        QVERIFY(window->indexOfChild(group) >= 0);
+        QCOMPARE(window->child(window->indexOfChild(group)), group);
+        // Nowhere else in the window: a screen reader meets each answer once.
+        for (int i = 0; i < window->childCount(); ++i)
+            QVERIFY(qobject_cast<QRadioButton*>(window->child(i)->object()) == nullptr);
+        QCOMPARE(NameOf(Form3->RadioButton1), QStringLiteral("1. Цифры"));
+        QCOMPARE(Accessible(Form3->RadioButton1)->role(), QAccessible::RadioButton);
+        QVERIFY(Accessible(Form3->RadioButton1)->state().checkable);
+        QVERIFY(!Accessible(Form3->RadioButton1)->state().checked);
+        Tick(Form3->RadioButton1);
+        QVERIFY(Accessible(Form3->RadioButton1)->state().checked);
+
+        Press(Form3->Button1);
+        const QString second = QStringLiteral("Вопрос 2 из 5: Каким образом можно переходить от "
+                                              "одного рабочего листа к другому в пределах рабочей "
+                                              "книги: ");
+        QCOMPARE(AnswerGroup()->text(QAccessible::Name), second);
+        QCOMPARE(spy.TakeAnnouncements(), QStringList{second});
+        // The third button is hidden, and so it tells a screen reader.
+        QVERIFY(Accessible(Form3->RadioButton3)->state().invisible);
+        QVERIFY(!group->state().invisible);
+    }
+
+    void aQuestionPictureIsToldInTheGroupsName()
+    {
+        AccessibleEventSpy spy;
+        ChooseTest(22);
+        Press(Form3->Button2);
+        Press(Form3->Button1);
+        const QString spoken =
+            QStringLiteral("Вопрос 2 из 4: Как называется эта кнопка   (рисунок: "
+                           "синий баллончик с колпачком и облачко мелких точек "
+                           "над ним)");
+        QCOMPARE(AnswerGroup()->text(QAccessible::Name), spoken);
+        QCOMPARE(spy.TakeAnnouncements().last(), spoken);
+    }
+
+    // The score, told as it appears with its number, and only once.
+    void theScoreIsSpokenWhenItAppears()
+    {
+        ChooseTest(13);
+        Press(Form3->Button2);
+        Tick(Form3->RadioButton1);
+        AccessibleEventSpy spy;
+        for (int press = 0; press < 5; ++press)
+            Press(Form3->Button1);
+        QCOMPARE(Form3->Label12->text(), QStringLiteral("Ваш результат 40%"));
+        QStringList spoken = spy.TakeAnnouncements();
+        QCOMPARE(spoken.size(), 5); // four questions, then the score
+        QCOMPARE(spoken.last(), QStringLiteral("Ваш результат 40%"));
+        QVERIFY(spy.TakeAnnouncements().isEmpty());
+        // A new run hides the score: nothing is said of it.
+        Press(Form3->Button2);
+        QCOMPARE(spy.TakeAnnouncements(), QStringList{AnswerGroup()->text(QAccessible::Name)});
+    }
+
+    void aSaveIsSpokenAndAFailedOneIsNot()
+    {
+        QFile log(program.workDir().filePath(QStringLiteral("rezultat.txt")));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.close();
+        AccessibleEventSpy spy;
+        ChooseTest(13);
+        Press(Form3->Button2);
+        for (int press = 0; press < 5; ++press)
+            Press(Form3->Button1);
+        spy.TakeAnnouncements(); // the questions and the score
+        Press(Form3->Button3);
+        QCOMPARE(program.errors, QStringList());
+        QCOMPARE(spy.TakeAnnouncements(),
+                 QStringList{QStringLiteral("Результат сохранён в файл rezultat.txt")});
+
+        // Without the log nothing is saved: the report speaks for itself.
+        QVERIFY(log.remove());
+        Press(Form3->Button3);
+        QCOMPARE(program.errors.size(), 1);
+        QVERIFY(spy.TakeAnnouncements().isEmpty());
+    }
+
+    // Shown each time a choice is refused, whether or not it was up already.
+    void theSelectionWarningIsSpokenEachTimeItShows()
+    {
+        AccessibleEventSpy spy;
+        Form2->Show();
+        QVERIFY(spy.TakeAnnouncements().isEmpty()); // hidden as the window shows
+        TickOnly({1, 3, 4});
+        const QStringList warning{QStringLiteral("выберите 1 вариант теста и 1 вариант сложности")};
+        Press(Form2->Button1);
+        QVERIFY(Form2->Label5->isVisible());
+        QCOMPARE(spy.TakeAnnouncements(), warning);
+        Press(Form2->Button1);
+        QCOMPARE(spy.TakeAnnouncements(), warning);
+        TickOnly({1, 4});
+        Press(Form2->Button1);
+        QVERIFY(Form3->isVisible());
+        QVERIFY(spy.TakeAnnouncements().isEmpty());
+    }
+
+    // The bare numbers are named by what they count; on screen they stay
+    // bare.
+    void countersAndTimerAreNamedByWhatTheyCount()
+    {
+        ChooseTest(13);
+        Press(Form3->Button2);
+        Tick(Form3->RadioButton3);
+        Press(Form3->Button1);
+        Press(Form3->Button1);
+        QCOMPARE(NameOf(Form3->Label7), QStringLiteral("правильные ответы: 1"));
+        QCOMPARE(NameOf(Form3->Label8), QStringLiteral("неправильные ответы: 1"));
+        QCOMPARE(Form3->Label7->text(), QStringLiteral("1"));
+        seconds = 94;
+        Form3->Timer1Timer();
+        QCOMPARE(NameOf(Form3->Label6), QStringLiteral("секунд: 94"));
+        QCOMPARE(Form3->Label6->text(), QStringLiteral("94"));
+        QCOMPARE(NameOf(Form3->Label2), QStringLiteral("вопрос 3"));
     }
 
     // Right-to-left reading order of two radio buttons shows only when the

@@ -124,6 +124,35 @@ private slots:
         QCOMPARE(person.date, EncodeDate(2006, 1, 15));
     }
 
+    // Offscreen there is no window manager, as in a kiosk: the box's window
+    // takes the activation back itself, so the keys reach the box again.
+    void afterTheReportBoxTheKeysGoToTheBoxAgain()
+    {
+        program.UseMessageBoxes();
+        int reports = 0;
+        QTimer dismisser;
+        connect(&dismisser, &QTimer::timeout, [&reports] {
+            auto* report = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (report == nullptr || !report->isVisible())
+                return;
+            ++reports;
+            QTest::keyClick(report, Qt::Key_Return);
+        });
+        dismisser.start(10);
+
+        DeleteLastYearDigit();
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        QTRY_COMPARE(reports, 1);
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QVERIFY(QTest::qWaitForWindowActive(Form2));
+        QCOMPARE(QApplication::focusWidget(), box());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(box()->text(), QStringLiteral("15.01.06"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::mouseClick(Form2->Button1, Qt::LeftButton);
+        QVERIFY(Form3->isVisible());
+    }
+
     // A separator typed inside the month goes on to the year.
     void aSeparatorInTheMonthJumpsToTheYear()
     {

@@ -94,7 +94,7 @@ TEST_F(ClassFolder, AnEntryOfATeachersTestIsReadBesideTheBuiltInOnes)
     Write(QStringLiteral("new/") + QString::fromStdString(ComposeDeliveryName(name)),
           Entry("Мария", 57));
 
-    const LogReading reading = ReadClassFolder(Path(), kRussianDates);
+    const RowsReading reading = ReadClassFolder(Path(), kRussianDates);
     ASSERT_EQ(reading.entries.size(), 2u);
     EXPECT_TRUE(reading.damaged.empty());
     EXPECT_EQ(reading.entries[1].name, QStringLiteral("Мария"));
@@ -114,10 +114,10 @@ TEST_F(ClassFolder, OneEntryPerFileWithTestComputerAndUser)
     QFile::rename(QDir(Path()).filePath(QStringLiteral("new/") + backup),
                   QDir(Path()).filePath(QStringLiteral("new/") + backup + QStringLiteral("~")));
 
-    const LogReading reading = ReadClassFolder(Path(), kRussianDates);
+    const RowsReading reading = ReadClassFolder(Path(), kRussianDates);
     ASSERT_EQ(reading.entries.size(), 3u);
     EXPECT_TRUE(reading.damaged.empty());
-    const ResultEntry& first = reading.entries[0]; // by delivery time
+    const ResultRow& first = reading.entries[0]; // by delivery time
     EXPECT_EQ(first.name, QStringLiteral("Иван"));
     EXPECT_EQ(first.computer, QStringLiteral("Кабинет 1"));
     EXPECT_EQ(first.user, QStringLiteral("ivan.p"));
@@ -138,7 +138,7 @@ TEST_F(ClassFolder, DamagedFilesAreNamed)
         Deliver("new", 1700000200, "pc2", 13, "b", Entry("Мария", 90) + Entry("Мария", 90));
     Deliver("new", 1700000300, "pc3", 13, "c", Entry("Петя", 70));
 
-    const LogReading reading = ReadClassFolder(Path(), kRussianDates);
+    const RowsReading reading = ReadClassFolder(Path(), kRussianDates);
     ASSERT_EQ(reading.entries.size(), 2u);
     EXPECT_EQ(reading.entries[0].name, QStringLiteral("Мария"));
     EXPECT_EQ(reading.entries[1].name, QStringLiteral("Петя"));
@@ -160,7 +160,7 @@ TEST_F(ClassFolder, UnlistableFolderIsReported)
     ASSERT_TRUE(QFile::setPermissions(Path() + QStringLiteral("/new"),
                                       search | QFileDevice::WriteOwner | QFileDevice::WriteOther));
     const auto reported = [this] {
-        const LogReading reading = ReadClassFolder(Path(), kRussianDates);
+        const RowsReading reading = ReadClassFolder(Path(), kRussianDates);
         return reading.entries.empty() && reading.damaged.size() == 1 &&
                reading.damaged[0].file == QStringLiteral("new/") &&
                reading.damaged[0].reason == QStringLiteral("нет прав на чтение списка папки");
@@ -205,7 +205,7 @@ TEST_F(ClassFolder, PlantedFilesAreSkippedWithTheirReason)
     const QString huge =
         Deliver("new", 1700000600, "pc6", 13, "f", std::string(kMaxEntryFile + 1, 'x'));
 
-    const LogReading reading = ReadClassFolder(Path(), kRussianDates);
+    const RowsReading reading = ReadClassFolder(Path(), kRussianDates);
     ASSERT_EQ(reading.entries.size(), 1u);
     EXPECT_EQ(reading.entries[0].name, QStringLiteral("Иван"));
     const std::vector<std::pair<QString, QString>> expected = {
@@ -251,7 +251,7 @@ TEST_F(ClassFolder, SwapperNeverStopsTheReading)
     ClassFolderReader reader(Path());
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (std::chrono::steady_clock::now() < end) {
-        const LogReading reading = reader.read(kRussianDates);
+        const RowsReading reading = reader.read(kRussianDates);
         ASSERT_GE(reading.entries.size(), 1u);
         EXPECT_EQ(reading.entries[0].name, QStringLiteral("Иван"));
     }
@@ -278,7 +278,7 @@ TEST_F(ClassFolder, ReadsAgainOnlyWhatChanged)
     ASSERT_EQ(reader.read(kRussianDates).entries.size(), 2u);
     EXPECT_EQ(reader.filesOpened(), 2);
     Deliver("new", 1700000300, "pc3", 13, "c", Entry("Петя", 70));
-    LogReading reading = reader.read(kRussianDates);
+    RowsReading reading = reader.read(kRussianDates);
     EXPECT_EQ(reader.filesOpened(), 1);
     ASSERT_EQ(reading.entries.size(), 3u);
     EXPECT_EQ(reading.entries[2].name, QStringLiteral("Петя"));
@@ -330,9 +330,9 @@ protected:
         return utimes(path.c_str(), times) == 0;
     }
 
-    const ResultEntry* Find(const LogReading& reading, const QString& file)
+    const ResultRow* Find(const RowsReading& reading, const QString& file)
     {
-        for (const ResultEntry& entry : reading.entries) {
+        for (const ResultRow& entry : reading.entries) {
             if (entry.file == file)
                 return &entry;
         }
@@ -357,9 +357,9 @@ TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked)
                WriteFile(In("new/" + late), Entry("Я", 60));
     }));
     ClassFolderReader teacher(Path(), index_);
-    LogReading reading = teacher.read(kRussianDates);
+    RowsReading reading = teacher.read(kRussianDates);
     ASSERT_EQ(reading.entries.size(), 4u);
-    for (const ResultEntry& entry : reading.entries)
+    for (const ResultRow& entry : reading.entries)
         EXPECT_EQ(entry.owner, QStringLiteral("nobody"));
     EXPECT_EQ(Find(reading, own)->marks, 0u);
     EXPECT_EQ(Find(reading, late)->marks, 0u);
@@ -397,7 +397,7 @@ TEST_F(PupilDeliveries, EntryMovedByTheTeacherIsNotMarked)
     // An hour passes (its write now lies an hour back), then the move.
     ASSERT_TRUE(SetTimeBack(In("new/" + name), 3600));
     ASSERT_TRUE(QDir(Path()).rename(QStringLiteral("new/") + name, QStringLiteral("cur/") + name));
-    const LogReading reading = ClassFolderReader(Path(), index_).read(kRussianDates);
+    const RowsReading reading = ClassFolderReader(Path(), index_).read(kRussianDates);
     ASSERT_EQ(reading.entries.size(), 1u);
     EXPECT_EQ(reading.entries[0].marks, 0u);
     // Without the record the times alone could not tell it from a rewrite.
@@ -416,7 +416,7 @@ TEST_F(PupilDeliveries, RepeatSavesAreNumbered)
                WriteFile(In("new/" + second), Entry("Я", 90)) &&
                WriteFile(In("new/" + other), Entry("Я", 70));
     }));
-    const LogReading reading = ClassFolderReader(Path()).read(kRussianDates);
+    const RowsReading reading = ClassFolderReader(Path()).read(kRussianDates);
     ASSERT_EQ(reading.entries.size(), 3u);
     EXPECT_EQ(MarksText(*Find(reading, first)), QStringLiteral("попытка 1 из 2"));
     EXPECT_EQ(MarksText(*Find(reading, second)), QStringLiteral("попытка 2 из 2"));

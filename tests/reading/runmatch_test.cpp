@@ -79,8 +79,8 @@ protected:
     MatchedRuns Match()
     {
         reading_ = ReadClassFolder(root_.path(), kRussianDates);
-        std::vector<const ResultEntry*> entries;
-        for (const ResultEntry& entry : reading_.entries)
+        std::vector<const ResultRow*> entries;
+        for (const ResultRow& entry : reading_.entries)
             entries.push_back(&entry);
         return MatchRunRecords(root_.path(), entries);
     }
@@ -91,7 +91,7 @@ protected:
         return QDir(root_.path()).filePath(relative).toStdString();
     }
 
-    LogReading reading_;
+    RowsReading reading_;
 
 private:
     QtTemporaryFolder root_{"runmatch"};

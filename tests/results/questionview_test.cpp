@@ -23,6 +23,7 @@
 #include "core/classresults/questiontable.h"
 #include "results/resultsproxy.h"
 #include "results/resultswindow.h"
+#include "results/runview.h"
 
 namespace {
 
@@ -105,6 +106,20 @@ void Deliver(const QString& folder, std::int64_t seconds, const char* name,
     attempt.record.starts = std::move(starts);
     WriteFile(folder + QStringLiteral("/new/") + file + QStringLiteral(".run"),
               QByteArray::fromStdString(ComposeRunRecord(attempt.record)));
+}
+
+// The widgets Tab visits from `start` until it comes back to it.
+QList<QWidget*> TabCycleFrom(QWidget* start)
+{
+    start->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> visited;
+    for (int step = 0; step < 20; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+        if (visited.last() == start)
+            break;
+    }
+    return visited;
 }
 
 QString ShareOfQuestion(const QuestionView& view, int number)
@@ -303,6 +318,29 @@ private slots:
         QVERIFY(run != nullptr);
         QCOMPARE(run->summaryLabel()->text(),
                  QStringLiteral("Перезапусков: 1 (кнопка «начали» нажата на секундах 0, 12)."));
+    }
+
+    // Tab leaves the tables (the arrows move in them) and stops at the
+    // summaries, which a screen reader then reads.
+    void tabGoesThroughBothWindows()
+    {
+        QuestionView questions;
+        questions.setRuns(SmallClass(), true);
+        questions.show();
+        QVERIFY(QTest::qWaitForWindowActive(&questions));
+        const QList<QWidget*> cycle = TabCycleFrom(questions.testChoice());
+        QCOMPARE(cycle.value(0), questions.summaryLabel());
+        QCOMPARE(cycle.value(1), questions.table());
+        QCOMPARE(cycle.last(), questions.testChoice());
+        QVERIFY(cycle.size() > 3); // the buttons below the table
+
+        RunView run(QStringLiteral("Борис"), Attempt("B", 2, {3, 1}, {12, 7}).record);
+        run.show();
+        QVERIFY(QTest::qWaitForWindowActive(&run));
+        const QList<QWidget*> runCycle = TabCycleFrom(run.summaryLabel());
+        QCOMPARE(runCycle.value(0), run.table());
+        QCOMPARE(runCycle.last(), run.summaryLabel());
+        QVERIFY(runCycle.size() > 2);
     }
 
     void runShowsAnswersTimesAndRestarts()

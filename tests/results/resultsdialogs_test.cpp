@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -19,6 +20,7 @@
 
 #include "qtfolder.h"
 #include "core/resultlog/logentry.h"
+#include "results/questionview.h"
 #include "results/resultswindow.h"
 
 namespace {
@@ -131,7 +133,8 @@ private slots:
     }
 
     // Here, as on a school computer without a printer set up, printing can
-    // only go into a file: the print dialog offers one in the export folder.
+    // only go into a file: the print dialog offers one in the export folder,
+    // from each window that prints.
     void printingWithoutAPrinterOffersAFileInTheExportFolder()
     {
         QSettings().clear();
@@ -151,6 +154,26 @@ private slots:
         });
         QTest::keyClick(window.findChild<QTableView*>(), Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(offered, QDir(documents).filePath(QStringLiteral("результаты.pdf")));
+
+        // The question view prints through the same dialog, under its own name.
+        QuestionView* questions = window.showQuestions();
+        QPushButton* print = nullptr;
+        for (QPushButton* button : questions->findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Пе&чать…"))
+                print = button;
+        }
+        QVERIFY(print != nullptr);
+        offered = QStringLiteral("<no dialog>");
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            offered = dialog->printer()->outputFileName();
+            dialog->reject();
+        });
+        print->click();
+        QCOMPARE(offered, QDir(documents).filePath(QStringLiteral("вопросы.pdf")));
+        questions->close();
     }
 
     void withoutADocumentsFolderExportStartsAtHome()

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -24,11 +25,10 @@
 #include "qtfolder.h"
 #include "platform/readonlyfile.h"
 #include "core/resultlog/logentry.h"
-#include "results/resultsmodel.h"
+#include "reading/resultsmodel.h"
 #include "results/resultsproxy.h"
 #include "results/resultswindow.h"
 #include "results/scorechart.h"
-#include "results/sourcewatcher.h"
 
 namespace {
 
@@ -174,6 +174,40 @@ private slots:
                  QStringLiteral("rezultat.txt, записей: 3 — Результаты тестов"));
     }
 
+    // Tab leaves the table, where the arrows move, and reaches every
+    // control and the summary: filters, table, summary, the last-attempt
+    // switch, the chart's tabs, and round to the filters.
+    void tabGoesThroughTheWholeWindow()
+    {
+        ResultsWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        open(window, log);
+        window.lastAttemptsOnly()->setEnabled(true); // as with a class folder
+        window.table()->setFocus(Qt::TabFocusReason);
+        window.table()->setCurrentIndex(window.table()->model()->index(0, 0));
+        QTest::keyClick(window.table(), Qt::Key_Down);
+        QCOMPARE(window.table()->currentIndex().row(), 1);
+
+        QList<QWidget*> cycle;
+        for (int step = 0; step < 30 && (cycle.isEmpty() || cycle.last() != window.table());
+             ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            cycle << QApplication::focusWidget();
+        }
+        QCOMPARE(cycle.last(), window.table());
+        QCOMPARE(cycle.value(0), window.summaryLabel());
+        QCOMPARE(cycle.value(1), window.lastAttemptsOnly());
+        QCOMPARE(cycle.value(2), window.findChild<QTabBar*>());
+        QVERIFY(cycle.indexOf(window.chart()) > 2);
+        // The name filter leads the filters, the last stop before the table.
+        QCOMPARE(cycle.value(4), window.findChild<QLineEdit*>());
+        QCOMPARE(cycle.size(), 9);
+        // Shift+Tab goes back the same way.
+        QTest::keyClick(window.table(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), cycle.value(cycle.size() - 2));
+    }
+
     void sortsByValueOnAHeaderClick()
     {
         ResultsWindow window;
@@ -238,26 +272,6 @@ private slots:
         const QStringList scores = ShownColumn(window, kScore);
         QCOMPARE(scores.size(), kBigLogEntries + 1);
         QVERIFY(NumbersInOrder(scores, Qt::DescendingOrder));
-    }
-
-    // Ranks worked out for rows that changed before they arrived are
-    // dropped, and the rows as they are ranked again.
-    void staleRanksAreDropped()
-    {
-        WriteFile(log, BigLog());
-        ResultsWindow window;
-        window.show();
-        open(window, log);
-        auto* model = static_cast<ResultsTableModel*>(window.proxy()->sourceModel());
-        window.table()->sortByColumn(kScore, Qt::AscendingOrder);
-        // Before the ranks can arrive: every score turned round, so the old
-        // ranks would give the opposite order.
-        std::vector<ResultEntry> turned = model->entries();
-        for (ResultEntry& entry : turned)
-            entry.percent = 100 - entry.percent;
-        model->setEntries(std::move(turned), false);
-        QTRY_VERIFY_WITH_TIMEOUT(model->rankedColumn() == Column::Score, 5000);
-        QVERIFY(NumbersInOrder(ShownColumn(window, kScore), Qt::AscendingOrder));
     }
 
     void filtersByNameAndDate()
@@ -530,22 +544,6 @@ private slots:
         recent->actions().at(1)->trigger();
         QVERIFY(shown.wait(5000));
         QCOMPARE(window.source(), log);
-    }
-
-    void failedWatchFallsBackToPolling()
-    {
-        SourceWatcher watcher;
-        watcher.setPollInterval(50);
-        const QString later = dir.filePath(QStringLiteral("later/rezultat.txt"));
-        watcher.watch(later, false); // neither the file nor its folder exists yet
-        QVERIFY(watcher.polling());
-        QSignalSpy changed(&watcher, &SourceWatcher::changed);
-        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("later"))));
-        WriteFile(later, Entry("15.01.2006", "Иван", 12, 95, 80));
-        QVERIFY(changed.wait(3000));
-        QVERIFY(IsNetworkFileSystem("nfs4"));
-        QVERIFY(IsNetworkFileSystem("cifs"));
-        QVERIFY(!IsNetworkFileSystem("ext4"));
     }
 };
 

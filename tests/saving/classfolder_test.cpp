@@ -27,7 +27,8 @@
 #include "saving/deliveryname.h"
 #include "saving/classfolder.h"
 #include "base/errors.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
+#include "saving/delivery.h"
 #include "savedentry.h"
 
 namespace fs = std::filesystem;
@@ -122,7 +123,11 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(ClassFolderTest, SixteenProcessesDeliverEveryEntryOnceAndWhole)
+// The cases where many processes deliver at once: the suite's name gives
+// them the stress label (see zachet_discover_tests).
+class ClassFolderStress : public ClassFolderTest {};
+
+TEST_F(ClassFolderStress, SixteenProcessesDeliverEveryEntryOnceAndWhole)
 {
     constexpr int kProcesses = 16;
     constexpr int kEach = 100;
@@ -169,12 +174,13 @@ TEST_F(ClassFolderTest, NamesCarryTheTestCodeComputerAndUser)
 // away) and comes back. Saves in between are kept in each process's outbox
 // with the Russian report; the next saves and a final start-up delivery
 // bring everything across, nothing twice.
-TEST_F(ClassFolderTest, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater)
+TEST_F(ClassFolderStress, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater)
 {
     constexpr int kProcesses = 4;
     constexpr int kEach = 150;
     const fs::path away = root_ / "class-away";
     const fs::path gone = root_ / "gone-seen";
+    fs::create_directory(gone);
     const auto children = StartChildren(kProcesses, [&](int c) {
         const ClassFolder folder = FolderFor("p" + std::to_string(c));
         const std::string log = LogFor("p" + std::to_string(c));
@@ -188,7 +194,7 @@ TEST_F(ClassFolderTest, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater
                     return 2;
                 }
                 ++kept;
-                std::ofstream(gone) << "x";
+                std::ofstream(gone / std::to_string(c)) << "x";
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -198,8 +204,16 @@ TEST_F(ClassFolderTest, EntriesWaitInTheOutboxWhileTheFolderIsGoneAndArriveLater
 
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     fs::rename(folder_, away);
-    // Back only after some save has seen it gone, so the outbox is used.
-    for (int i = 0; i < 2000 && !fs::exists(gone); ++i) {
+    // Back only after a save of every program has seen it gone, so each one's
+    // outbox is used, however slowly a loaded machine runs them.
+    const auto allSawItGone = [&] {
+        for (int c = 0; c < kProcesses; ++c) {
+            if (!fs::exists(gone / std::to_string(c)))
+                return false;
+        }
+        return true;
+    };
+    for (int i = 0; i < 4000 && !allSawItGone(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -114,7 +114,9 @@ std::vector<std::string> EntriesOfLog(const std::string& log)
     return entries;
 }
 
-class InterruptedSaveTest : public ::testing::Test {
+// Every case kills saving programs, so the suite is named for the stress
+// label (see zachet_discover_tests).
+class InterruptedSaveStress : public ::testing::Test {
 protected:
     void SetUp() override { root_ = fs::canonical(folder_.path()); }
 
@@ -196,7 +198,7 @@ void ExpectClean(const char* scenario, const Tally& tally)
 // The save is killed before each of its steps in turn, until one run gets
 // through; the folder is out of reach during the save in one scenario, and
 // the start-up that follows is itself killed at each of its steps.
-TEST_F(InterruptedSaveTest, KilledAtEachStepOfASaveThenStartedAgain)
+TEST_F(InterruptedSaveStress, KilledAtEachStepOfASaveThenStartedAgain)
 {
     for (const bool folderAway : {false, true}) {
         SCOPED_TRACE(folderAway ? "class folder out of reach" : "class folder there");
@@ -224,7 +226,7 @@ TEST_F(InterruptedSaveTest, KilledAtEachStepOfASaveThenStartedAgain)
     }
 }
 
-TEST_F(InterruptedSaveTest, StartUpKilledAtEachStepAfterAnInterruptedSave)
+TEST_F(InterruptedSaveStress, StartUpKilledAtEachStepAfterAnInterruptedSave)
 {
     Tally tally;
     for (int saveStep = 1;; ++saveStep) {
@@ -285,7 +287,7 @@ bool CheckRecord(const fs::path& root, const std::string& tag, bool inLog)
 // The quiz's own saves, with a run record: killed before each step, then
 // started again. The entries fare as without records, and no record ever
 // stands anywhere without its entry.
-TEST_F(InterruptedSaveTest, RecordsKilledAtEachStepOfASaveGoOnlyWithTheirEntries)
+TEST_F(InterruptedSaveStress, RecordsKilledAtEachStepOfASaveGoOnlyWithTheirEntries)
 {
     Tally tally;
     int recordsDelivered = 0;
@@ -311,7 +313,7 @@ TEST_F(InterruptedSaveTest, RecordsKilledAtEachStepOfASaveGoOnlyWithTheirEntries
 
 // The append fails (the log may not grow past its size) while the outbox
 // has room: killed at any step or not, the failed save is never delivered.
-TEST_F(InterruptedSaveTest, FailedLocalSaveIsNeverDeliveredWhereverItIsKilled)
+TEST_F(InterruptedSaveStress, FailedLocalSaveIsNeverDeliveredWhereverItIsKilled)
 {
     Tally tally;
     // Longer than an entry, so the outbox's copy fits under the limit.
@@ -344,7 +346,7 @@ TEST_F(InterruptedSaveTest, FailedLocalSaveIsNeverDeliveredWhereverItIsKilled)
 // the class folder comes and goes. After one more start in each folder,
 // every entry of every log is in the class folder exactly once, and nothing
 // else is.
-TEST_F(InterruptedSaveTest, ManyProgramsKilledAtRandomDeliverEveryLoggedEntryOnce)
+TEST_F(InterruptedSaveStress, ManyProgramsKilledAtRandomDeliverEveryLoggedEntryOnce)
 {
     constexpr int kFolders = 8;
     constexpr int kPerFolder = 2;

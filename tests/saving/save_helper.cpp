@@ -18,7 +18,7 @@
 
 #include "saving/classfolder.h"
 #include "base/errors.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
 #include "savedentry.h"
 
 namespace {

@@ -18,45 +18,92 @@ using Action = CommandLine::Action;
 
 } // namespace
 
-TEST(CommandLine, OptionsAndOneFileOrFolder)
+TEST(CommandLine, OptionsQtsOwnOptionsAndAtMostOneFileOrFolder)
 {
+    const ProgramInfo quiz = QuizProgram();
+    const ProgramInfo results = ResultsProgram();
+    // Qt's documented options, each with its value where it takes one.
+    const QStringList qtOptions = {"-platform",
+                                   "offscreen",
+                                   "-platformpluginpath",
+                                   "/opt/qt",
+                                   "-platformtheme",
+                                   "gtk3",
+                                   "-plugin",
+                                   "evdevmouse",
+                                   "-qwindowgeometry",
+                                   "640x480+0+0",
+                                   "-qwindowicon",
+                                   "a.png",
+                                   "-qwindowtitle",
+                                   "Тест",
+                                   "-session",
+                                   "s1",
+                                   "-display",
+                                   ":1",
+                                   "-geometry",
+                                   "640x480",
+                                   "-style",
+                                   "fusion",
+                                   "-stylesheet",
+                                   "a.qss",
+                                   "-reverse",
+                                   "-widgetcount",
+                                   "-nograb",
+                                   "-dograb",
+                                   "-sync",
+                                   "-style=fusion",
+                                   "-stylesheet=a.qss"};
     const struct {
+        const ProgramInfo& program;
         QStringList arguments;
         Action action;
         const char* path;
+        const char* mistake;
     } cases[] = {
-        {{"--help"}, Action::Help, ""},
-        {{"-h"}, Action::Help, ""},
-        {{"--version"}, Action::Version, ""},
-        {{"--verbose"}, Action::Mistake, ""},
-        {{"-x"}, Action::Mistake, ""},
-        {{"--verbose", "--help"}, Action::Help, ""},
-        {{}, Action::Run, ""},
-        {{"журнал.txt"}, Action::Run, "журнал.txt"},
-        {{"-"}, Action::Run, "-"},
-        {{"--", "-файл"}, Action::Run, "-файл"},
-        {{"--", "--version"}, Action::Run, "--version"},
-        {{"a", "b"}, Action::Mistake, ""},
+        {results, {"--help"}, Action::Help, "", ""},
+        {quiz, {"-h"}, Action::Help, "", ""},
+        {quiz, {"--version"}, Action::Version, "", ""},
+        {results, {"--verbose", "--help"}, Action::Help, "", ""},
+        {quiz, {"-platform", "offscreen", "--version"}, Action::Version, "", ""},
+        {results, {}, Action::Run, "", ""},
+        {quiz, {}, Action::Run, "", ""},
+        {results, {"журнал.txt"}, Action::Run, "журнал.txt", ""},
+        {results, {"-"}, Action::Run, "-", ""},
+        {results, {"--", "-файл"}, Action::Run, "-файл", ""},
+        {results, {"--", "--version"}, Action::Run, "--version", ""},
+        {results, qtOptions + QStringList{"журнал.txt"}, Action::Run, "журнал.txt", ""},
+        {quiz, qtOptions, Action::Run, "", ""},
+        // A value is the option's even where it looks like one of ours.
+        {quiz, {"-qwindowtitle", "--help"}, Action::Run, "", ""},
+        {results, {"--bogus"}, Action::Mistake, "", "неизвестный ключ «--bogus»"},
+        {quiz, {"--bogus"}, Action::Mistake, "", "неизвестный ключ «--bogus»"},
+        {quiz, {"-x", "--bogus"}, Action::Mistake, "", "неизвестный ключ «-x»"},
+        {quiz,
+         {"-platform", "offscreen", "--bogus"},
+         Action::Mistake,
+         "",
+         "неизвестный ключ «--bogus»"},
+        // Only the forms Qt documents.
+        {quiz, {"--platform", "offscreen"}, Action::Mistake, "", "неизвестный ключ «--platform»"},
+        {quiz, {"-style="}, Action::Mistake, "", "неизвестный ключ «-style=»"},
+        {results,
+         {"журнал.txt", "-platform"},
+         Action::Mistake,
+         "",
+         "после ключа «-platform» нужно значение"},
+        {results, {"a", "b"}, Action::Mistake, "", "можно указать только один файл или папку"},
+        {quiz, {"журнал.txt"}, Action::Mistake, "", "лишний аргумент «журнал.txt»"},
+        {quiz, {"--", "-x"}, Action::Mistake, "", "лишний аргумент «-x»"},
     };
     for (const auto& entry : cases) {
-        SCOPED_TRACE(Text(entry.arguments.join(QLatin1Char(' '))));
-        const CommandLine line = ParseCommandLine(entry.arguments);
+        SCOPED_TRACE(Text(entry.program.command + QLatin1Char(' ') +
+                          entry.arguments.join(QLatin1Char(' '))));
+        const CommandLine line = ParseCommandLine(entry.arguments, entry.program);
         EXPECT_EQ(line.action, entry.action);
         EXPECT_EQ(Text(line.path), entry.path);
+        EXPECT_EQ(Text(line.mistake), entry.mistake);
     }
-    EXPECT_EQ(Text(ParseCommandLine({"a", "b"}).mistake),
-              "можно указать только один файл или папку");
-    EXPECT_EQ(Text(ParseCommandLine({"-x"}).mistake), "неизвестный ключ «-x»");
-}
-
-TEST(CommandLine, BeforeQtOnlyDoubleDashOptionsAndHelpAreRead)
-{
-    EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen", "--help"}).action, Action::Help);
-    EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen", "-h"}).action, Action::Help);
-    EXPECT_EQ(ParseBeforeQt({"-platform", "offscreen"}).action, Action::Run);
-    EXPECT_EQ(ParseBeforeQt({"журнал.txt"}).action, Action::Run);
-    EXPECT_EQ(ParseBeforeQt({"--", "--version"}).action, Action::Run);
-    EXPECT_EQ(ParseBeforeQt({"--verbose"}).action, Action::Mistake);
 }
 
 TEST(CommandLine, TheQuizTakesATeachersTestFileOrTheListOfThem)
@@ -77,11 +124,12 @@ TEST(CommandLine, TheQuizTakesATeachersTestFileOrTheListOfThem)
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(Text(entry.arguments.join(QLatin1Char(' '))));
-        const CommandLine line = ParseQuizCommandLine(entry.arguments);
+        const CommandLine line = ParseQuizCommandLine(entry.arguments, QuizProgram());
         EXPECT_EQ(line.action, entry.action);
         EXPECT_EQ(Text(line.path), entry.path);
     }
-    EXPECT_EQ(Text(ParseQuizCommandLine({"--test"}).mistake), "после --test нужен файл теста");
+    EXPECT_EQ(Text(ParseQuizCommandLine({"--test"}, QuizProgram()).mistake),
+              "после --test нужен файл теста");
 }
 
 TEST(CommandLine, HelpIsRussianAndNamesTheSettingAndTheFolders)
@@ -90,9 +138,9 @@ TEST(CommandLine, HelpIsRussianAndNamesTheSettingAndTheFolders)
         const std::string help = Text(HelpText(program));
         SCOPED_TRACE(help);
         EXPECT_EQ(help.rfind("Использование: " + Text(program.command) + " [КЛЮЧ]", 0), 0U);
-        for (const char* named :
-             {"-h, --help", "--version", "~/.local/share/quiz", "$XDG_DATA_HOME/quiz",
-              "ZACHET_CLASS_FOLDER", "class_folder", "/zachet/classroom.conf"}) {
+        for (const char* named : {"-h, --help", "--version", "-platform ИМЯ", "~/.local/share/quiz",
+                                  "$XDG_DATA_HOME/quiz", "ZACHET_CLASS_FOLDER", "class_folder",
+                                  "/zachet/classroom.conf"}) {
             EXPECT_NE(help.find(named), std::string::npos) << named;
         }
         EXPECT_EQ(help.find("Usage"), std::string::npos);

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "core/convert/conversions.h"
-#include "core/resultlog/logreader.h"
+#include "core/classresults/resultrow.h"
 
-inline ResultEntry MakeEntry(const char* date, const char* name, int age, qint64 seconds,
-                             int percent, std::optional<TDateTime> value)
+inline ResultRow MakeEntry(const char* date, const char* name, int age, qint64 seconds, int percent,
+                           std::optional<TDateTime> value)
 {
-    ResultEntry entry;
+    ResultRow entry;
     entry.dateText = QString::fromUtf8(date);
     entry.date = value;
     entry.name = QString::fromUtf8(name);
@@ -20,7 +20,7 @@ inline ResultEntry MakeEntry(const char* date, const char* name, int age, qint64
 
 // Dates and numbers chosen so that text order and value order differ:
 // "9" sorts after "10" as text, 02.03.2006 after 10.01.2007 as text.
-inline std::vector<ResultEntry> SmallFixture()
+inline std::vector<ResultRow> SmallFixture()
 {
     return {
         MakeEntry("10.01.2007", "Иван", 9, 95, 80, EncodeDate(2007, 1, 10)),
@@ -30,10 +30,10 @@ inline std::vector<ResultEntry> SmallFixture()
     };
 }
 
-inline std::vector<const ResultEntry*> Pointers(const std::vector<ResultEntry>& entries)
+inline std::vector<const ResultRow*> Pointers(const std::vector<ResultRow>& entries)
 {
-    std::vector<const ResultEntry*> out;
-    for (const ResultEntry& entry : entries)
+    std::vector<const ResultRow*> out;
+    for (const ResultRow& entry : entries)
         out.push_back(&entry);
     return out;
 }

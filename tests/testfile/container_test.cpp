@@ -3,7 +3,7 @@
 // inflated where its headers already tell.
 #include "testfile/testcontainer.h"
 #include "testfile/testfileerror.h"
-#include "reading/testfiles.h"
+#include "testfile/testfiles.h"
 #include "testfile/testjson.h"
 
 #include <gtest/gtest.h>

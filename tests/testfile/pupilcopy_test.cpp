@@ -40,8 +40,8 @@ TEST(PupilsCopy, HoldsNoKeyInAnyForm)
 
 TEST(PupilsCopy, MatchingPromptsDoNotPointAtTheirAnswers)
 {
-    const ::Test keyed = KeyedTest();
-    const Question& pairs = PupilsCopy(keyed).questions[4];
+    const ::Test copy = PupilsCopy(KeyedTest());
+    const Question& pairs = copy.questions[4];
     QStringList rightHand;
     for (const Answer& answer : pairs.answers) {
         if (!answer.prompt.empty()) {

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "saving/classfoldersetting.h"
-#include "reading/testfiles.h"
+#include "testfile/testfiles.h"
 #include "testrun/testlistwindow.h"
 #include "qtfolder.h"
 

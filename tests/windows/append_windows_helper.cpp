@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
+#include "saving/logappend.h"
 #include "windowsentry.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "saving/deliveryname.h"
 #include "saving/classfolder.h"
 #include "base/errors.h"
-#include "platform/platform.h"
+#include "saving/logappend.h"
 #include "base/appenderrors.h"
 #include "windowsentry.h"
 

@@ -14,7 +14,7 @@ int Order(const T& a, const T& b)
     return a < b ? -1 : b < a ? 1 : 0;
 }
 
-int CompareDates(const ResultEntry& a, const ResultEntry& b, const QCollator& collator)
+int CompareDates(const ResultRow& a, const ResultRow& b, const QCollator& collator)
 {
     if (a.date && b.date)
         return Order(*a.date, *b.date);
@@ -26,12 +26,12 @@ int CompareDates(const ResultEntry& a, const ResultEntry& b, const QCollator& co
 // Each entry's place in the order of its key, equal keys in the entries'
 // own order.
 template <typename KeyOf>
-std::vector<int> RanksBy(const std::vector<ResultEntry>& entries, KeyOf keyOf)
+std::vector<int> RanksBy(const std::vector<ResultRow>& entries, KeyOf keyOf)
 {
     using Key = decltype(keyOf(entries.front()));
     std::vector<Key> keys;
     keys.reserve(entries.size());
-    for (const ResultEntry& entry : entries)
+    for (const ResultRow& entry : entries)
         keys.push_back(keyOf(entry));
     std::vector<int> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
@@ -111,7 +111,7 @@ QString TestTitle(int testCode)
         .arg(testCode);
 }
 
-QString CellText(const ResultEntry& entry, Column column)
+QString CellText(const ResultRow& entry, Column column)
 {
     switch (column) {
     case Column::Date: return entry.dateText;
@@ -127,12 +127,12 @@ QString CellText(const ResultEntry& entry, Column column)
     return {};
 }
 
-QString UserText(const ResultEntry& entry)
+QString UserText(const ResultRow& entry)
 {
     return entry.owner.isEmpty() ? entry.user : entry.owner;
 }
 
-QString MarksText(const ResultEntry& entry)
+QString MarksText(const ResultRow& entry)
 {
     QStringList marks;
     if (entry.marks & kSavedForAnotherUser) {
@@ -149,10 +149,9 @@ QString MarksText(const ResultEntry& entry)
     return marks.join(QStringLiteral("; "));
 }
 
-bool IsLastAttempt(const ResultEntry& entry) { return entry.attempt == entry.attempts; }
+bool IsLastAttempt(const ResultRow& entry) { return entry.attempt == entry.attempts; }
 
-int CompareEntries(const ResultEntry& a, const ResultEntry& b, Column column,
-                   const QCollator& collator)
+int CompareEntries(const ResultRow& a, const ResultRow& b, Column column, const QCollator& collator)
 {
     switch (column) {
     case Column::Date: return CompareDates(a, b, collator);
@@ -176,7 +175,7 @@ QCollator EntryCollator(const QLocale& locale)
     return collator;
 }
 
-std::vector<int> SortRanks(const std::vector<ResultEntry>& entries, Column column,
+std::vector<int> SortRanks(const std::vector<ResultRow>& entries, Column column,
                            const QLocale& locale)
 {
     if (entries.empty())
@@ -185,22 +184,21 @@ std::vector<int> SortRanks(const std::vector<ResultEntry>& entries, Column colum
     const auto textKey = [&collator](const QString& text) { return collator.sortKey(text); };
     switch (column) {
     case Column::Date:
-        return RanksBy(entries, [&](const ResultEntry& e) {
+        return RanksBy(entries, [&](const ResultRow& e) {
             return e.date ? DateKey{e.date, std::nullopt}
                           : DateKey{std::nullopt, textKey(e.dateText)};
         });
-    case Column::Name:
-        return RanksBy(entries, [&](const ResultEntry& e) { return textKey(e.name); });
-    case Column::Age: return RanksBy(entries, [](const ResultEntry& e) { return e.age; });
-    case Column::Time: return RanksBy(entries, [](const ResultEntry& e) { return e.seconds; });
-    case Column::Score: return RanksBy(entries, [](const ResultEntry& e) { return e.percent; });
-    case Column::Test: return RanksBy(entries, [](const ResultEntry& e) { return e.testCode; });
+    case Column::Name: return RanksBy(entries, [&](const ResultRow& e) { return textKey(e.name); });
+    case Column::Age: return RanksBy(entries, [](const ResultRow& e) { return e.age; });
+    case Column::Time: return RanksBy(entries, [](const ResultRow& e) { return e.seconds; });
+    case Column::Score: return RanksBy(entries, [](const ResultRow& e) { return e.percent; });
+    case Column::Test: return RanksBy(entries, [](const ResultRow& e) { return e.testCode; });
     case Column::Computer:
-        return RanksBy(entries, [&](const ResultEntry& e) { return textKey(e.computer); });
+        return RanksBy(entries, [&](const ResultRow& e) { return textKey(e.computer); });
     case Column::User:
-        return RanksBy(entries, [&](const ResultEntry& e) { return textKey(UserText(e)); });
+        return RanksBy(entries, [&](const ResultRow& e) { return textKey(UserText(e)); });
     case Column::Marks:
-        return RanksBy(entries, [&](const ResultEntry& e) { return textKey(MarksText(e)); });
+        return RanksBy(entries, [&](const ResultRow& e) { return textKey(MarksText(e)); });
     }
     return {};
 }

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/resultlog/logreader.h"
+#include "core/classresults/resultrow.h"
 
 enum class Column { Date, Name, Age, Time, Score, Test, Computer, User, Marks };
 
@@ -23,19 +23,19 @@ QString ColumnTitle(Column column);
 QString TimeText(qint64 seconds);
 // "excel, итоговый тест (13)"; an unknown code shows as its number.
 QString TestTitle(int testCode);
-QString CellText(const ResultEntry& entry, Column column);
+QString CellText(const ResultRow& entry, Column column);
 // What is marked about a delivered entry, in Russian, "; " between marks;
 // empty for a plain entry: "сдано от имени другого пользователя (<claimed>)",
 // "изменено после сдачи", "попытка <n> из <count>".
-QString MarksText(const ResultEntry& entry);
+QString MarksText(const ResultRow& entry);
 // The user shown: the owner of the delivered file where known, else the
 // user its name claims.
-QString UserText(const ResultEntry& entry);
+QString UserText(const ResultRow& entry);
 
 // Negative, zero or positive as `a` sorts before, with or after `b`: dates
 // and numbers by value, texts by the collator. A date that could not be read
 // sorts after every real date, by its text.
-int CompareEntries(const ResultEntry& a, const ResultEntry& b, Column column,
+int CompareEntries(const ResultRow& a, const ResultRow& b, Column column,
                    const QCollator& collator);
 
 // The collator the table's texts are compared with: any case, numbers
@@ -47,7 +47,7 @@ QCollator EntryCollator(const QLocale& locale);
 // order. Texts compare through collation keys made once per entry, so a
 // large table is ordered in a fraction of the time comparing texts takes.
 // Runs on any thread: the collator is its own.
-std::vector<int> SortRanks(const std::vector<ResultEntry>& entries, Column column,
+std::vector<int> SortRanks(const std::vector<ResultRow>& entries, Column column,
                            const QLocale& locale);
 
 struct EntryFilter {
@@ -62,7 +62,7 @@ struct EntryFilter {
 };
 
 // True unless the entry is an earlier attempt of its pupil at its test.
-bool IsLastAttempt(const ResultEntry& entry);
+bool IsLastAttempt(const ResultRow& entry);
 
 // A TDateTime of the log as a calendar date.
 QDate DateOf(TDateTime date);

@@ -21,7 +21,7 @@ QStringList HeaderCells(Column column)
     return {ColumnTitle(column)};
 }
 
-QStringList Cells(const ResultEntry& entry, Column column, const CsvStyle& style)
+QStringList Cells(const ResultRow& entry, Column column, const CsvStyle& style)
 {
     if (column == Column::Time)
         return {QString::number(entry.seconds), Minutes(entry.seconds, style)};
@@ -68,13 +68,13 @@ QByteArray CsvTable(const std::vector<QStringList>& rows, const CsvStyle& style)
     return QByteArray(kBom) + text.toUtf8();
 }
 
-QByteArray ResultsCsv(const std::vector<const ResultEntry*>& rows,
-                      const std::vector<Column>& columns, const CsvStyle& style)
+QByteArray ResultsCsv(const std::vector<const ResultRow*>& rows, const std::vector<Column>& columns,
+                      const CsvStyle& style)
 {
     std::vector<QStringList> table(1);
     for (Column column : columns)
         table.front() << HeaderCells(column);
-    for (const ResultEntry* entry : rows) {
+    for (const ResultRow* entry : rows) {
         QStringList& cells = table.emplace_back();
         for (Column column : columns)
             cells << Cells(*entry, column, style);

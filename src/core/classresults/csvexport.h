@@ -29,5 +29,5 @@ QString CsvCell(const QString& text, const CsvStyle& style);
 // Rows of cells (the header first) as a CSV file.
 QByteArray CsvTable(const std::vector<QStringList>& rows, const CsvStyle& style);
 
-QByteArray ResultsCsv(const std::vector<const ResultEntry*>& rows,
-                      const std::vector<Column>& columns, const CsvStyle& style);
+QByteArray ResultsCsv(const std::vector<const ResultRow*>& rows, const std::vector<Column>& columns,
+                      const CsvStyle& style);

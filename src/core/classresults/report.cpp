@@ -30,13 +30,13 @@ QString TableReportHtml(const QString& title, const QString& summaryText,
 }
 
 QString ResultsReportHtml(const QString& title, const QString& summaryText,
-                          const std::vector<const ResultEntry*>& rows,
+                          const std::vector<const ResultRow*>& rows,
                           const std::vector<Column>& columns)
 {
     std::vector<QStringList> table(1);
     for (Column column : columns)
         table.front() << ColumnTitle(column);
-    for (const ResultEntry* entry : rows) {
+    for (const ResultRow* entry : rows) {
         QStringList& cells = table.emplace_back();
         for (Column column : columns)
             cells << CellText(*entry, column);

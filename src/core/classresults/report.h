@@ -14,5 +14,5 @@ QString TableReportHtml(const QString& title, const QString& summaryText,
                         const std::vector<QStringList>& rows);
 
 QString ResultsReportHtml(const QString& title, const QString& summaryText,
-                          const std::vector<const ResultEntry*>& rows,
+                          const std::vector<const ResultRow*>& rows,
                           const std::vector<Column>& columns);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-Summary Summarize(const std::vector<const ResultEntry*>& entries)
+Summary Summarize(const std::vector<const ResultRow*>& entries)
 {
     Summary summary;
     summary.count = int(entries.size());
@@ -11,7 +11,7 @@ Summary Summarize(const std::vector<const ResultEntry*>& entries)
     std::vector<int> scores;
     scores.reserve(entries.size());
     double seconds = 0;
-    for (const ResultEntry* entry : entries) {
+    for (const ResultRow* entry : entries) {
         scores.push_back(entry->percent);
         seconds += double(entry->seconds);
     }
@@ -45,10 +45,10 @@ QString SummaryText(const Summary& summary, const QLocale& locale)
         .arg(meanSeconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-Histogram ScoreHistogram(const std::vector<const ResultEntry*>& entries)
+Histogram ScoreHistogram(const std::vector<const ResultRow*>& entries)
 {
     Histogram bins{};
-    for (const ResultEntry* entry : entries) {
+    for (const ResultRow* entry : entries) {
         ++bins[std::clamp(entry->percent / 10, 0, kBins - 1)];
     }
     return bins;

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "core/resultlog/logreader.h"
+#include "core/classresults/resultrow.h"
 
 struct Summary {
     int count = 0;
@@ -17,7 +17,7 @@ struct Summary {
     double meanSeconds = 0;
 };
 
-Summary Summarize(const std::vector<const ResultEntry*>& entries);
+Summary Summarize(const std::vector<const ResultRow*>& entries);
 
 // "Записей: 3 · средний результат 71,7 % · ..." in the locale's number
 // format; a line saying there is nothing when `count` is 0.
@@ -27,5 +27,5 @@ QString SummaryText(const Summary& summary, const QLocale& locale);
 // hand, counts in the last).
 inline constexpr int kBins = 10;
 using Histogram = std::array<int, kBins>;
-Histogram ScoreHistogram(const std::vector<const ResultEntry*>& entries);
+Histogram ScoreHistogram(const std::vector<const ResultRow*>& entries);
 QString BinLabel(int bin);

@@ -411,13 +411,10 @@ private:
 
 } // namespace
 
-LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine,
-                   const std::atomic<bool>* stop)
+void ReadLogEntries(std::string_view bytes, const DateReading& dates, int firstLine,
+                    const std::atomic<bool>* stop, const std::function<void(ResultEntry&&)>& take,
+                    std::vector<DamagedBlock>& damaged)
 {
-    // The quiz's entries take some 90 bytes each.
-    constexpr std::size_t kTypicalEntryBytes = 80;
-    LogReading reading;
-    reading.entries.reserve(bytes.size() / kTypicalEntryBytes + 1);
     LineCursor lines(bytes, firstLine);
     DamageCollector damage;
     std::size_t i = 0;
@@ -425,8 +422,8 @@ LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLi
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             break;
         if (auto match = MatchEntry(lines, i, dates)) {
-            damage.close(reading.damaged, false);
-            reading.entries.push_back(std::move(match->entry));
+            damage.close(damaged, false);
+            take(std::move(match->entry));
             i = match->next;
         } else {
             if (line->kind != Kind::Blank)
@@ -435,6 +432,17 @@ LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLi
         }
         lines.dropBefore(i);
     }
-    damage.close(reading.damaged, true);
+    damage.close(damaged, true);
+}
+
+LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine,
+                   const std::atomic<bool>* stop)
+{
+    LogReading reading;
+    reading.entries.reserve(ExpectedEntries(bytes));
+    ReadLogEntries(
+        bytes, dates, firstLine, stop,
+        [&reading](ResultEntry&& entry) { reading.entries.push_back(std::move(entry)); },
+        reading.damaged);
     return reading;
 }

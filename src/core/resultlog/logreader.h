@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ struct DateReading {
     int currentYear = 2000;
 };
 
+// One entry as the log says it; what a reading learns beside it is in the
+// results table's row (ResultRow).
 struct ResultEntry {
     int line = 0; // the date's line, counted from 1
     QString dateText; // as written
@@ -34,25 +37,6 @@ struct ResultEntry {
     int age = 0;
     qint64 seconds = 0;
     int percent = 0;
-    // Only for entries delivered into a class folder: the file and what its
-    // name carries.
-    QString file;
-    int testCode = 0;
-    QString computer;
-    QString user; // the account the name claims
-    qint64 deliveredAt = 0; // seconds since 1970, UTC (the saving computer's clock)
-    QString owner; // the account that owns the file; empty where unknown
-    unsigned marks = 0; // EntryMark bits
-    int attempt = 0; // this pupil's attempt at this test, from 1, by save time
-    int attempts = 0; // of how many; 0 outside a class folder
-};
-
-// What the teacher should know about a delivered entry.
-enum EntryMark : unsigned {
-    kSavedForAnotherUser = 1, // the name claims an account other than the file's owner
-    kChangedAfterDelivery = 2, // written again after it was delivered
-    kRunRestarted = 4, // its run record shows "начали" pressed again during the run
-    kSavedAgain = 8, // its run record shows an earlier save of the same run
 };
 
 struct DamagedBlock {
@@ -81,3 +65,14 @@ inline constexpr qsizetype kMaxCellLength = 200;
 // reading ends early with what it has.
 LogReading ReadLog(std::string_view bytes, const DateReading& dates, int firstLine = 1,
                    const std::atomic<bool>* stop = nullptr);
+
+// The same, handing each entry to `take` as it is read, so a reader that
+// keeps the entries in a type of its own holds no second copy of them all;
+// the blocks that form no entry go into `damaged`.
+void ReadLogEntries(std::string_view bytes, const DateReading& dates, int firstLine,
+                    const std::atomic<bool>* stop, const std::function<void(ResultEntry&&)>& take,
+                    std::vector<DamagedBlock>& damaged);
+
+// Entries to make room for in `bytes` of a log: the quiz's take some 90
+// bytes each.
+inline std::size_t ExpectedEntries(std::string_view bytes) { return bytes.size() / 80 + 1; }

@@ -8,7 +8,7 @@ namespace {
 
 const std::string kBom = "\xEF\xBB\xBF";
 
-std::string Csv(const std::vector<ResultEntry>& entries, bool classFolder, const QLocale& locale)
+std::string Csv(const std::vector<ResultRow>& entries, bool classFolder, const QLocale& locale)
 {
     const QByteArray bytes =
         ResultsCsv(Pointers(entries), ColumnsFor(classFolder), CsvStyleFor(locale));
@@ -17,7 +17,7 @@ std::string Csv(const std::vector<ResultEntry>& entries, bool classFolder, const
 
 TEST(ResultsCsv, RussianSpreadsheet)
 {
-    const std::vector<ResultEntry> entries = SmallFixture();
+    const std::vector<ResultRow> entries = SmallFixture();
     EXPECT_EQ(Csv({entries[0], entries[2]}, false, QLocale(QLocale::Russian, QLocale::Russia)),
               kBom + "Дата;Имя;Возраст;Время, с;Время, мин;Результат, %\r\n"
                      "10.01.2007;Иван;9;95;1,58;80\r\n"
@@ -26,7 +26,7 @@ TEST(ResultsCsv, RussianSpreadsheet)
 
 TEST(ResultsCsv, EnglishSpreadsheetQuotesCellsHoldingTheSeparator)
 {
-    std::vector<ResultEntry> entries = {SmallFixture()[0]};
+    std::vector<ResultRow> entries = {SmallFixture()[0]};
     entries[0].name = QStringLiteral("Иванов, Иван");
     EXPECT_EQ(Csv(entries, false, QLocale(QLocale::English, QLocale::UnitedStates)),
               kBom + "Дата,Имя,Возраст,\"Время, с\",\"Время, мин\",\"Результат, %\"\r\n"
@@ -35,7 +35,7 @@ TEST(ResultsCsv, EnglishSpreadsheetQuotesCellsHoldingTheSeparator)
 
 TEST(ResultsCsv, ClassFolderAddsTestComputerUserAndMarks)
 {
-    std::vector<ResultEntry> entries = {SmallFixture()[1], SmallFixture()[1]};
+    std::vector<ResultRow> entries = {SmallFixture()[1], SmallFixture()[1]};
     entries[0].testCode = 23;
     entries[0].computer = QStringLiteral("class-07");
     entries[0].user = QStringLiteral("pupil");

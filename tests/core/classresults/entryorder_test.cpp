@@ -11,14 +11,13 @@ namespace {
 
 std::vector<std::string> NamesSortedBy(Column column)
 {
-    std::vector<ResultEntry> entries = SmallFixture();
+    std::vector<ResultRow> entries = SmallFixture();
     QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const ResultEntry& a, const ResultEntry& b) {
-                         return CompareEntries(a, b, column, collator) < 0;
-                     });
+    std::stable_sort(entries.begin(), entries.end(), [&](const ResultRow& a, const ResultRow& b) {
+        return CompareEntries(a, b, column, collator) < 0;
+    });
     std::vector<std::string> names;
-    for (const ResultEntry& entry : entries)
+    for (const ResultRow& entry : entries)
         names.push_back(entry.name.toStdString());
     return names;
 }
@@ -36,7 +35,7 @@ TEST(CompareEntries, SortsEachColumnByValue)
 }
 
 // The entries in the order of their ranks.
-std::vector<std::string> NamesRankedBy(const std::vector<ResultEntry>& entries, Column column)
+std::vector<std::string> NamesRankedBy(const std::vector<ResultRow>& entries, Column column)
 {
     const std::vector<int> ranks =
         SortRanks(entries, column, QLocale(QLocale::Russian, QLocale::Russia));
@@ -53,7 +52,7 @@ std::vector<std::string> NamesRankedBy(const std::vector<ResultEntry>& entries, 
 // the user.
 TEST(SortRanks, OrderAsTheComparisonDoesInEveryColumn)
 {
-    std::vector<ResultEntry> entries = SmallFixture();
+    std::vector<ResultRow> entries = SmallFixture();
     const char* computers[] = {"pc-10", "PC-9", "pc-2", "Pc-1"};
     const int tests[] = {33, 13, 21, 12};
     const char* users[] = {"vova", "Anna", "boris", "anna"};
@@ -69,13 +68,12 @@ TEST(SortRanks, OrderAsTheComparisonDoesInEveryColumn)
     entries[3].marks = kChangedAfterDelivery;
     const QCollator collator = EntryCollator(QLocale(QLocale::Russian, QLocale::Russia));
     for (Column column : ColumnsFor(true)) {
-        std::vector<ResultEntry> sorted = entries;
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [&](const ResultEntry& a, const ResultEntry& b) {
-                             return CompareEntries(a, b, column, collator) < 0;
-                         });
+        std::vector<ResultRow> sorted = entries;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const ResultRow& a, const ResultRow& b) {
+            return CompareEntries(a, b, column, collator) < 0;
+        });
         std::vector<std::string> expected;
-        for (const ResultEntry& entry : sorted)
+        for (const ResultRow& entry : sorted)
             expected.push_back(entry.name.toStdString());
         EXPECT_EQ(NamesRankedBy(entries, column), expected) << ColumnTitle(column).toStdString();
     }
@@ -90,7 +88,7 @@ TEST(SortRanks, OrderAsTheComparisonDoesInEveryColumn)
 // after every real date.
 TEST(SortRanks, EqualValuesKeepTheirOrder)
 {
-    std::vector<ResultEntry> entries = {
+    std::vector<ResultRow> entries = {
         MakeEntry("позавчера", "a", 10, 1, 50, std::nullopt),
         MakeEntry("01.01.2006", "b", 10, 1, 50, EncodeDate(2006, 1, 1)),
         MakeEntry("вчера", "c", 10, 1, 50, std::nullopt),
@@ -105,7 +103,7 @@ TEST(SortRanks, EqualValuesKeepTheirOrder)
 std::vector<std::string> Accepted(const EntryFilter& filter)
 {
     std::vector<std::string> names;
-    for (const ResultEntry& entry : SmallFixture()) {
+    for (const ResultRow& entry : SmallFixture()) {
         if (filter.Accepts(entry))
             names.push_back(entry.name.toStdString());
     }

@@ -6,7 +6,7 @@
 
 TEST(ResultsReportHtml, TitleSummaryHeaderAndOneRowPerShownEntry)
 {
-    const std::vector<ResultEntry> entries = SmallFixture();
+    const std::vector<ResultRow> entries = SmallFixture();
     const QString html =
         ResultsReportHtml(QStringLiteral("Результаты"), QStringLiteral("Записей: 2"),
                           {&entries[0], &entries[2]}, ColumnsFor(false));
@@ -24,7 +24,7 @@ TEST(ResultsReportHtml, TitleSummaryHeaderAndOneRowPerShownEntry)
 // markup; a line break typed into a name stays visible.
 TEST(ResultsReportHtml, EscapesEveryText)
 {
-    std::vector<ResultEntry> entries = {SmallFixture()[0]};
+    std::vector<ResultRow> entries = {SmallFixture()[0]};
     entries[0].name = QStringLiteral("<b>Ваня</b> & Ко\nвторой");
     const QString html =
         ResultsReportHtml(QStringLiteral("C:\\<класс> & Ко"), QStringLiteral("a < b > c & d"),

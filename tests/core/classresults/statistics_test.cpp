@@ -7,7 +7,7 @@ namespace {
 
 TEST(Summarize, MeanMedianExtremesAndMeanTime)
 {
-    const std::vector<ResultEntry> entries = SmallFixture(); // scores 80 100 9 40
+    const std::vector<ResultRow> entries = SmallFixture(); // scores 80 100 9 40
     const Summary summary = Summarize(Pointers(entries));
     EXPECT_EQ(summary.count, 4);
     EXPECT_DOUBLE_EQ(summary.meanPercent, 57.25);
@@ -19,7 +19,7 @@ TEST(Summarize, MeanMedianExtremesAndMeanTime)
 
 TEST(Summarize, OddCountTakesTheMiddleScore)
 {
-    std::vector<ResultEntry> entries = SmallFixture();
+    std::vector<ResultRow> entries = SmallFixture();
     entries.pop_back(); // 80 100 9
     EXPECT_DOUBLE_EQ(Summarize(Pointers(entries)).medianPercent, 80.0);
 }
@@ -33,7 +33,7 @@ TEST(Summarize, NothingShown)
 
 TEST(SummaryText, InTheLocalesNumbers)
 {
-    const std::vector<ResultEntry> entries = SmallFixture();
+    const std::vector<ResultRow> entries = SmallFixture();
     EXPECT_EQ(
         SummaryText(Summarize(Pointers(entries)), QLocale(QLocale::Russian, QLocale::Russia)),
         QStringLiteral("Записей: 4 · средний результат 57,3 % · медиана 60,0 % · наименьший 9 % · "
@@ -42,7 +42,7 @@ TEST(SummaryText, InTheLocalesNumbers)
 
 TEST(ScoreHistogram, TenBinsOfTenPerCent)
 {
-    std::vector<ResultEntry> entries;
+    std::vector<ResultRow> entries;
     for (int score : {0, 9, 10, 19, 55, 89, 90, 99, 100, 250}) {
         entries.push_back(MakeEntry("", "", 0, 0, score, std::nullopt));
     }

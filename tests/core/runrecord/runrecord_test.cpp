@@ -136,7 +136,7 @@ TEST(RunRecordTest, TheClassFolderReaderPassesRecordsBy)
     };
     write(name, ComposeLogEntry("15.01.2006", "ученик", 22, 95, 80));
     write(name + QStringLiteral(".run"), ComposeRunRecord(SampleRecord()));
-    const LogReading reading = ReadClassFolder(folder.path(), DateReading{});
+    const RowsReading reading = ReadClassFolder(folder.path(), DateReading{});
     EXPECT_EQ(reading.entries.size(), 1u);
     EXPECT_TRUE(reading.damaged.empty());
 }

@@ -1,4 +1,4 @@
-#include "results/resultsmodel.h"
+#include "reading/resultsmodel.h"
 
 #include <algorithm>
 #include <tuple>
@@ -8,9 +8,9 @@ namespace {
 // Beyond this many separate runs of added or removed rows a reset is cheaper.
 constexpr int kMaxRuns = 64;
 
-auto KeyOf(const ResultEntry& entry) { return std::tie(entry.deliveredAt, entry.file, entry.line); }
+auto KeyOf(const ResultRow& entry) { return std::tie(entry.deliveredAt, entry.file, entry.line); }
 
-bool SameEntry(const ResultEntry& a, const ResultEntry& b)
+bool SameEntry(const ResultRow& a, const ResultRow& b)
 {
     return a.line == b.line && a.file == b.file && a.percent == b.percent &&
            a.seconds == b.seconds && a.age == b.age && a.name == b.name &&
@@ -34,7 +34,7 @@ std::vector<std::pair<int, int>> Runs(const std::vector<int>& rows)
 
 } // namespace
 
-bool ResultsTableModel::setEntries(std::vector<ResultEntry> entries, bool classFolder,
+bool ResultsTableModel::setEntries(std::vector<ResultRow> entries, bool classFolder,
                                    std::optional<Column> rankedColumn, std::vector<int> ranks)
 {
     ++generation_;
@@ -62,7 +62,7 @@ void ResultsTableModel::setRanks(Column column, std::vector<int> ranks)
     ranks_ = std::move(ranks);
 }
 
-void ResultsTableModel::reset(std::vector<ResultEntry> entries, bool classFolder)
+void ResultsTableModel::reset(std::vector<ResultRow> entries, bool classFolder)
 {
     beginResetModel();
     entries_ = std::move(entries);
@@ -71,7 +71,7 @@ void ResultsTableModel::reset(std::vector<ResultEntry> entries, bool classFolder
     endResetModel();
 }
 
-bool ResultsTableModel::applyChanges(std::vector<ResultEntry>& entries, std::vector<int>& ranks,
+bool ResultsTableModel::applyChanges(std::vector<ResultRow>& entries, std::vector<int>& ranks,
                                      bool& valuesChanged)
 {
     // One walk through both orders: what only the old has is removed, what
@@ -144,7 +144,7 @@ QVariant ResultsTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     const Column column = columnAt(index.column());
-    const ResultEntry& row = entry(index.row());
+    const ResultRow& row = entry(index.row());
     switch (role) {
     case Qt::DisplayRole: return CellText(row, column);
     case Qt::ToolTipRole:

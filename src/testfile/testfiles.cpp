@@ -1,4 +1,4 @@
-#include "reading/testfiles.h"
+#include "testfile/testfiles.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -7,7 +7,7 @@
 
 #include "base/errors.h"
 #include "core/fileerrors.h"
-#include "platform/platform.h"
+#include "saving/delivery.h"
 #include "platform/readonlyfile.h"
 #include "testfile/testcontainer.h"
 #include "testfile/testfileerror.h"

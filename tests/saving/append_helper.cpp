@@ -9,7 +9,8 @@
 #include <string>
 
 #include "base/errors.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
+#include "saving/logappend.h"
 #include "core/resultlog/logentry.h"
 
 int main(int argc, char* argv[])

@@ -16,7 +16,8 @@
 #include "files.h"
 #include "childprocess.h"
 #include "base/errors.h"
-#include "platform/platform.h"
+#include "platform/startup.h"
+#include "saving/logappend.h"
 #include "base/appenderrors.h"
 #include "core/resultlog/logentry.h"
 

@@ -23,7 +23,7 @@ public:
     // `ranks` are those of the new entries in the order of `rankedColumn`,
     // or empty. True when rows kept changed their values, so their places in
     // a sorted view may have changed.
-    bool setEntries(std::vector<ResultEntry> entries, bool classFolder,
+    bool setEntries(std::vector<ResultRow> entries, bool classFolder,
                     std::optional<Column> rankedColumn = {}, std::vector<int> ranks = {});
     // The rows' places in the order of `column`, for the rows as they are.
     void setRanks(Column column, std::vector<int> ranks);
@@ -33,8 +33,8 @@ public:
     // have since changed are known to be stale.
     quint64 generation() const { return generation_; }
 
-    const ResultEntry& entry(int row) const { return entries_[std::size_t(row)]; }
-    const std::vector<ResultEntry>& entries() const { return entries_; }
+    const ResultRow& entry(int row) const { return entries_[std::size_t(row)]; }
+    const std::vector<ResultRow>& entries() const { return entries_; }
     Column columnAt(int column) const { return columns_[std::size_t(column)]; }
     const std::vector<Column>& columns() const { return columns_; }
     bool classFolder() const { return classFolder_; }
@@ -46,13 +46,13 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    void reset(std::vector<ResultEntry> entries, bool classFolder);
+    void reset(std::vector<ResultRow> entries, bool classFolder);
     // False when the changes are too scattered to be worth applying one by
     // one; else `valuesChanged` tells whether rows kept changed.
-    bool applyChanges(std::vector<ResultEntry>& entries, std::vector<int>& ranks,
+    bool applyChanges(std::vector<ResultRow>& entries, std::vector<int>& ranks,
                       bool& valuesChanged);
 
-    std::vector<ResultEntry> entries_;
+    std::vector<ResultRow> entries_;
     std::vector<Column> columns_ = ColumnsFor(false);
     bool classFolder_ = false;
     std::optional<Column> rankedColumn_;

@@ -20,7 +20,7 @@
 
 #include "files.h"
 #include "base/errors.h"
-#include "platform/platform.h"
+#include "saving/logappend.h"
 #include "base/appenderrors.h"
 #include "core/resultlog/logentry.h"
 
@@ -106,11 +106,16 @@ protected:
     std::string log_;
 };
 
+// The cases that stall a saving program, start many, or wait out the lock's
+// time limit: the suite's name gives them the stress label (see
+// zachet_discover_tests).
+class AppendLockStress : public AppendLockTest {};
+
 // One program's write stalls for a second under a file-size limit just past
 // the log's end; a second program saves inside that second. The first must
 // fail and leave nothing, the second's entry must survive the first one's
 // cutting back.
-TEST_F(AppendLockTest, FailingSaveNeverErasesAnEntrySavedMeanwhile)
+TEST_F(AppendLockStress, FailingSaveNeverErasesAnEntrySavedMeanwhile)
 {
     const fs::path marker = dir_ / "write-stalled";
     const Helper slow = StartHelper({log_, "slow", "1", std::to_string(kEarlier.size() + 10)},
@@ -164,7 +169,7 @@ void ExpectExactlyTheSavedEntries(const std::string& log,
 
 // Programs with the usual open-file locks and programs on the classic
 // process locks must exclude each other too.
-TEST_F(AppendLockTest, ManyProgramsWithFailuresKeepEverySavedEntryAndNothingElse)
+TEST_F(AppendLockStress, ManyProgramsWithFailuresKeepEverySavedEntryAndNothingElse)
 {
     constexpr int kPrograms = 16;
     constexpr int kEntriesEach = 200;
@@ -324,7 +329,7 @@ TEST_F(AppendLockTest, LogReplacedByRenameWhileASaveWaitsGetsTheEntryInTheNewFil
 
 // Another program holds the log longer than a save waits, with either kind
 // of record lock other programs may use.
-TEST_F(AppendLockTest, FileLockedTooLongIsReportedThenSavedOnceFree)
+TEST_F(AppendLockStress, FileLockedTooLongIsReportedThenSavedOnceFree)
 {
     for (const int command : {F_OFD_SETLK, F_SETLK}) {
         SCOPED_TRACE(command == F_SETLK ? "process lock" : "open file lock");

@@ -1,4 +1,4 @@
-#include "results/sourcewatcher.h"
+#include "reading/sourcewatcher.h"
 
 #include <QDir>
 #include <QFileInfo>

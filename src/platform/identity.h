@@ -1,0 +1,19 @@
+#pragma once
+// Who is saving, and what the environment says: for the names of entries
+// delivered into a class folder and for the class folder's setting.
+#include <string>
+
+// Who is saving: the computer's name, the user's login name and this
+// process's number, for the names of entries delivered into a class folder.
+struct SaverIdentity {
+    std::string computer;
+    std::string user;
+    long long process = 0;
+};
+SaverIdentity CurrentSaver();
+
+// This process's number alone, which costs no look-up.
+long long CurrentProcessNumber();
+
+// The value of an environment variable as UTF-8; empty when it is not set.
+std::string EnvironmentText(const char* name);

@@ -1,0 +1,125 @@
+#pragma once
+// The reading behind the teacher's results window, without the window: the
+// open log or class folder read on a helper thread, read again by itself
+// when it changes, and its entries in a table (ResultsTableModel) sorted by
+// the rows' ranks, worked out off the window thread for a big table. It
+// lives on the window thread and tells what changed; whoever shows the
+// table only reacts.
+#include <QFutureWatcher>
+#include <QHash>
+#include <QObject>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/classresults/columns.h"
+#include "reading/resultsource.h"
+
+class ResultsTableModel;
+class SourceWatcher;
+
+// A reading and its rows' ranks in the order the view asked for when it
+// was made (see SortRanks), both worked out off the window thread.
+struct RankedReading {
+    ResultsReading reading;
+    int viewColumn = -1; // the view's column the ranks are for; -1: none asked
+    std::optional<Column> rankedColumn;
+    std::vector<int> ranks;
+};
+
+// The rows' ranks in the order of one column, for the rows of one
+// generation of the table.
+struct RowRanks {
+    Column column = Column::Date;
+    quint64 generation = 0;
+    std::vector<int> ranks;
+};
+
+// What a reading brought beside its entries, which are in the table by the
+// time it is told.
+struct ArrivedReading {
+    bool classFolder = false;
+    QString notice; // see ResultsReading
+    std::vector<DamagedBlock> damaged;
+    bool firstRows = false; // the table was empty before
+    bool valuesChanged = false; // rows kept changed their values (see setEntries)
+};
+
+class ResultsLoader : public QObject {
+    Q_OBJECT
+public:
+    // `seenIndexPath`: where the record of delivered entries already seen is
+    // kept (see SeenIndex); empty keeps none.
+    explicit ResultsLoader(QString seenIndexPath = {}, QObject* parent = nullptr);
+    // Waits for a reading under way, asked to stop; see stop() for one
+    // that may not end.
+    ~ResultsLoader() override;
+
+    // A log file or a folder, read now or, while a reading is under way,
+    // right after it. Another source than the one open starts from an empty
+    // table, so nothing of the old one is mistaken for it; true then.
+    bool open(const QString& path);
+    QString source() const { return source_; }
+    bool reading() const { return reader_.isRunning(); }
+
+    // Asks a running reading to stop and waits for it at most `waitMs`;
+    // false when it is still busy (a file system that does not answer).
+    // Nothing is read again until a source is opened.
+    bool stop(int waitMs);
+
+    // The view's column the table is to be sorted by, -1 for the source's
+    // own order, whether or not the rows are ranked by it yet. The rows are
+    // ranked by it at once when few, else on a helper thread, or by the
+    // reading under way; ranksArrived() tells when the table has them.
+    void sortBy(int viewColumn);
+
+    ResultsTableModel* table() const { return table_; }
+    SourceWatcher* watcher() const { return watcher_; }
+    // The run record of a shown entry, or nullptr.
+    const RecordedAttempt* runOf(const ResultRow& entry) const;
+
+signals:
+    // A reading of source() has begun.
+    void readingStarted();
+    // A reading of source() is in the table.
+    void readingArrived(const ArrivedReading& reading);
+    // Nothing of source() could be read; the table keeps what it had.
+    void readingFailed(const QString& error);
+    // The table holds the ranks of the column sortBy() asked for.
+    void ranksArrived();
+
+private:
+    void startReading();
+    void onReadingDone();
+    void rankRows(Column column);
+    void onRanksDone();
+    // The column sortBy() asks for, if the table has it.
+    std::optional<Column> wantedColumn() const;
+    // Ranks the rows by that column unless the table holds its ranks.
+    void rankWantedColumn();
+
+    ResultsTableModel* table_;
+    SourceWatcher* watcher_;
+    QString seenIndexPath_;
+    QString source_;
+    int wantedColumn_ = -1;
+    bool readAgain_ = false;
+    // The source's reader keeps what it has read, so a class folder is read
+    // again only where it changed; a new source gets a new one.
+    std::shared_ptr<ResultsSource> sourceReader_;
+    std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+    // The reader and the stop flag of the reading under way: its result is
+    // shown only if both are still the current ones (a stopped reading may
+    // hold part of its source).
+    std::shared_ptr<ResultsSource> runningReader_;
+    std::shared_ptr<std::atomic<bool>> runningStop_;
+    // Readings run here, one at a time, so that closing can wait for them
+    // with a limit.
+    QThreadPool pool_;
+    QFutureWatcher<std::shared_ptr<RankedReading>> reader_;
+    QFutureWatcher<RowRanks> ranker_;
+    QHash<QString, RecordedAttempt> runs_; // the entries' run records by RunKey
+};
