@@ -15,13 +15,17 @@
 #include "platform/startup.h"
 #include "startup/startup.h"
 #include "startup/workingfolder.h"
+#ifdef ZACHET_TEACHER_TESTS
+#include "testrun/testlistwindow.h"
+#include "testrun/testrunner.h"
+#endif
 
 int main(int argc, char* argv[])
 {
     const ProgramInfo program = QuizProgram();
     // Answered before Qt starts, so they need no display.
-    if (const auto status =
-            AnswerCommandLine(ParseCommandLine(ProgramArguments(argc, argv), program), program))
+    const CommandLine line = ParseQuizCommandLine(ProgramArguments(argc, argv), program);
+    if (const auto status = AnswerCommandLine(line, program))
         return *status;
     PlatformInit();
     UseProgramLanguageWhereNoneIsSet();
@@ -39,8 +43,16 @@ int main(int argc, char* argv[])
     // Where the quiz finds its pictures and result log (on Linux the
     // launcher has already started it there).
     EnterWorkingFolder();
-    UseClassFolderSetting(ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
-                                                QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
+    const QString settings = ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
+                                                   QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM));
+    UseClassFolderSetting(settings);
+#ifdef ZACHET_TEACHER_TESTS
+    // A teacher's tests run in windows of their own, without the quiz's.
+    if (line.action == CommandLine::Action::RunTest)
+        return RunTeacherTest(line.path);
+    if (line.action == CommandLine::Action::ListTests)
+        return RunTestList(settings);
+#endif
     TApplication application;
     application.Initialize();
     fonts.wait();

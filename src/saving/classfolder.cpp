@@ -28,7 +28,7 @@ std::string RandomHex()
     return text;
 }
 
-std::string NewDeliveryName(int testCode)
+std::string NewDeliveryName(const DeliveryTest& test)
 {
     using namespace std::chrono;
     const auto now = duration_cast<microseconds>(system_clock::now().time_since_epoch());
@@ -39,7 +39,8 @@ std::string NewDeliveryName(int testCode)
     name.process = saver.process;
     name.random = RandomHex();
     name.computer = saver.computer;
-    name.testCode = testCode;
+    name.testCode = test.testCode;
+    name.teacherTest = test.teacherTest;
     name.user = saver.user;
     return ComposeDeliveryName(name);
 }
@@ -305,11 +306,11 @@ std::optional<ClassFolder> ClassFolder::FromEnvironment()
     return ClassFolder(std::move(folder), kOutboxFolder);
 }
 
-void ClassFolder::Save(const std::string& logPath, std::string_view entry, int testCode,
+void ClassFolder::Save(const std::string& logPath, std::string_view entry, const DeliveryTest& test,
                        const RunRecordComposer& record) const
 {
     FileSystem& files = *files_;
-    const std::string name = NewDeliveryName(testCode);
+    const std::string name = NewDeliveryName(test);
     OutboxQueue queue(files, outbox_, name, entry);
     // The record's steps first, so it is in the outbox's new/ before its entry.
     RunRecordWriter recordWriter(files, record, RunRecordFileBeside(logPath), name, outbox_,
@@ -399,6 +400,39 @@ void ClassFolder::SettleInterruptedSaves(const std::string& logPath) const
     }
 }
 
+bool ClassFolder::SaveLoneRecord(const std::string& logPath, const DeliveryTest& test,
+                                 const RunRecordComposer& record) const
+{
+    FileSystem& files = *files_;
+    const std::string name = NewDeliveryName(test);
+    const std::string line = record(name);
+    {
+        const LockedLogReader log(logPath, files);
+        AppendLineBesideLog(RunRecordFileBeside(logPath), line, files);
+    }
+    const std::string fileName = RunRecordName(name);
+    const std::string tmpPath = outbox_ + "/tmp/" + fileName;
+    const std::string waiting = outbox_ + "/new/" + fileName;
+    try {
+        PrepareOutbox(files, outbox_);
+        WriteNewFile(outbox_, tmpPath, line, files);
+    } catch (const std::exception&) {
+        // No room in the outbox: straight to the folder, or only here.
+        try {
+            DeliverFile(folder_, fileName, line, DeliveryReaders::FolderGroup, files);
+            return true;
+        } catch (const EInOutError&) {
+            return false;
+        }
+    }
+    if (files.Rename(tmpPath, waiting)) {
+        files.Remove(tmpPath);
+        return false;
+    }
+    DeliverWaitingRecords();
+    return !files.IdentityAt(waiting).has_value();
+}
+
 void ClassFolder::DeliverRecordNow(const std::string& name, const std::string& record) const
 {
     if (record.empty()) {
@@ -467,11 +501,21 @@ int ClassFolder::DeliverWaitingOrThrow() const
     return delivered;
 }
 
-void SaveResult(const std::string& logPath, std::string_view entry, int testCode,
+bool SaveLoneRecord(const std::string& logPath, const DeliveryTest& test,
+                    const RunRecordComposer& record)
+{
+    if (const auto classFolder = ClassFolder::FromEnvironment())
+        return classFolder->SaveLoneRecord(logPath, test, record);
+    const LockedLogReader log(logPath);
+    AppendLineBesideLog(RunRecordFileBeside(logPath), record(""), SystemFiles());
+    return true;
+}
+
+void SaveResult(const std::string& logPath, std::string_view entry, const DeliveryTest& test,
                 const RunRecordComposer& record)
 {
     if (const auto classFolder = ClassFolder::FromEnvironment()) {
-        classFolder->Save(logPath, entry, testCode, record);
+        classFolder->Save(logPath, entry, test, record);
     } else if (record) {
         RunRecordWriter recordWriter(SystemFiles(), record, RunRecordFileBeside(logPath), "", "",
                                      nullptr);

@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "saving/deliveryname.h"
 #include "base/workingfolder.h"
 #include "platform/files.h"
 #include "saving/classfoldersetting.h"
@@ -62,9 +63,16 @@ public:
     // after a local save that succeeded, EInOutError says in Russian that
     // the entry waits in the outbox or could not be queued at all.
     // `record`, when given, composes the entry's run record (see above).
-    void Save(const std::string& logPath, std::string_view entry, int testCode,
+    void Save(const std::string& logPath, std::string_view entry, const DeliveryTest& test,
               const RunRecordComposer& record = {}) const;
 
+    // A run record without an entry (a run of a test whose answers only the
+    // teacher can score): appended beside the log at `logPath` while the log
+    // is locked, queued in the outbox as "<delivery name>.run" and delivered
+    // like an entry's record. Throws when it could not be written here;
+    // returns false when it waits in the outbox for the folder.
+    bool SaveLoneRecord(const std::string& logPath, const DeliveryTest& test,
+                        const RunRecordComposer& record) const;
     // Settles what an interrupted save left in the outbox's tmp/ against the
     // log at `logPath`, then delivers the entries waiting in new/; stops
     // quietly at the first one the folder does not take, leaving it and the
@@ -88,8 +96,13 @@ private:
     FileSystem* files_;
 };
 
+// ClassFolder::SaveLoneRecord when the environment names a class folder,
+// otherwise the record beside the log alone (true then).
+bool SaveLoneRecord(const std::string& logPath, const DeliveryTest& test,
+                    const RunRecordComposer& record);
+
 // The save button's work: the append alone, or ClassFolder::Save when the
 // environment names a class folder; with the run record when `record` is
 // given.
-void SaveResult(const std::string& logPath, std::string_view entry, int testCode,
+void SaveResult(const std::string& logPath, std::string_view entry, const DeliveryTest& test,
                 const RunRecordComposer& record = {});

@@ -18,7 +18,7 @@ std::string_view Trimmed(std::string_view text)
 
 } // namespace
 
-std::string ClassFolderFromSettings(std::string_view text)
+std::string SettingFromText(std::string_view text, std::string_view key)
 {
     std::string folder;
     while (!text.empty()) {
@@ -27,7 +27,7 @@ std::string ClassFolderFromSettings(std::string_view text)
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         const auto equals = line.find('=');
         if (line.starts_with('#') || equals == std::string_view::npos ||
-            Trimmed(line.substr(0, equals)) != "class_folder") {
+            Trimmed(line.substr(0, equals)) != key) {
             continue;
         }
         folder = Trimmed(line.substr(equals + 1));
@@ -35,7 +35,12 @@ std::string ClassFolderFromSettings(std::string_view text)
     return folder;
 }
 
-std::string ReadClassFolderSetting(const std::string& utf8Path)
+std::string ClassFolderFromSettings(std::string_view text)
+{
+    return SettingFromText(text, "class_folder");
+}
+
+std::string ReadSetting(const std::string& utf8Path, std::string_view key)
 {
     // A settings file is a few lines; more is not ours to read.
     constexpr std::size_t kMaxSettings = 64 * 1024;
@@ -44,5 +49,10 @@ std::string ReadClassFolderSetting(const std::string& utf8Path)
     std::string text(kMaxSettings, '\0');
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
-    return ClassFolderFromSettings(text);
+    return SettingFromText(text, key);
+}
+
+std::string ReadClassFolderSetting(const std::string& utf8Path)
+{
+    return ReadSetting(utf8Path, "class_folder");
 }

@@ -7,6 +7,14 @@
 
 inline constexpr const char* kClassFolderVariable = "ZACHET_CLASS_FOLDER";
 
+// The value of the last "key = value" line of a settings file's text, blanks
+// around it taken off; empty when there is none. Lines starting with # are
+// comments.
+std::string SettingFromText(std::string_view text, std::string_view key);
+// The same, read from the file at `utf8Path`; empty when the file is absent
+// or unreadable.
+std::string ReadSetting(const std::string& utf8Path, std::string_view key);
+
 // The value of the last "class_folder = value" line of a settings file's
 // text, blanks around it taken off; empty when there is none. Lines starting
 // with # are comments.

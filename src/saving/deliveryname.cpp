@@ -118,13 +118,34 @@ bool ReadUniquePart(std::string_view part, DeliveryName& name)
 
 } // namespace
 
+DeliveryTest DeliveryTest::Teacher(std::string id)
+{
+    DeliveryTest test(0);
+    test.teacherTest = std::move(id);
+    return test;
+}
+
+bool IsDeliverableTestId(std::string_view id)
+{
+    if (id.empty() || id.size() > kMaxTeacherTestId)
+        return false;
+    for (const char c : id) {
+        const bool allowed =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 std::string ComposeDeliveryName(const DeliveryName& name)
 {
     char unique[64];
     std::snprintf(unique, sizeof unique, "M%06dP%lldR", name.microseconds,
                   static_cast<long long>(name.process));
-    char test[8];
-    std::snprintf(test, sizeof test, "%02d", name.testCode);
+    char code[8];
+    std::snprintf(code, sizeof code, "%02d", name.testCode);
+    const std::string test = name.teacherTest.empty() ? code : "t-" + name.teacherTest;
     return std::to_string(name.seconds) + "." + unique + name.random + "." +
            EncodeField(name.computer) + "." + test + "." + EncodeField(name.user);
 }
@@ -138,8 +159,13 @@ std::optional<DeliveryName> ParseDeliveryName(std::string_view fileName)
     if (!ReadDecimal(parts[0], name.seconds) || !ReadUniquePart(parts[1], name)) {
         return std::nullopt;
     }
-    if (parts[3].size() != 2 || !ReadDecimal(parts[3], name.testCode))
+    if (parts[3].starts_with("t-")) {
+        if (!IsDeliverableTestId(parts[3].substr(2)))
+            return std::nullopt;
+        name.teacherTest = std::string(parts[3].substr(2));
+    } else if (parts[3].size() != 2 || !ReadDecimal(parts[3], name.testCode)) {
         return std::nullopt;
+    }
     auto computer = DecodeField(parts[2]);
     auto user = DecodeField(parts[4]);
     if (!computer || !user)

@@ -73,7 +73,11 @@ ProgramInfo QuizProgram()
                 "журнал не трогается.\n"
                 "\n"
                 "Результаты итоговых тестов отправляются и в папку класса, если она задана.\n"
-                "%2")
+                "%2\n"
+                "\n"
+                "Тесты учителя:\n"
+                "  --test ФАЙЛ  пройти тест учителя из файла *.ztest\n"
+                "  --tests      выбрать тест учителя из списка тестов класса")
                 .arg(WorkingFolderHelp(), ClassFolderText())};
 }
 
@@ -128,6 +132,34 @@ CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& pr
     return line;
 }
 
+CommandLine ParseQuizCommandLine(const QStringList& arguments, const ProgramInfo& program)
+{
+    QStringList rest;
+    std::optional<CommandLine> mode;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            rest << arguments.mid(i);
+            break;
+        }
+        if (argument == QLatin1String("--tests")) {
+            mode = CommandLine{CommandLine::Action::ListTests, {}, {}};
+        } else if (argument == QLatin1String("--test")) {
+            if (i + 1 >= arguments.size())
+                return {CommandLine::Action::Mistake,
+                        {},
+                        QStringLiteral("после --test нужен файл теста")};
+            mode = CommandLine{CommandLine::Action::RunTest, arguments[++i], {}};
+        } else {
+            rest << argument;
+        }
+    }
+    const CommandLine early = ParseCommandLine(rest, program);
+    if (early.action != CommandLine::Action::Run || !mode)
+        return early;
+    return *mode;
+}
+
 QString HelpText(const ProgramInfo& program)
 {
     const QString usage = program.operands.isEmpty()
@@ -158,7 +190,9 @@ std::optional<int> AnswerCommandLine(const CommandLine& line, const ProgramInfo&
             stderr,
             QStringLiteral("%1: %2\n\n%3").arg(program.command, line.mistake, HelpText(program)),
             2);
-    case CommandLine::Action::Run: break;
+    case CommandLine::Action::Run:
+    case CommandLine::Action::RunTest:
+    case CommandLine::Action::ListTests: break;
     }
     return std::nullopt;
 }

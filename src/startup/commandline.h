@@ -28,9 +28,9 @@ ProgramInfo QuizProgram();
 ProgramInfo ResultsProgram();
 
 struct CommandLine {
-    enum class Action { Run, Help, Version, Mistake };
+    enum class Action { Run, Help, Version, Mistake, RunTest, ListTests };
     Action action = Action::Run;
-    QString path; // empty: the program's default
+    QString path; // empty: the program's default; RunTest: the test file
     QString mistake; // Russian, for Action::Mistake
 };
 
@@ -43,6 +43,11 @@ QStringList ProgramArguments(int argc, char* argv[]);
 // at most one file or folder for a program that takes one. Anything else is
 // a mistake; --help or --version anywhere before "--" wins over it.
 CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& program);
+
+// The quiz's command line before Qt starts: "--test FILE" runs one
+// teacher's test file, "--tests" the list of the class's tests; the rest as
+// ParseCommandLine.
+CommandLine ParseQuizCommandLine(const QStringList& arguments, const ProgramInfo& program);
 
 QString HelpText(const ProgramInfo& program);
 QString VersionText(const ProgramInfo& program);

@@ -391,3 +391,60 @@ expect_csv() {
         fail "$file differs"
     fi
 }
+
+# --- teacher's tests ------------------------------------------------------------
+
+# Runs the program with the options before "--" in the working directory,
+# the NAME=VALUE arguments after it added to its environment.
+start_with_options() {
+    local options=()
+    while (($#)) && [[ $1 != -- ]]; do
+        options+=("$1")
+        shift
+    done
+    (($#)) && shift
+    (cd "$E2E_WORK" && exec env -u LC_ALL -u LC_TIME -u LC_CTYPE -u LANGUAGE \
+        -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS -u QT_ENABLE_HIGHDPI_SCALING \
+        -u QT_STYLE_OVERRIDE XDG_RUNTIME_DIR="$E2E_WORK/runtime" "$@" \
+        "$PROJECT1" "${options[@]}" >>"$E2E_WORK/program.log" 2>&1) &
+    APP_PID=$!
+}
+
+# "--test FILE", as the launcher passes it once it has made FILE absolute;
+# extra NAME=VALUE arguments are added to the environment.
+start_teacher_test() {
+    local file=$1
+    shift
+    start_with_options --test "$file" -- "$@"
+}
+
+# Presses keys one after another with the pointer on the window, which is
+# given the keyboard first: without a window manager no window is active
+# otherwise, and the arrows in a group of radio buttons then do nothing.
+keys() {
+    local window=$1 key
+    shift
+    tool xdotool windowfocus --sync "$window"
+    for key in "$@"; do
+        press_key "$window" "$key"
+    done
+}
+
+# Types text where the keyboard is, the window's letters put on the map first.
+type_text() {
+    local window=$1 text=$2
+    "$XWIN" bind "$text"
+    tool xdotool windowfocus --sync "$window" mousemove --window "$window" 5 5
+    tool xdotool type --delay 20 -- "$text"
+}
+
+# Fills in the start window of a teacher's test titled `title` and starts it.
+enter_pupil() {
+    local title=$1 name=$2 age=$3 start
+    start=$(wait_window "$title")
+    type_text "$start" "$name"
+    keys "$start" Tab
+    type_text "$start" "$age"
+    keys "$start" Return
+    wait_window_gone "$title"
+}

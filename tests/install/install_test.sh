@@ -34,6 +34,10 @@ results_entry="$prefix/share/applications/ru.zachet.Results.desktop"
 grep -qxF "Exec=\"$prefix/bin/zachet-results\" %f" "$results_entry" ||
   { echo "Exec= does not name the installed results program:"; grep '^Exec=' "$results_entry"; exit 1; }
 desktop-file-validate "$results_entry"
+tests_entry="$prefix/share/applications/ru.zachet.Tests.desktop"
+grep -qxF "Exec=\"$prefix/bin/zachet\" --tests" "$tests_entry" ||
+  { echo "Exec= does not run the installed launcher with --tests:"; grep '^Exec=' "$tests_entry"; exit 1; }
+desktop-file-validate "$tests_entry"
 # Both commands answer --help and --version in Russian without a display;
 # the launcher prepares no folder for them.
 for command in zachet zachet-results; do
@@ -115,6 +119,18 @@ wait_for "$root/class room/new/$waiting"
 stop_launched
 [ "$(cat "$root/class room/new/$waiting")" = $'entry\r' ]
 [ ! -e "$workdir/outbox/new/$waiting" ] || { echo "delivered entry left in the outbox"; exit 1; }
+
+# A teacher's test named relative to where the launcher was started reaches
+# the program, which runs in the working folder, by its absolute name.
+mkdir -p "$root/lesson"
+"$build_dir/tests/e2e/e2e_maketest" "$root/lesson/geo.ztest"
+(cd "$root/lesson" && exec env HOME="$root/home" XDG_DATA_HOME= QT_QPA_PLATFORM=offscreen \
+  "$prefix/bin/zachet" --test geo.ztest) &
+launched=$!
+given() { tr '\0' '\n' < "/proc/$launched/cmdline" 2>/dev/null | tail -n1; }
+for _ in $(seq 100); do [ "$(given)" = "$root/lesson/geo.ztest" ] && break; sleep 0.1; done
+[ "$(given)" = "$root/lesson/geo.ztest" ] || { echo "the test file reached the program as $(given)"; exit 1; }
+stop_launched
 
 # The results program, started as its menu entry starts it (no launcher, no
 # variable), opens the class folder of the setting: it lands first in the

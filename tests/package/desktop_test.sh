@@ -43,6 +43,16 @@ for row in "${PROGRAMS[@]}"; do
   zcat "$share/man/man1/$command.1.gz" | grep -qF "$name" || fail "$command.1 does not name «$name»"
   grep -qF "$name" "$(dirname "$0")/../../README.md" || fail "README does not name «$name»"
 done
-# Every entry the package ships is one of the programs above.
-[[ $(ls "$share/applications" | wc -l) -eq ${#PROGRAMS[@]} ]] || fail "unexpected desktop entries"
+# The quiz's second entry, for the teacher's tests: the same launcher with
+# --tests, the quiz's icon and windows' class, and a name the README gives.
+tests_entry=$share/applications/ru.zachet.Tests.desktop
+desktop-file-validate "$tests_entry" || fail "ru.zachet.Tests.desktop is not valid"
+[[ $(entry_value "$tests_entry" Exec) == "/usr/bin/zachet --tests" ]] ||
+  fail "ru.zachet.Tests: Exec=$(entry_value "$tests_entry" Exec) is not /usr/bin/zachet --tests"
+[[ $(entry_value "$tests_entry" Icon) == zachet ]] || fail "ru.zachet.Tests: Icon= is not zachet"
+[[ $(entry_value "$tests_entry" StartupWMClass) == Project1 ]] || fail "ru.zachet.Tests: not the quiz's windows"
+grep -qF "$(entry_value "$tests_entry" 'Name\[ru\]')" "$(dirname "$0")/../../README.md" ||
+  fail "README does not name the teacher's tests' entry"
+# Every entry the package ships is one of the programs above or that one.
+[[ $(ls "$share/applications" | wc -l) -eq $((${#PROGRAMS[@]} + 1)) ]] || fail "unexpected desktop entries"
 echo "desktop data ok"

@@ -80,6 +80,28 @@ std::string Entry(const std::string& name, int percent)
     return ComposeLogEntry("15.01.2006", name, 12, 95, percent);
 }
 
+TEST_F(ClassFolder, AnEntryOfATeachersTestIsReadBesideTheBuiltInOnes)
+{
+    Deliver("new", 1700000100, "class-01", 13, "ivan", Entry("Иван", 80));
+    DeliveryName name;
+    name.seconds = 1700000200;
+    name.microseconds = 1;
+    name.process = 7;
+    name.random = "0123456789abcdef";
+    name.computer = "class-02";
+    name.user = "maria";
+    name.teacherTest = "drobi-7a";
+    Write(QStringLiteral("new/") + QString::fromStdString(ComposeDeliveryName(name)),
+          Entry("Мария", 57));
+
+    const RowsReading reading = ReadClassFolder(Path(), kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 2u);
+    EXPECT_TRUE(reading.damaged.empty());
+    EXPECT_EQ(reading.entries[1].name, QStringLiteral("Мария"));
+    EXPECT_EQ(reading.entries[1].percent, 57);
+    EXPECT_EQ(reading.entries[1].user, QStringLiteral("maria"));
+}
+
 TEST_F(ClassFolder, OneEntryPerFileWithTestComputerAndUser)
 {
     Deliver("new", 1700000300, "class-03", 33, "petya", Entry("Петя", 60));

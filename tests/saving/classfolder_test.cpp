@@ -456,6 +456,41 @@ TEST_F(ClassFolderTest, ARecordWaitsWithItsEntryAndArrivesWithIt)
     EXPECT_TRUE(FilesIn(root_ / "outbox-one" / "new").empty());
 }
 
+// A run whose answers only the teacher scores: its record alone, here and
+// in the class folder, with an entry's rights; out of reach it waits.
+TEST_F(ClassFolderTest, ALoneRecordGoesHereAndIntoTheClassFolderWithoutAnEntry)
+{
+    std::vector<std::string> names;
+    const ClassFolder folder = FolderFor("one");
+    const std::string log = LogFor("one");
+    folder.Save(log, EntryOf("an entry"), 13);
+    EXPECT_TRUE(folder.SaveLoneRecord(log, DeliveryTest::Teacher("drobi-7a"), RecordNaming(names)));
+    ASSERT_EQ(names.size(), 1u);
+    const auto name = ParseDeliveryName(names[0]);
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(name->teacherTest, "drobi-7a");
+    const fs::path record = folder_ / "new" / (names[0] + ".run");
+    EXPECT_EQ(ReadAll(record), "record of " + names[0] + "\n");
+    EXPECT_FALSE(fs::exists(folder_ / "new" / names[0]));
+    EXPECT_EQ(ReadAll(log), EntryOf("an entry"));
+    EXPECT_EQ(ReadAll(root_ / kRunRecordFile), "record of " + names[0] + "\n");
+    for (const fs::path& file : FilesIn(folder_ / "new")) {
+        if (file != record) {
+            EXPECT_EQ(fs::status(record).permissions(), fs::status(file).permissions());
+        }
+    }
+
+    fs::rename(folder_, root_ / "away");
+    EXPECT_FALSE(
+        folder.SaveLoneRecord(log, DeliveryTest::Teacher("drobi-7a"), RecordNaming(names)));
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(FilesIn(root_ / "outbox-one" / "new").size(), 1u);
+    fs::rename(root_ / "away", folder_);
+    folder.DeliverWaiting(log);
+    EXPECT_EQ(ReadAll(folder_ / "new" / (names[1] + ".run")), "record of " + names[1] + "\n");
+    EXPECT_TRUE(FilesIn(root_ / "outbox-one" / "new").empty());
+}
+
 // The log refuses the save: no record is composed or written anywhere.
 TEST_F(ClassFolderTest, ASaveThatFailsLocallyWritesNoRecordAnywhere)
 {

@@ -27,6 +27,7 @@ void ExpectSame(const DeliveryName& expected, const DeliveryName& actual)
     EXPECT_EQ(expected.random, actual.random);
     EXPECT_EQ(expected.computer, actual.computer);
     EXPECT_EQ(expected.testCode, actual.testCode);
+    EXPECT_EQ(expected.teacherTest, actual.teacherTest);
     EXPECT_EQ(expected.user, actual.user);
 }
 
@@ -48,6 +49,19 @@ TEST(DeliveryName, ReadsBackWhatItWrote)
     ExpectSame(name, *parsed);
 }
 
+TEST(DeliveryName, NamesATeachersTestByItsIdAndReadsItBack)
+{
+    DeliveryName name = Sample();
+    name.testCode = 0;
+    name.teacherTest = "3f2a9c1e-7b4d-4e5f-9a0b-1c2d3e4f5a6b";
+    const std::string composed = ComposeDeliveryName(name);
+    EXPECT_EQ(composed, "1797000000.M004217P31337R0123456789abcdef.class-3%2Eschool%2Elan."
+                        "t-3f2a9c1e-7b4d-4e5f-9a0b-1c2d3e4f5a6b.petrov_ivan");
+    const auto parsed = ParseDeliveryName(composed);
+    ASSERT_TRUE(parsed.has_value());
+    ExpectSame(name, *parsed);
+}
+
 TEST(DeliveryName, LongFieldsAreCutOnWholeEscapes)
 {
     DeliveryName name = Sample();
@@ -64,9 +78,7 @@ TEST(DeliveryName, LongFieldsAreCutOnWholeEscapes)
 TEST(DeliveryName, RefusesNamesOfOtherShapes)
 {
     for (const char* stray : {
-             "",
-             "notes.txt",
-             "1797000000.M004217P31337R0123456789abcdef.host.13",
+             "", "notes.txt", "1797000000.M004217P31337R0123456789abcdef.host.13",
              "1797000000.M4217P31337R0123456789abcdef.host.13.user", // micro not 6 digits
              "1797000000.M004217P31337R0123456789ABCDEF.host.13.user", // upper-case random
              "1797000000.M004217P31337R0123.host.13.user", // short random
@@ -75,6 +87,11 @@ TEST(DeliveryName, RefusesNamesOfOtherShapes)
              "1797000000.M004217P31337R0123456789abcdef.h st.13.user", // raw blank
              "x797000000.M004217P31337R0123456789abcdef.host.13.user",
              "1797000000.M004217P31337R0123456789abcdef.host.13.user~",
+             "1797000000.M004217P31337R0123456789abcdef.host.t-.user", // no test id
+             "1797000000.M004217P31337R0123456789abcdef.host.t-a_b.user", // '_' in the id
+             "1797000000.M004217P31337R0123456789abcdef.host.t-%41.user", // escape in the id
+             "1797000000.M004217P31337R0123456789abcdef.host.t-"
+             "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.user", // 41
          }) {
         EXPECT_FALSE(ParseDeliveryName(stray).has_value()) << stray;
     }

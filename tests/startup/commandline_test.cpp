@@ -106,6 +106,32 @@ TEST(CommandLine, OptionsQtsOwnOptionsAndAtMostOneFileOrFolder)
     }
 }
 
+TEST(CommandLine, TheQuizTakesATeachersTestFileOrTheListOfThem)
+{
+    const struct {
+        QStringList arguments;
+        Action action;
+        const char* path;
+    } cases[] = {
+        {{"--test", "/класс/дроби.ztest"}, Action::RunTest, "/класс/дроби.ztest"},
+        {{"-platform", "offscreen", "--test", "a.ztest"}, Action::RunTest, "a.ztest"},
+        {{"--test", "--tests"}, Action::RunTest, "--tests"}, // a file may be named so
+        {{"--tests"}, Action::ListTests, ""},
+        {{"--test"}, Action::Mistake, ""},
+        {{"--tests", "--help"}, Action::Help, ""},
+        {{"--tests", "--verbose"}, Action::Mistake, ""},
+        {{"-platform", "offscreen"}, Action::Run, ""},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(Text(entry.arguments.join(QLatin1Char(' '))));
+        const CommandLine line = ParseQuizCommandLine(entry.arguments, QuizProgram());
+        EXPECT_EQ(line.action, entry.action);
+        EXPECT_EQ(Text(line.path), entry.path);
+    }
+    EXPECT_EQ(Text(ParseQuizCommandLine({"--test"}, QuizProgram()).mistake),
+              "после --test нужен файл теста");
+}
+
 TEST(CommandLine, HelpIsRussianAndNamesTheSettingAndTheFolders)
 {
     for (const ProgramInfo& program : {QuizProgram(), ResultsProgram()}) {

@@ -1,0 +1,562 @@
+#include "testrun/testrunwindow.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTextBrowser>
+#include <QTextDocumentFragment>
+#include <QVBoxLayout>
+
+#include "testfile/safehtml.h"
+#include "testrun/testpictures.h"
+
+// The question's text: the test's own pictures and nothing from anywhere
+// else, whatever the text names.
+class QuestionText : public QTextBrowser {
+public:
+    QuestionText(const std::map<QString, QImage>& pictures, QWidget* parent)
+        : QTextBrowser(parent), pictures_(pictures)
+    {
+        setOpenLinks(false);
+        setOpenExternalLinks(false);
+        // Tab goes on to the answers, as from any other control.
+        setTabChangesFocus(true);
+        setAccessibleName(QStringLiteral("Текст вопроса"));
+    }
+
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type != QTextDocument::ImageResource)
+            return {};
+        const auto it = pictures_.find(name.toString());
+        return it == pictures_.end() || it->second.isNull() ? QVariant() : QVariant(it->second);
+    }
+
+private:
+    const std::map<QString, QImage>& pictures_;
+};
+
+namespace {
+
+// The ordering list: Ctrl+Up and Ctrl+Down move the current item, as the
+// buttons beside it and the mouse do.
+class OrderList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::function<void(int)> move;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const bool control = event->modifiers() & Qt::ControlModifier;
+        if (control && event->key() == Qt::Key_Up)
+            return move(-1);
+        if (control && event->key() == Qt::Key_Down)
+            return move(1);
+        QListWidget::keyPressEvent(event);
+    }
+};
+
+QString TimeText(int seconds)
+{
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString HtmlOf(const RichText& text)
+{
+    // Cleaned again whatever the file said: nothing but the allowed tags
+    // reaches the text's renderer.
+    if (text.format == TextFormat::Html)
+        return CleanHtml(text.text).html;
+    return QStringLiteral("<p>") + text.text.toHtmlEscaped().replace('\n', "<br>") +
+           QStringLiteral("</p>");
+}
+
+bool HasPictures(const RichText& text)
+{
+    return text.format == TextFormat::Html && !CleanHtml(text.text).pictures.isEmpty();
+}
+
+const Answer* FindAnswer(const Question& question, const QString& id)
+{
+    for (const Answer& answer : question.answers) {
+        if (answer.id == id)
+            return &answer;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TestRunWindow::TestRunWindow(const Test& test, Start start, const QString& pupil, Clock clock,
+                             QWidget* parent)
+    : QWidget(parent), test_(test), items_(std::move(start.items)),
+      responses_(std::move(start.responses)), clock_(std::move(clock)),
+      earlierSeconds_(start.secondsUsed)
+{
+    if (!clock_) {
+        auto elapsed = std::make_shared<QElapsedTimer>();
+        elapsed->start();
+        clock_ = [elapsed] { return elapsed->elapsed(); };
+    }
+    startedAt_ = clock_();
+    responses_.resize(items_.size());
+    BuildWindow(pupil);
+    if (!test_.pictures.empty()) {
+        auto* watcher = new QFutureWatcher<std::map<QString, QImage>>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+            pictures_ = watcher->result();
+            ShowPictures();
+        });
+        watcher->setFuture(DecodeTestPictures(test_.pictures));
+    }
+    connect(&timer_, &QTimer::timeout, this, &TestRunWindow::Tick);
+    if (test_.settings.timeLimitSeconds > 0)
+        timer_.start(250);
+    ShowQuestion(0);
+    // Once whoever made the window listens: a run taken up again with no
+    // time left ends at once.
+    QTimer::singleShot(0, this, &TestRunWindow::Tick);
+}
+
+void TestRunWindow::BuildWindow(const QString& pupil)
+{
+    setWindowTitle(test_.title + QStringLiteral(" — ") + pupil);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    progress_ = new QLabel(this);
+    timeLeft_ = new QLabel(this);
+    // Read by screen readers as the pupil moves there with Tab.
+    timeLeft_->setFocusPolicy(Qt::TabFocus);
+    timeLeft_->setVisible(test_.settings.timeLimitSeconds > 0);
+    top->addWidget(progress_);
+    top->addStretch();
+    top->addWidget(timeLeft_);
+    layout->addLayout(top);
+    text_ = new QuestionText(pictures_, this);
+    layout->addWidget(text_, 2);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    answers_ = new QWidget(scroll);
+    scroll->setWidget(answers_);
+    layout->addWidget(scroll, 3);
+    notice_ = new QLabel(this);
+    notice_->setWordWrap(true);
+    notice_->setFocusPolicy(Qt::TabFocus);
+    notice_->hide();
+    layout->addWidget(notice_);
+    auto* buttons = new QHBoxLayout;
+    back_ = new QPushButton(QStringLiteral("Назад"), this);
+    next_ = new QPushButton(QStringLiteral("Далее"), this);
+    close_ = new QPushButton(QStringLiteral("Закрыть"), this);
+    close_->hide();
+    // Beside Tab to the buttons, Alt and the arrows step through the test,
+    // whichever control has the keyboard (see eventFilter).
+    qApp->installEventFilter(this);
+    back_->setToolTip(QStringLiteral("Alt+←"));
+    next_->setToolTip(QStringLiteral("Alt+→"));
+    buttons->addWidget(back_);
+    buttons->addStretch();
+    buttons->addWidget(next_);
+    buttons->addWidget(close_);
+    layout->addLayout(buttons);
+    connect(back_, &QPushButton::clicked, this, &TestRunWindow::GoBack);
+    connect(next_, &QPushButton::clicked, this, &TestRunWindow::GoOn);
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    resize(900, 680);
+}
+
+const Question& TestRunWindow::QuestionAt(int index) const
+{
+    return *FindQuestion(test_, items_[std::size_t(index)].questionId);
+}
+
+QString TestRunWindow::Plain(const RichText& text) const
+{
+    if (text.format != TextFormat::Html)
+        return text.text;
+    return QTextDocumentFragment::fromHtml(text.text).toPlainText();
+}
+
+QString TestRunWindow::QuestionHtml(const Question& question) const
+{
+    QString html = HtmlOf(question.text);
+    if (!question.textAfter.empty())
+        html += QStringLiteral("<p>_____</p>") + HtmlOf(question.textAfter);
+    return html;
+}
+
+void TestRunWindow::ShowQuestion(int index)
+{
+    current_ = index;
+    confirming_ = false;
+    notice_->hide();
+    const Question& question = QuestionAt(index);
+    progress_->setText(QStringLiteral("Вопрос %1 из %2").arg(index + 1).arg(items_.size()));
+    text_->setHtml(QuestionHtml(question));
+    text_->setAccessibleDescription(text_->toPlainText());
+    RebuildAnswers(question);
+    back_->setEnabled(index > 0);
+    next_->setText(index + 1 < int(items_.size()) ? QStringLiteral("Далее")
+                                                  : QStringLiteral("Завершить"));
+    // The question's text first, then its answers, then the buttons.
+    text_->setFocus();
+}
+
+void TestRunWindow::RebuildAnswers(const Question& question)
+{
+    delete answers_->layout();
+    for (QWidget* child : answers_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+    BuildAnswers(question);
+    SetTabOrder();
+}
+
+// The pictures came after the question was shown: its text takes them as it
+// is, where the pupil is; answers with pictures are made again.
+void TestRunWindow::ShowPictures()
+{
+    if (over_)
+        return;
+    const Question& question = QuestionAt(current_);
+    text_->setHtml(QuestionHtml(question));
+    const bool answerPictures =
+        std::any_of(question.answers.begin(), question.answers.end(), [](const Answer& answer) {
+            return HasPictures(answer.text) || HasPictures(answer.prompt);
+        });
+    if (!answerPictures)
+        return;
+    const bool hadFocus = answers_->isAncestorOf(QApplication::focusWidget());
+    RebuildAnswers(question);
+    if (hadFocus)
+        text_->setFocus();
+}
+
+// The time left, the question's text, its answers in the order shown, then
+// the notices and the buttons: the answers are made after the buttons.
+void TestRunWindow::SetTabOrder()
+{
+    std::vector<QWidget*> chain{timeLeft_, text_};
+    for (QWidget* child : answers_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        // Shown now, not when the layout's queued show comes, so they are
+        // there for the very next key.
+        child->show();
+        if (child->focusPolicy() != Qt::NoFocus)
+            chain.push_back(child);
+    }
+    chain.insert(chain.end(), {notice_, back_, next_, close_});
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void TestRunWindow::BuildAnswers(const Question& question)
+{
+    new QVBoxLayout(answers_);
+    switch (question.type) {
+    case QuestionType::SingleChoice: BuildChoices(question, false); break;
+    case QuestionType::MultipleChoice: BuildChoices(question, true); break;
+    case QuestionType::ShortAnswer:
+    case QuestionType::Numerical: BuildTyped(question); break;
+    case QuestionType::Matching: BuildMatching(question); break;
+    case QuestionType::Ordering: BuildOrdering(question); break;
+    case QuestionType::Description: break;
+    }
+    static_cast<QVBoxLayout*>(answers_->layout())->addStretch();
+}
+
+void TestRunWindow::BuildChoices(const Question& question, bool several)
+{
+    // Radio buttons are one group, Tab reaching the ticked one and the
+    // arrows moving within; check boxes are each a stop of Tab.
+    auto* group = new QButtonGroup(answers_);
+    auto buttons = std::make_shared<std::vector<QAbstractButton*>>();
+    const Response& given = responses_[std::size_t(current_)];
+    for (const QString& id : items_[std::size_t(current_)].options) {
+        const Answer* answer = FindAnswer(question, id);
+        const QString text = answer ? Plain(answer->text) : QString();
+        QAbstractButton* button =
+            several ? static_cast<QAbstractButton*>(new QCheckBox(text)) : new QRadioButton(text);
+        button->setAccessibleName(text);
+        button->setChecked(std::find(given.chosen.begin(), given.chosen.end(), id) !=
+                           given.chosen.end());
+        button->setProperty("answerId", id);
+        buttons->push_back(button);
+        if (!several)
+            group->addButton(button);
+        auto* row = new QHBoxLayout;
+        row->addWidget(button);
+        if (answer)
+            AddPictures(answer->text, button, row);
+        row->addStretch();
+        static_cast<QVBoxLayout*>(answers_->layout())->addLayout(row);
+    }
+    const auto take = [this, buttons] {
+        Response response;
+        for (QAbstractButton* button : *buttons) {
+            if (button->isChecked())
+                response.chosen.push_back(button->property("answerId").toString());
+        }
+        TakeResponse(response);
+    };
+    for (QAbstractButton* button : *buttons) {
+        connect(button, &QAbstractButton::toggled, this, [take, several](bool checked) {
+            // A radio button going off is followed by the one going on.
+            if (checked || several)
+                take();
+        });
+    }
+}
+
+void TestRunWindow::AddPictures(const RichText& text, QWidget* buddy, QHBoxLayout* row)
+{
+    if (text.format != TextFormat::Html)
+        return;
+    for (const QString& name : CleanHtml(text.text).pictures) {
+        auto* picture = new QLabel(answers_);
+        const auto it = pictures_.find(name);
+        if (it != pictures_.end() && !it->second.isNull())
+            picture->setPixmap(QPixmap::fromImage(
+                it->second.scaled(240, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        picture->setBuddy(buddy);
+        row->addWidget(picture);
+    }
+}
+
+void TestRunWindow::BuildTyped(const Question& question)
+{
+    const bool number = question.type == QuestionType::Numerical;
+    auto* label =
+        new QLabel(number ? QStringLiteral("&Число:") : QStringLiteral("&Ответ:"), answers_);
+    auto* line = new QLineEdit(answers_);
+    line->setMaxLength(200);
+    line->setAccessibleName(number ? QStringLiteral("Число") : QStringLiteral("Ответ"));
+    line->setText(responses_[std::size_t(current_)].typed);
+    label->setBuddy(line);
+    auto* layout = static_cast<QVBoxLayout*>(answers_->layout());
+    layout->addWidget(label);
+    layout->addWidget(line);
+    connect(line, &QLineEdit::textEdited, this, [this](const QString& text) {
+        Response response;
+        response.typed = text;
+        TakeResponse(response);
+    });
+}
+
+void TestRunWindow::BuildMatching(const Question& question)
+{
+    auto* form = new QFormLayout;
+    static_cast<QVBoxLayout*>(answers_->layout())->addLayout(form);
+    const AskedItem& item = items_[std::size_t(current_)];
+    const Response& given = responses_[std::size_t(current_)];
+    auto boxes = std::make_shared<std::vector<std::pair<QString, QComboBox*>>>();
+    for (const QString& id : item.options) {
+        const Answer* answer = FindAnswer(question, id);
+        const QString prompt = answer ? Plain(answer->prompt) : QString();
+        auto* box = new QComboBox(answers_);
+        box->addItem(QStringLiteral("—"), QString());
+        for (const QString& choice : item.choices)
+            box->addItem(choice, choice);
+        box->setAccessibleName(prompt);
+        const auto it = given.matched.find(id);
+        if (it != given.matched.end())
+            box->setCurrentIndex(std::max(0, box->findData(it->second)));
+        auto* label = new QLabel(prompt, answers_);
+        label->setBuddy(box);
+        // The prompt's pictures, then its list.
+        auto* row = new QHBoxLayout;
+        if (answer) {
+            AddPictures(answer->prompt, box, row);
+            // A prompt that is only a picture is named by the picture's name.
+            if (prompt.trimmed().isEmpty())
+                box->setAccessibleName(CleanHtml(answer->prompt.text).pictures.join(", "));
+        }
+        row->addWidget(box, 1);
+        form->addRow(label, row);
+        boxes->push_back({id, box});
+        connect(box, &QComboBox::activated, this, [this, boxes] {
+            Response response;
+            for (const auto& [promptId, each] : *boxes)
+                response.matched[promptId] = each->currentData().toString();
+            TakeResponse(response);
+        });
+    }
+}
+
+void TestRunWindow::BuildOrdering(const Question& question)
+{
+    Response& given = responses_[std::size_t(current_)];
+    if (given.chosen.empty())
+        given.chosen = items_[std::size_t(current_)].options;
+    auto* list = new OrderList(answers_);
+    list->setAccessibleName(QStringLiteral("Порядок: Ctrl+стрелки переставляют"));
+    list->setDragDropMode(QAbstractItemView::InternalMove);
+    for (const QString& id : given.chosen) {
+        const Answer* answer = FindAnswer(question, id);
+        auto* entry = new QListWidgetItem(answer ? Plain(answer->text) : QString(), list);
+        entry->setData(Qt::UserRole, id);
+    }
+    list->setCurrentRow(0);
+    const auto take = [this, list] {
+        Response response;
+        for (int row = 0; row < list->count(); ++row)
+            response.chosen.push_back(list->item(row)->data(Qt::UserRole).toString());
+        TakeResponse(response);
+    };
+    list->move = [list, take](int step) {
+        const int row = list->currentRow();
+        const int to = row + step;
+        if (row < 0 || to < 0 || to >= list->count())
+            return;
+        list->insertItem(to, list->takeItem(row));
+        list->setCurrentRow(to);
+        take();
+    };
+    connect(list->model(), &QAbstractItemModel::rowsMoved, this, take);
+    auto* up = new QPushButton(QStringLiteral("Выше"), answers_);
+    auto* down = new QPushButton(QStringLiteral("Ниже"), answers_);
+    up->setAccessibleName(QStringLiteral("Поднять выбранный пункт"));
+    down->setAccessibleName(QStringLiteral("Опустить выбранный пункт"));
+    connect(up, &QPushButton::clicked, list, [list] { list->move(-1); });
+    connect(down, &QPushButton::clicked, list, [list] { list->move(1); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(list);
+    auto* side = new QVBoxLayout;
+    side->addWidget(up);
+    side->addWidget(down);
+    side->addStretch();
+    row->addLayout(side);
+    static_cast<QVBoxLayout*>(answers_->layout())->addLayout(row);
+}
+
+void TestRunWindow::TakeResponse(Response response)
+{
+    if (over_)
+        return;
+    responses_[std::size_t(current_)] = std::move(response);
+    confirming_ = false;
+    notice_->hide();
+    emit answerGiven(current_);
+}
+
+// Not shortcuts: those wait for the system to call the window active, which
+// a desktop without a window manager never does, and a button's own
+// shortcut clicks a moment later, after keys typed meanwhile went to the
+// old question. An arrow with Alt means nothing to any control here.
+bool TestRunWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (widget == nullptr || widget->window() != this || key->modifiers() != Qt::AltModifier)
+        return false;
+    if (key->key() == Qt::Key_Right && next_->isVisible()) {
+        GoOn();
+        return true;
+    }
+    if (key->key() == Qt::Key_Left && back_->isVisible()) {
+        GoBack();
+        return true;
+    }
+    return false;
+}
+
+void TestRunWindow::Notify(const QString& text)
+{
+    notice_->setText(text);
+    notice_->setAccessibleName(text);
+    notice_->show();
+    // Said by a screen reader wherever the pupil is.
+    QAccessibleEvent alert(notice_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+void TestRunWindow::GoBack()
+{
+    if (current_ > 0)
+        ShowQuestion(current_ - 1);
+}
+
+void TestRunWindow::GoOn()
+{
+    if (current_ + 1 < int(items_.size()))
+        return ShowQuestion(current_ + 1);
+    const QString unanswered = UnansweredList();
+    if (!unanswered.isEmpty() && !confirming_) {
+        confirming_ = true;
+        Notify(QStringLiteral("Без ответа: вопросы %1. Нажмите «Завершить» ещё раз, "
+                              "чтобы закончить тест, или вернитесь к ним.")
+                   .arg(unanswered));
+        notice_->setFocus();
+        return;
+    }
+    Finish();
+}
+
+QString TestRunWindow::UnansweredList() const
+{
+    QStringList numbers;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (!IsAnswered(QuestionAt(int(i)), responses_[i]))
+            numbers << QString::number(i + 1);
+    }
+    return numbers.join(QStringLiteral(", "));
+}
+
+int TestRunWindow::secondsUsed() const
+{
+    return earlierSeconds_ + int((clock_() - startedAt_) / 1000);
+}
+
+void TestRunWindow::Tick()
+{
+    const int limit = test_.settings.timeLimitSeconds;
+    if (over_ || limit <= 0)
+        return;
+    const int left = std::max(0, limit - secondsUsed());
+    timeLeft_->setText(QStringLiteral("Осталось %1").arg(TimeText(left)));
+    timeLeft_->setAccessibleName(timeLeft_->text());
+    if (left <= 60 && !warned_ && left > 0) {
+        warned_ = true;
+        Notify(QStringLiteral("Осталась одна минута."));
+    }
+    if (left == 0) {
+        timeRanOut_ = true;
+        Finish();
+    }
+}
+
+void TestRunWindow::Finish()
+{
+    over_ = true;
+    timer_.stop();
+    answers_->setEnabled(false);
+    back_->hide();
+    next_->hide();
+    Notify(timeRanOut_ ? QStringLiteral("Время вышло. Тест окончен.")
+                       : QStringLiteral("Тест окончен."));
+    emit finished();
+}
+
+void TestRunWindow::ShowOutcome(const QString& text)
+{
+    Notify(notice_->text() + QLatin1Char('\n') + text);
+    close_->show();
+    close_->setDefault(true);
+    close_->setFocus();
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The run window of a teacher's test: one question at a time with its text,
+// pictures and answers, "Назад" and "Далее", the time left when the test has
+// a limit. It only shows the run and collects the answers; what becomes of
+// them (the journal, the save) is for whoever listens to its signals.
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "testfile/test.h"
+#include "testfile/testrun.h"
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QuestionText;
+
+class TestRunWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Milliseconds from any fixed point, never going back.
+    using Clock = std::function<qint64()>;
+
+    struct Start {
+        std::vector<AskedItem> items;
+        std::vector<Response> responses; // one per item; empty ones for a new run
+        int secondsUsed = 0; // of an earlier part of the run
+    };
+
+    // `start` has at least one item.
+    TestRunWindow(const Test& test, Start start, const QString& pupil, Clock clock = {},
+                  QWidget* parent = nullptr);
+
+    const std::vector<Response>& responses() const { return responses_; }
+    int secondsUsed() const;
+    bool timeRanOut() const { return timeRanOut_; }
+
+    // The result of the save, once the run has ended.
+    void ShowOutcome(const QString& text);
+
+    // One step of the countdown; the window's timer calls it, a test may too.
+    void Tick();
+
+signals:
+    // The answer to item `index` changed.
+    void answerGiven(int index);
+    void finished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildWindow(const QString& pupil);
+    QString QuestionHtml(const Question& question) const;
+    void ShowQuestion(int index);
+    void RebuildAnswers(const Question& question);
+    void ShowPictures();
+    void SetTabOrder();
+    void BuildAnswers(const Question& question);
+    void BuildChoices(const Question& question, bool several);
+    void AddPictures(const RichText& text, QWidget* buddy, QHBoxLayout* row);
+    void BuildTyped(const Question& question);
+    void BuildMatching(const Question& question);
+    void BuildOrdering(const Question& question);
+    void TakeResponse(Response response);
+    void Notify(const QString& text);
+    void GoBack();
+    void GoOn();
+    QString UnansweredList() const;
+    void Finish();
+    const Question& QuestionAt(int index) const;
+    QString Plain(const RichText& text) const;
+
+    const Test& test_;
+    std::vector<AskedItem> items_;
+    std::vector<Response> responses_;
+    Clock clock_;
+    qint64 startedAt_ = 0;
+    int earlierSeconds_ = 0;
+    int current_ = 0;
+    bool warned_ = false;
+    bool confirming_ = false;
+    bool over_ = false;
+    bool timeRanOut_ = false;
+    std::map<QString, QImage> pictures_;
+
+    QLabel* progress_ = nullptr;
+    QLabel* timeLeft_ = nullptr;
+    QuestionText* text_ = nullptr;
+    QWidget* answers_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QPushButton* back_ = nullptr;
+    QPushButton* next_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QTimer timer_;
+};
