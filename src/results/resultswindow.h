@@ -14,6 +14,7 @@
 #include "reading/resultsource.h"
 
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -56,6 +57,7 @@ public:
     QListWidget* damagedList() const { return damaged_; }
     ScoreChart* chart() const { return chart_; }
     QLineEdit* nameFilter() const { return nameFilter_; }
+    QComboBox* testFilter() const { return testFilter_; }
     QCheckBox* lastAttemptsOnly() const { return lastAttemptsOnly_; }
 
     // The question view over the entries shown, and the run of the entry at
@@ -89,6 +91,8 @@ private:
     void rememberSelection();
     void restoreSelection();
 
+    // The test filter's choices: «все тесты» and each test present.
+    void refreshTestChoices();
     void applyFilter();
     void refreshSummary();
     void refreshTitle();
@@ -108,6 +112,7 @@ private:
     ResultsProxyModel* proxy_;
     QTableView* table_ = nullptr;
     QLineEdit* nameFilter_ = nullptr;
+    QComboBox* testFilter_ = nullptr;
     QCheckBox* fromOn_ = nullptr;
     QDateEdit* from_ = nullptr;
     QCheckBox* toOn_ = nullptr;
