@@ -171,6 +171,15 @@ void ResultsWindow::buildMenus()
                         &ResultsWindow::showQuestions);
     analysis->addAction(QStringLiteral("&Ход теста ученика…"), this,
                         [this] { showRun(table_->currentIndex()); });
+    analysis->addSeparator();
+    leaveMarkedOut_ = analysis->addAction(QStringLiteral("Не учитывать записи с &отметками"));
+    leaveMarkedOut_->setCheckable(true);
+    leaveMarkedOut_->setEnabled(false);
+    leaveMarkedOut_->setToolTip(
+        QStringLiteral("В сводке и на диаграмме не учитывать записи папки класса с отметками: "
+                       "сдано от имени другого пользователя, изменено после сдачи, тест "
+                       "начинали заново, повторное сохранение"));
+    connect(leaveMarkedOut_, &QAction::toggled, this, &ResultsWindow::refreshSummary);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(QStringLiteral("&О программе"), this, [this] {
         QMessageBox::about(
@@ -332,6 +341,7 @@ void ResultsWindow::showReading(const ArrivedReading& reading)
     if (reading.firstRows)
         fitColumns();
     lastAttemptsOnly_->setEnabled(reading.classFolder);
+    leaveMarkedOut_->setEnabled(reading.classFolder);
     refreshTestChoices();
     showDamaged(reading.damaged);
     showStatus(reading.notice.isEmpty() ? QuotedPath(source()) : reading.notice);
@@ -453,17 +463,17 @@ void ResultsWindow::refreshSummary()
 {
     summaryTimer_->stop();
     const bool lastOnly = lastAttemptsOnly_->isChecked() && model_->classFolder();
-    const std::vector<const ResultRow*> counted = proxy_->acceptedEntries(lastOnly);
+    const bool markedOut = leaveMarkedOut_->isChecked() && model_->classFolder();
+    const std::vector<const ResultRow*> counted = proxy_->acceptedEntries(lastOnly, markedOut);
     const std::vector<TestSummary> tests = SummarizeByTest(counted);
     QStringList lines;
     for (const TestSummary& test : tests)
         lines << SummaryText(test, locale());
     QString text = lines.isEmpty() ? NothingShownText() : lines.join(QLatin1Char('\n'));
-    const int earlier = proxy_->rowCount() - int(counted.size());
-    if (lastOnly && earlier > 0) {
-        text += QStringLiteral(" · учтены только последние попытки, более ранних не учтено: %1")
-                    .arg(earlier);
-    }
+    // Earlier attempts, saves again of one run, marked entries.
+    const int left = proxy_->rowCount() - int(counted.size());
+    if (left > 0)
+        text += QStringLiteral(" · не учтено записей: %1").arg(left);
     summary_->setText(text);
     // The chart is of one test: scores of different tests do not add up.
     const bool oneTest = tests.size() == 1;

@@ -13,6 +13,7 @@
 #include "core/classresults/columns.h"
 #include "reading/resultsource.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -59,6 +60,7 @@ public:
     QLineEdit* nameFilter() const { return nameFilter_; }
     QComboBox* testFilter() const { return testFilter_; }
     QCheckBox* lastAttemptsOnly() const { return lastAttemptsOnly_; }
+    QAction* leaveMarkedOut() const { return leaveMarkedOut_; }
 
     // The question view over the entries shown, and the run of the entry at
     // `index` of the table (nullptr, with a word in the status line, for an
@@ -119,6 +121,7 @@ private:
     QDateEdit* to_ = nullptr;
     QLabel* summary_ = nullptr;
     QCheckBox* lastAttemptsOnly_ = nullptr;
+    QAction* leaveMarkedOut_ = nullptr; // in the menu Анализ
     QTimer* summaryTimer_ = nullptr;
     QLabel* status_ = nullptr;
     ScoreChart* chart_ = nullptr;

@@ -39,7 +39,7 @@ int PrintSummary(const QString& source)
         return 1;
     std::vector<const ResultRow*> counted;
     for (const ResultRow& entry : reading->log.entries) {
-        if (!reading->classFolder || IsLastAttempt(entry))
+        if (IsCounted(entry, reading->classFolder, false))
             counted.push_back(&entry);
     }
     const std::vector<TestSummary> tests = SummarizeByTest(counted);

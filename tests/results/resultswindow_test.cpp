@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -470,13 +471,23 @@ private slots:
                            "наименьший 90 % · наибольший 90 % · оценки 5: 1, 4: 0, 3: 0, 2: 0\n"
                            "word, итоговый тест: записей 1 · средний 100 % · медиана 100 % · "
                            "наименьший 100 % · наибольший 100 % · оценки 5: 1, 4: 0, 3: 0, "
-                           "2: 0 · учтены только последние попытки, более ранних не учтено: 1"));
+                           "2: 0 · не учтено записей: 1"));
         QCOMPARE(window.chart()->histogram(), Histogram{});
         QCOMPARE(Choices(window.testFilter()),
                  (QStringList{"все тесты", "excel, итоговый тест", "word, итоговый тест"}));
         window.testFilter()->setCurrentIndex(1);
         QCOMPARE(ShownColumn(window, kName), (QStringList{"Иван", "Иван"}));
         QCOMPARE(window.chart()->histogram(), (Histogram{0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+        // Leaving marked entries out drops Мария's, saved in another's name.
+        QVERIFY(window.leaveMarkedOut()->isEnabled());
+        window.testFilter()->setCurrentIndex(0);
+        window.leaveMarkedOut()->setChecked(true);
+        QVERIFY(window.summaryLabel()->text().startsWith(
+            QStringLiteral("excel, итоговый тест: записей 1 · средний 90 %")));
+        QVERIFY(!window.summaryLabel()->text().contains(QStringLiteral("word")));
+        QVERIFY(window.summaryLabel()->text().endsWith(QStringLiteral("не учтено записей: 2")));
+        window.leaveMarkedOut()->setChecked(false);
+        window.testFilter()->setCurrentIndex(1);
         window.lastAttemptsOnly()->setChecked(false);
         // 40 and 90.
         QCOMPARE(

@@ -147,6 +147,12 @@ QString MarksText(const ResultRow& entry)
 
 bool IsLastAttempt(const ResultRow& entry) { return entry.attempt == entry.attempts; }
 
+bool IsCounted(const ResultRow& entry, bool lastAttemptsOnly, bool leaveMarkedOut)
+{
+    return !entry.repeat && (!lastAttemptsOnly || IsLastAttempt(entry)) &&
+           (!leaveMarkedOut || entry.marks == 0);
+}
+
 int CompareEntries(const ResultRow& a, const ResultRow& b, Column column, const QCollator& collator)
 {
     switch (column) {

@@ -68,5 +68,11 @@ struct EntryFilter {
 // True unless the entry is an earlier attempt of its pupil at its test.
 bool IsLastAttempt(const ResultRow& entry);
 
+// Whether the summary and the chart count the entry: a save again of one
+// run never (its first save counts), an earlier attempt not with
+// `lastAttemptsOnly`, an entry with a mark about its delivery or run not
+// with `leaveMarkedOut`.
+bool IsCounted(const ResultRow& entry, bool lastAttemptsOnly, bool leaveMarkedOut);
+
 // A TDateTime of the log as a calendar date.
 QDate DateOf(TDateTime date);

@@ -157,6 +157,35 @@ TEST(EntryFilter, NameAlsoMatchesTheLoginAndTestKeepsOneTest)
     EXPECT_TRUE((EntryFilter{{}, {}, {}, 13}).IsActive());
 }
 
+TEST(IsCounted, RepeatsNeverEarlierAttemptsAndMarkedEntriesOnlyAsAsked)
+{
+    const auto row = [](int attempt, int attempts, bool repeat, unsigned marks) {
+        ResultRow entry;
+        entry.attempt = attempt;
+        entry.attempts = attempts;
+        entry.repeat = repeat;
+        entry.marks = marks;
+        return entry;
+    };
+    const struct {
+        ResultRow entry;
+        bool plain, lastOnly, markedOut; // counted with no switch, each switch
+    } cases[] = {
+        {row(1, 1, false, 0), true, true, true},
+        {row(1, 2, false, 0), true, false, true},
+        {row(2, 2, false, 0), true, true, true},
+        {row(2, 2, true, kSavedAgain), false, false, false},
+        {row(1, 1, false, kSavedAgain), true, true, false}, // its first save never arrived
+        {row(1, 1, false, kSavedForAnotherUser), true, true, false},
+        {row(0, 0, false, 0), true, true, true}, // a log's entry
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        EXPECT_EQ(IsCounted(cases[k].entry, false, false), cases[k].plain) << k;
+        EXPECT_EQ(IsCounted(cases[k].entry, true, false), cases[k].lastOnly) << k;
+        EXPECT_EQ(IsCounted(cases[k].entry, false, true), cases[k].markedOut) << k;
+    }
+}
+
 TEST(CellText, TimeInSecondsAndMinutesAndTestByName)
 {
     EXPECT_EQ(TimeText(95), QStringLiteral("95 (1:35)"));
