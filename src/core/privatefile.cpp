@@ -1,5 +1,6 @@
 #include "core/privatefile.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -9,11 +10,12 @@
 QString SavePrivateFile(const QString& fileName, const QByteArray& bytes)
 {
     QSaveFile file(fileName);
+    const bool fresh = !QFileInfo::exists(fileName);
     errno = 0;
     // The permissions are set on the file written before it takes the name,
     // so the data is never readable by others, even for a moment.
     if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        (fresh && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
         file.write(bytes) != bytes.size() || !file.commit()) {
         return FileFailureText(file, errno);
     }

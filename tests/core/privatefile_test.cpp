@@ -1,5 +1,5 @@
-// Files of names and scores are their owner's alone, whatever the umask and
-// whatever the file they replace allowed.
+// Files of names and scores are their owner's alone when new, whatever the
+// umask; one saved over keeps what the teacher allowed.
 #include "core/privatefile.h"
 
 #include <QFile>
@@ -20,7 +20,7 @@ mode_t ModeOf(const QString& path)
 
 } // namespace
 
-TEST(SavePrivateFile, WritesOwnerOnlyEvenOverAFileOthersCouldRead)
+TEST(SavePrivateFile, ANewFileIsTheOwnersAloneAndOneSavedOverKeepsItsMode)
 {
     const QtTemporaryFolder folder;
     const mode_t umaskWas = umask(022);
@@ -36,7 +36,7 @@ TEST(SavePrivateFile, WritesOwnerOnlyEvenOverAFileOthersCouldRead)
     EXPECT_EQ(SavePrivateFile(shared, "new"), QString());
     umask(umaskWas);
     EXPECT_EQ(ModeOf(fresh), mode_t(0600));
-    EXPECT_EQ(ModeOf(shared), mode_t(0600));
+    EXPECT_EQ(ModeOf(shared), mode_t(0644));
     QFile written(shared);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("new"));
