@@ -34,6 +34,7 @@
 #include <utility>
 
 #include "startup/commandline.h"
+#include "saving/deliveryname.h"
 #include "core/classresults/csvexport.h"
 #include "core/classresults/report.h"
 #include "core/classresults/statistics.h"
@@ -85,9 +86,22 @@ private:
     QMenuBar* menus_;
 };
 
+// "Файл …": a delivered file's name also tells whose it is and of which
+// test, which the damaged entry itself may no longer say.
+QString FileText(const QString& file)
+{
+    const std::optional<DeliveryName> name =
+        ParseDeliveryName(QFileInfo(file).fileName().toStdString());
+    if (!name)
+        return QStringLiteral("Файл %1").arg(file);
+    return QStringLiteral("Файл %1 (пользователь %2, %3, компьютер %4)")
+        .arg(file, QString::fromStdString(name->user), TestTitle(name->testCode),
+             QString::fromStdString(name->computer));
+}
+
 QString DamageText(const DamagedBlock& block)
 {
-    QString where = block.file.isEmpty() ? QString() : QStringLiteral("Файл %1").arg(block.file);
+    QString where = block.file.isEmpty() ? QString() : FileText(block.file);
     if (block.firstLine > 0) {
         const QString lines =
             block.firstLine == block.lastLine

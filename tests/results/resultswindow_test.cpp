@@ -455,6 +455,13 @@ private slots:
                  (QStringList{"", "сдано от имени другого пользователя (someone-else)"}));
         QVERIFY(window.lastAttemptsOnly()->isEnabled());
         QVERIFY(window.lastAttemptsOnly()->isChecked());
+        // A torn delivery is named by what its file's name tells.
+        deliver(1700000050, "pc-9", 23, me, "torn entry\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(window.damagedList()->count(), 1, 5000);
+        QVERIFY2(window.damagedList()->item(0)->text().contains(
+                     QStringLiteral("(пользователь %1, paint, итоговый тест (23), компьютер pc-9)")
+                         .arg(owner)),
+                 qPrintable(window.damagedList()->item(0)->text()));
 
         // A second attempt at test 13 arrives: both are marked, and the
         // summary counts the last only, until the switch is turned off.
