@@ -36,6 +36,7 @@
 #include "startup/commandline.h"
 #include "saving/deliveryname.h"
 #include "core/classresults/csvexport.h"
+#include "core/classresults/guide.h"
 #include "core/classresults/report.h"
 #include "core/classresults/statistics.h"
 #include "reading/resultsloader.h"
@@ -195,6 +196,11 @@ void ResultsWindow::buildMenus()
                        "начинали заново, повторное сохранение"));
     connect(leaveMarkedOut_, &QAction::toggled, this, &ResultsWindow::refreshSummary);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
+    help->addAction(QStringLiteral("&Как читать результаты"), QKeySequence::HelpContents, this,
+                    [this] {
+                        QMessageBox::information(this, QStringLiteral("Как читать результаты"),
+                                                 ResultsGuideText());
+                    });
     help->addAction(QStringLiteral("&О программе"), this, [this] {
         QMessageBox::about(
             this, QStringLiteral("О программе"),
