@@ -221,15 +221,16 @@ void NumberAttempts(std::vector<ResultRow>& entries)
     const auto keyOf = [](const ResultRow& entry) {
         return Key(entry.owner.isEmpty() ? entry.user : entry.owner, entry.testCode);
     };
-    QHash<Key, int> counts;
-    for (const ResultRow& entry : entries)
-        ++counts[keyOf(entry)];
     QHash<Key, int> numbered;
     for (ResultRow& entry : entries) {
-        const Key key = keyOf(entry);
-        entry.attempt = ++numbered[key];
-        entry.attempts = counts.value(key);
+        int& attempts = numbered[keyOf(entry)];
+        // A repeat with no earlier entry (the first save never arrived) is
+        // the only copy of its run.
+        entry.repeat = (entry.marks & kSavedAgain) && attempts > 0;
+        entry.attempt = entry.repeat ? attempts : ++attempts;
     }
+    for (ResultRow& entry : entries)
+        entry.attempts = numbered.value(keyOf(entry));
 }
 
 const QStringList& DeliveredSubfolders()

@@ -69,6 +69,9 @@ RowsReading ReadClassFolder(const QString& folder, const DateReading& dates);
 
 // Numbers each pupil's entries per test by save time (attempt, attempts);
 // the pupil is the file's owner where known, else the user the name claims.
+// An entry marked as saved again after an earlier entry of its pupil and
+// test is that same run: it takes the earlier one's number and adds no
+// attempt (ResultRow::repeat).
 void NumberAttempts(std::vector<ResultRow>& entries);
 
 // The subfolders that hold delivered entries: "new", "cur".

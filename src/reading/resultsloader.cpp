@@ -12,19 +12,18 @@
 #include "reading/runmatch.h"
 #include "reading/sourcewatcher.h"
 
-namespace {
-
-// A table of up to this many rows is ranked on the window thread: it takes
-// a few milliseconds, and the order changes with the click.
-constexpr int kRankedAtOnce = 2000;
-
-// The date format the quiz on this computer writes.
 DateReading CurrentDateReading()
 {
     const FormatSettings settings = FormatSettings::FromSystem();
     return {DateOrderFromFormat(settings.shortDateFormat.toStdString()),
             settings.dateSeparator.unicode(), QDate::currentDate().year()};
 }
+
+namespace {
+
+// A table of up to this many rows is ranked on the window thread: it takes
+// a few milliseconds, and the order changes with the click.
+constexpr int kRankedAtOnce = 2000;
 
 // The ranks of the reading's rows in the order of the view's `column`.
 void RankRows(RankedReading& ranked, int viewColumn, const QLocale& locale)

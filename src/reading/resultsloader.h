@@ -18,6 +18,9 @@
 #include "core/classresults/columns.h"
 #include "reading/resultsource.h"
 
+// The date format the quiz on this computer writes, as its log is read.
+DateReading CurrentDateReading();
+
 class ResultsTableModel;
 class SourceWatcher;
 

@@ -203,6 +203,8 @@ ResultsReading ResultsSource::read(const DateReading& dates, const std::atomic<b
     if (!runs_)
         runs_ = std::make_unique<ClassFolderRuns>();
     AddRunRecords(result, runs_->match(path_, Pointers(result.log.entries), stop));
+    // The run records tell which entries are saves again of one run.
+    NumberAttempts(result.log.entries);
     if (result.log.entries.empty() && result.log.damaged.empty()) {
         result.notice =
             QStringLiteral("В папке класса %1 пока нет результатов").arg(QuotedPath(path_));

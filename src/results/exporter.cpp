@@ -1,20 +1,18 @@
 #include "results/exporter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTextDocument>
 
-#include <cerrno>
-
-#include "core/fileerrors.h"
+#include "core/privatefile.h"
 #include "reading/resultsource.h"
 
 namespace {
@@ -70,13 +68,11 @@ QString AskPdfFile(QWidget* parent, const QString& baseName)
 
 bool SaveCsv(QWidget* parent, const QString& fileName, const QByteArray& bytes)
 {
-    QSaveFile file(fileName);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const int reason = errno;
-        QMessageBox::warning(parent, QStringLiteral("Экспорт не удался"),
-                             QStringLiteral("Не удалось сохранить %1: %2")
-                                 .arg(QuotedPath(fileName), FileFailureText(file, reason)));
+    const QString error = SavePrivateFile(fileName, bytes);
+    if (!error.isEmpty()) {
+        QMessageBox::warning(
+            parent, QStringLiteral("Экспорт не удался"),
+            QStringLiteral("Не удалось сохранить %1: %2").arg(QuotedPath(fileName), error));
         return false;
     }
     return true;
@@ -85,6 +81,13 @@ bool SaveCsv(QWidget* parent, const QString& fileName, const QByteArray& bytes)
 bool SavePdf(QWidget* parent, const QString& fileName, const QString& html,
              QPageLayout::Orientation orientation)
 {
+    // The printer writes into the file as it finds it: a new one is made
+    // private first (where it cannot be, printing fails too and says so
+    // below), one saved over keeps the teacher's permissions.
+    if (!QFileInfo::exists(fileName)) {
+        QFile(fileName).open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);

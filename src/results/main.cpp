@@ -9,11 +9,24 @@
 #include "startup/display.h"
 #include "platform/language.h"
 #include "results/resultswindow.h"
+#include "results/scriptoutput.h"
 #include "startup/startup.h"
 
 namespace {
 
 constexpr int kClosingWaitMs = 500;
+
+// --summary and --csv: no display is needed, nor opened.
+int RunWithoutWindow(int argc, char* argv[], const CommandLine& line)
+{
+    QCoreApplication application(argc, argv);
+    UseClassFolderSetting(ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
+                                                QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
+    const QString source =
+        line.path.isEmpty() ? DefaultSource(QProcessEnvironment::systemEnvironment()) : line.path;
+    return line.output == CommandLine::Output::Summary ? PrintSummary(source)
+                                                       : WriteCsv(source, line.csvFile, line.test);
+}
 
 } // namespace
 
@@ -25,6 +38,8 @@ int main(int argc, char* argv[])
     if (const auto status = AnswerCommandLine(line, program))
         return *status;
     UseProgramLanguageWhereNoneIsSet();
+    if (line.output != CommandLine::Output::Window)
+        return RunWithoutWindow(argc, argv, line);
 
     DisplayConnection display;
     QApplication application(argc, argv);

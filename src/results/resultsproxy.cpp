@@ -27,12 +27,13 @@ std::vector<const ResultRow*> ResultsProxyModel::shownEntries() const
     return entries;
 }
 
-std::vector<const ResultRow*> ResultsProxyModel::acceptedEntries(bool lastAttemptsOnly) const
+std::vector<const ResultRow*> ResultsProxyModel::acceptedEntries(bool lastAttemptsOnly,
+                                                                 bool leaveMarkedOut) const
 {
     std::vector<const ResultRow*> entries;
     entries.reserve(table()->entries().size());
     for (const ResultRow& entry : table()->entries()) {
-        if ((!lastAttemptsOnly || IsLastAttempt(entry)) && filter_.Accepts(entry))
+        if (IsCounted(entry, lastAttemptsOnly, leaveMarkedOut) && filter_.Accepts(entry))
             entries.push_back(&entry);
     }
     return entries;

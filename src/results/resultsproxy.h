@@ -22,8 +22,8 @@ public:
     std::vector<const ResultRow*> shownEntries() const;
     // The entries the filter lets through, in the table's own order (no
     // mapping through the sort): what the summary and the chart count.
-    // With `lastAttemptsOnly`, a pupil's earlier attempts at a test are left out.
-    std::vector<const ResultRow*> acceptedEntries(bool lastAttemptsOnly) const;
+    // Only those IsCounted counts.
+    std::vector<const ResultRow*> acceptedEntries(bool lastAttemptsOnly, bool leaveMarkedOut) const;
 
     // Tells the column asked for (sortWanted) and sorts at once when the
     // table's ranks are of it; else sorts when sortWhenRanked() finds them.

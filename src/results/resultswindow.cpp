@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -29,11 +30,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "startup/commandline.h"
+#include "saving/deliveryname.h"
 #include "core/classresults/csvexport.h"
+#include "core/classresults/guide.h"
 #include "core/classresults/report.h"
+#include "core/classresults/statistics.h"
 #include "reading/resultsloader.h"
 #include "results/exporter.h"
 #include "results/keyboardorder.h"
@@ -82,9 +87,22 @@ private:
     QMenuBar* menus_;
 };
 
+// "Файл …": a delivered file's name also tells whose it is and of which
+// test, which the damaged entry itself may no longer say.
+QString FileText(const QString& file)
+{
+    const std::optional<DeliveryName> name =
+        ParseDeliveryName(QFileInfo(file).fileName().toStdString());
+    if (!name)
+        return QStringLiteral("Файл %1").arg(file);
+    return QStringLiteral("Файл %1 (пользователь %2, %3, компьютер %4)")
+        .arg(file, QString::fromStdString(name->user), TestTitle(name->testCode),
+             QString::fromStdString(name->computer));
+}
+
 QString DamageText(const DamagedBlock& block)
 {
-    QString where = block.file.isEmpty() ? QString() : QStringLiteral("Файл %1").arg(block.file);
+    QString where = block.file.isEmpty() ? QString() : FileText(block.file);
     if (block.firstLine > 0) {
         const QString lines =
             block.firstLine == block.lastLine
@@ -168,7 +186,21 @@ void ResultsWindow::buildMenus()
                         &ResultsWindow::showQuestions);
     analysis->addAction(QStringLiteral("&Ход теста ученика…"), this,
                         [this] { showRun(table_->currentIndex()); });
+    analysis->addSeparator();
+    leaveMarkedOut_ = analysis->addAction(QStringLiteral("Не учитывать записи с &отметками"));
+    leaveMarkedOut_->setCheckable(true);
+    leaveMarkedOut_->setEnabled(false);
+    leaveMarkedOut_->setToolTip(
+        QStringLiteral("В сводке и на диаграмме не учитывать записи папки класса с отметками: "
+                       "сдано от имени другого пользователя, изменено после сдачи, тест "
+                       "начинали заново, повторное сохранение"));
+    connect(leaveMarkedOut_, &QAction::toggled, this, &ResultsWindow::refreshSummary);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
+    help->addAction(QStringLiteral("&Как читать результаты"), QKeySequence::HelpContents, this,
+                    [this] {
+                        QMessageBox::information(this, QStringLiteral("Как читать результаты"),
+                                                 ResultsGuideText());
+                    });
     help->addAction(QStringLiteral("&О программе"), this, [this] {
         QMessageBox::about(
             this, QStringLiteral("О программе"),
@@ -182,7 +214,7 @@ QWidget* ResultsWindow::buildFilterBar()
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(0, 0, 0, 0);
     nameFilter_ = new QLineEdit;
-    nameFilter_->setPlaceholderText(QStringLiteral("часть имени"));
+    nameFilter_->setPlaceholderText(QStringLiteral("часть имени или логина"));
     // The clear button shows only over text, and its icon comes from the
     // icon theme, whose look-up costs more than the rest of the window's
     // start-up: it is asked for at the first text instead.
@@ -191,6 +223,11 @@ QWidget* ResultsWindow::buildFilterBar()
         [this] { nameFilter_->setClearButtonEnabled(true); }, Qt::SingleShotConnection);
     auto* nameLabel = new QLabel(QStringLiteral("&Имя:"));
     nameLabel->setBuddy(nameFilter_);
+    testFilter_ = new QComboBox;
+    testFilter_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    testFilter_->addItem(QStringLiteral("все тесты"));
+    auto* testLabel = new QLabel(QStringLiteral("&Тест:"));
+    testLabel->setBuddy(testFilter_);
     fromOn_ = new QCheckBox(QStringLiteral("&с"));
     toOn_ = new QCheckBox(QStringLiteral("п&о"));
     from_ = new QDateEdit(QDate::currentDate().addMonths(-1));
@@ -203,6 +240,9 @@ QWidget* ResultsWindow::buildFilterBar()
     layout->addWidget(nameLabel);
     layout->addWidget(nameFilter_, 1);
     layout->addSpacing(12);
+    layout->addWidget(testLabel);
+    layout->addWidget(testFilter_);
+    layout->addSpacing(12);
     layout->addWidget(new QLabel(QStringLiteral("Дата:")));
     layout->addWidget(fromOn_);
     layout->addWidget(from_);
@@ -211,6 +251,7 @@ QWidget* ResultsWindow::buildFilterBar()
     layout->addWidget(reset);
 
     connect(nameFilter_, &QLineEdit::textChanged, this, &ResultsWindow::applyFilter);
+    connect(testFilter_, &QComboBox::currentIndexChanged, this, &ResultsWindow::applyFilter);
     connect(fromOn_, &QCheckBox::toggled, from_, &QWidget::setEnabled);
     connect(toOn_, &QCheckBox::toggled, to_, &QWidget::setEnabled);
     for (QCheckBox* box : {fromOn_, toOn_})
@@ -219,6 +260,7 @@ QWidget* ResultsWindow::buildFilterBar()
         connect(edit, &QDateEdit::dateChanged, this, &ResultsWindow::applyFilter);
     connect(reset, &QPushButton::clicked, this, [this] {
         nameFilter_->clear();
+        testFilter_->setCurrentIndex(0);
         fromOn_->setChecked(false);
         toOn_->setChecked(false);
     });
@@ -319,6 +361,8 @@ void ResultsWindow::showReading(const ArrivedReading& reading)
     if (reading.firstRows)
         fitColumns();
     lastAttemptsOnly_->setEnabled(reading.classFolder);
+    leaveMarkedOut_->setEnabled(reading.classFolder);
+    refreshTestChoices();
     showDamaged(reading.damaged);
     showStatus(reading.notice.isEmpty() ? QuotedPath(source()) : reading.notice);
     rememberRecent(source());
@@ -402,10 +446,31 @@ void ResultsWindow::restoreSelection()
 
 // ---- What is shown ----
 
+void ResultsWindow::refreshTestChoices()
+{
+    std::set<int> codes;
+    for (const ResultRow& entry : model_->entries())
+        codes.insert(entry.testCode);
+    const QVariant chosen = testFilter_->currentData();
+    // Rebuilding the choices would filter by each in passing.
+    const QSignalBlocker quiet(testFilter_);
+    testFilter_->clear();
+    testFilter_->addItem(QStringLiteral("все тесты"));
+    for (int code : codes)
+        testFilter_->addItem(ShownTestName(code), code);
+    // A test chosen stays chosen while it has entries; else every test shows.
+    const int kept = chosen.isValid() ? testFilter_->findData(chosen) : 0;
+    testFilter_->setCurrentIndex(std::max(kept, 0));
+    if (kept < 0)
+        applyFilter();
+}
+
 void ResultsWindow::applyFilter()
 {
     EntryFilter filter;
     filter.name = nameFilter_->text().trimmed();
+    if (const QVariant code = testFilter_->currentData(); code.isValid())
+        filter.testCode = code.toInt();
     if (fromOn_->isChecked())
         filter.from = from_->date();
     if (toOn_->isChecked())
@@ -418,15 +483,26 @@ void ResultsWindow::refreshSummary()
 {
     summaryTimer_->stop();
     const bool lastOnly = lastAttemptsOnly_->isChecked() && model_->classFolder();
-    const std::vector<const ResultRow*> counted = proxy_->acceptedEntries(lastOnly);
-    QString text = SummaryText(Summarize(counted), locale());
-    const int earlier = proxy_->rowCount() - int(counted.size());
-    if (lastOnly && earlier > 0) {
-        text += QStringLiteral(" · учтены только последние попытки, более ранних не учтено: %1")
-                    .arg(earlier);
-    }
+    const bool markedOut = leaveMarkedOut_->isChecked() && model_->classFolder();
+    const std::vector<const ResultRow*> counted = proxy_->acceptedEntries(lastOnly, markedOut);
+    const std::vector<TestSummary> tests = SummarizeByTest(counted);
+    QStringList lines;
+    for (const TestSummary& test : tests)
+        lines << SummaryText(test, locale());
+    QString text = lines.isEmpty() ? NothingShownText() : lines.join(QLatin1Char('\n'));
+    // Earlier attempts, saves again of one run, marked entries.
+    const int left = proxy_->rowCount() - int(counted.size());
+    if (left > 0)
+        text += QStringLiteral(" · не учтено записей: %1").arg(left);
     summary_->setText(text);
-    chart_->setHistogram(ScoreHistogram(counted));
+    // The chart is of one test: scores of different tests do not add up.
+    const bool oneTest = tests.size() == 1;
+    chart_->setHistogram(oneTest ? ScoreHistogram(counted) : Histogram{});
+    tabs_->setTabText(0, oneTest ? QStringLiteral("Распределение результатов: %1")
+                                       .arg(ShownTestName(tests.front().testCode))
+                         : tests.empty() ? QStringLiteral("Распределение результатов")
+                                         : QStringLiteral("Распределение результатов: "
+                                                          "выберите тест"));
     refreshTitle();
 }
 

@@ -13,7 +13,9 @@
 #include "core/classresults/columns.h"
 #include "reading/resultsource.h"
 
+class QAction;
 class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -56,7 +58,9 @@ public:
     QListWidget* damagedList() const { return damaged_; }
     ScoreChart* chart() const { return chart_; }
     QLineEdit* nameFilter() const { return nameFilter_; }
+    QComboBox* testFilter() const { return testFilter_; }
     QCheckBox* lastAttemptsOnly() const { return lastAttemptsOnly_; }
+    QAction* leaveMarkedOut() const { return leaveMarkedOut_; }
 
     // The question view over the entries shown, and the run of the entry at
     // `index` of the table (nullptr, with a word in the status line, for an
@@ -89,6 +93,8 @@ private:
     void rememberSelection();
     void restoreSelection();
 
+    // The test filter's choices: «все тесты» and each test present.
+    void refreshTestChoices();
     void applyFilter();
     void refreshSummary();
     void refreshTitle();
@@ -108,12 +114,14 @@ private:
     ResultsProxyModel* proxy_;
     QTableView* table_ = nullptr;
     QLineEdit* nameFilter_ = nullptr;
+    QComboBox* testFilter_ = nullptr;
     QCheckBox* fromOn_ = nullptr;
     QDateEdit* from_ = nullptr;
     QCheckBox* toOn_ = nullptr;
     QDateEdit* to_ = nullptr;
     QLabel* summary_ = nullptr;
     QCheckBox* lastAttemptsOnly_ = nullptr;
+    QAction* leaveMarkedOut_ = nullptr; // in the menu Анализ
     QTimer* summaryTimer_ = nullptr;
     QLabel* status_ = nullptr;
     ScoreChart* chart_ = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 
 #include "base/workingfolder.h"
 #include "platform/console.h"
@@ -94,9 +95,60 @@ ProgramInfo ResultsProgram()
                 "Без аргумента открывается папка класса, а если она не задана, журнал\n"
                 "rezultat.txt в рабочей папке теста:\n"
                 "%1.\n"
-                "%2")
-                .arg(WorkingFolderHelp(), ClassFolderText())};
+                "%2\n"
+                "\n"
+                "Без окна, для сценариев:\n"
+                "  --summary             вывести сводку, по строке на тест\n"
+                "  --csv ФАЙЛ            сохранить таблицу в CSV, как экспорт окна\n"
+                "  --test НАЗВАНИЕ       с --csv: только записи этого теста\n"
+                "                        (например, «excel, итоговый тест»)")
+                .arg(WorkingFolderHelp(), ClassFolderText()),
+            true};
 }
+
+namespace {
+
+// --summary, --csv FILE and --test NAME at `i`, moving `i` past a value;
+// false when `argument` is none of them.
+bool TakeScriptOption(const QStringList& arguments, qsizetype& i, CommandLine& line,
+                      const std::function<void(const QString&)>& mistake)
+{
+    using Output = CommandLine::Output;
+    const QString& argument = arguments[i];
+    const auto value = [&](QString& into) {
+        if (++i == arguments.size())
+            mistake(QStringLiteral("после ключа «%1» нужно значение").arg(argument));
+        else
+            into = arguments[i];
+    };
+    const auto output = [&](Output wanted) {
+        if (line.output != Output::Window && line.output != wanted)
+            mistake(QStringLiteral("ключи --summary и --csv вместе не указываются"));
+        line.output = wanted;
+    };
+    if (argument == QLatin1String("--summary")) {
+        output(Output::Summary);
+    } else if (argument == QLatin1String("--csv")) {
+        output(Output::Csv);
+        value(line.csvFile);
+    } else if (argument == QLatin1String("--test")) {
+        value(line.test);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A line of `action` alone, with its mistake for Action::Mistake.
+CommandLine Answer(CommandLine::Action action, const QString& mistake = {})
+{
+    CommandLine line;
+    line.action = action;
+    line.mistake = mistake;
+    return line;
+}
+
+} // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& program)
 {
@@ -104,7 +156,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& pr
     // The first mistake is the one told.
     const auto mistake = [&line](const QString& text) {
         if (line.action == CommandLine::Action::Run)
-            line = {CommandLine::Action::Mistake, {}, text};
+            line = Answer(CommandLine::Action::Mistake, text);
     };
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -117,11 +169,13 @@ CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& pr
             else if (line.action == CommandLine::Action::Run)
                 line.path = argument;
         } else if (IsHelp(argument)) {
-            return {CommandLine::Action::Help, {}, {}};
+            return Answer(CommandLine::Action::Help);
         } else if (argument == QLatin1String("--version")) {
-            return {CommandLine::Action::Version, {}, {}};
+            return Answer(CommandLine::Action::Version);
         } else if (argument == QLatin1String("--")) {
             optionsEnded = true;
+        } else if (program.scriptOutputs && TakeScriptOption(arguments, i, line, mistake)) {
+            // taken, with its value
         } else if (IsOneOf(argument, kQtOptionsWithValue)) {
             if (++i == arguments.size())
                 mistake(QStringLiteral("после ключа «%1» нужно значение").arg(argument));
@@ -129,6 +183,8 @@ CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& pr
             mistake(QStringLiteral("неизвестный ключ «%1»").arg(argument));
         }
     }
+    if (!line.test.isEmpty() && line.output != CommandLine::Output::Csv)
+        mistake(QStringLiteral("ключ --test указывается только с --csv"));
     return line;
 }
 
@@ -143,13 +199,13 @@ CommandLine ParseQuizCommandLine(const QStringList& arguments, const ProgramInfo
             break;
         }
         if (argument == QLatin1String("--tests")) {
-            mode = CommandLine{CommandLine::Action::ListTests, {}, {}};
+            mode = Answer(CommandLine::Action::ListTests);
         } else if (argument == QLatin1String("--test")) {
             if (i + 1 >= arguments.size())
-                return {CommandLine::Action::Mistake,
-                        {},
-                        QStringLiteral("после --test нужен файл теста")};
-            mode = CommandLine{CommandLine::Action::RunTest, arguments[++i], {}};
+                return Answer(CommandLine::Action::Mistake,
+                              QStringLiteral("после --test нужен файл теста"));
+            mode = Answer(CommandLine::Action::RunTest);
+            mode->path = arguments[++i];
         } else {
             rest << argument;
         }

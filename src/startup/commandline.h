@@ -16,6 +16,8 @@ struct ProgramInfo {
     QString command; // as the user types it
     QString operands; // what follows the options in the usage line
     QString description; // paragraphs between the usage line and the options
+    // The results program's outputs for scripts: --summary, --csv FILE.
+    bool scriptOutputs = false;
 
     // A program whose usage line names no operands takes no file.
     bool TakesPath() const { return !operands.isEmpty(); }
@@ -32,6 +34,12 @@ struct CommandLine {
     Action action = Action::Run;
     QString path; // empty: the program's default; RunTest: the test file
     QString mistake; // Russian, for Action::Mistake
+    // What Action::Run makes: a window, or without one the summary on the
+    // standard output or the table in a CSV file.
+    enum class Output { Window, Summary, Csv };
+    Output output = Output::Window;
+    QString csvFile; // for Output::Csv
+    QString test; // for Output::Csv: only this test's rows; empty = all
 };
 
 // main's arguments without the program's name, in the system's encoding.
@@ -40,7 +48,8 @@ QStringList ProgramArguments(int argc, char* argv[]);
 // `arguments` without the program's name, read before Qt starts: --help,
 // -h, --version, Qt's own documented options with their values (-platform
 // NAME, -style STYLE, -display DISPLAY ...), which Qt takes out itself, and
-// at most one file or folder for a program that takes one. Anything else is
+// at most one file or folder for a program that takes one, and for the
+// results program --summary or --csv FILE [--test NAME]. Anything else is
 // a mistake; --help or --version anywhere before "--" wins over it.
 CommandLine ParseCommandLine(const QStringList& arguments, const ProgramInfo& program);
 

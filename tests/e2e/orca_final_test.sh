@@ -185,6 +185,6 @@ wait_until "$WAIT_TIMEOUT" "the table" rect_drawn "$window" table 30 80 300 60
 from=$(spoken_lines)
 click "$window" 150 86
 wait_until "$WAIT_TIMEOUT" "Orca to read the table" heard_since "$from" "таблица"
-press_and_hear Tab "Записей: 1"
+press_and_hear Tab "записей 1"
 log "Tab left the table for the summary"
 log "passed"

@@ -426,3 +426,32 @@ TEST_F(PupilDeliveries, RepeatSavesAreNumbered)
 }
 
 } // namespace
+
+// A save again of one run (its record says so) is the attempt it repeats;
+// a repeat whose first save never arrived is an attempt of its own.
+TEST(NumberAttempts, ASaveAgainOfOneRunIsTheAttemptItRepeats)
+{
+    const auto row = [](const char* user, int test, unsigned marks) {
+        ResultRow entry;
+        entry.user = QString::fromUtf8(user);
+        entry.testCode = test;
+        entry.marks = marks;
+        return entry;
+    };
+    // In the order of handing in.
+    std::vector<ResultRow> entries = {
+        row("ivan", 13, 0),           row("ivan", 13, kSavedAgain),
+        row("olga", 13, kSavedAgain), row("ivan", 13, kRunRestarted),
+        row("ivan", 13, kSavedAgain), row("ivan", 23, 0),
+    };
+    NumberAttempts(entries);
+    const std::vector<std::tuple<int, int, bool>> expected = {
+        {1, 2, false}, {1, 2, true}, {1, 1, false}, {2, 2, false}, {2, 2, true}, {1, 1, false},
+    };
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        EXPECT_EQ(std::tuple(entries[k].attempt, entries[k].attempts, entries[k].repeat),
+                  expected[k])
+            << k;
+    }
+    EXPECT_EQ(MarksText(entries[1]), QStringLiteral("повторное сохранение; попытка 1 из 2"));
+}

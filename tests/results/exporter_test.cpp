@@ -12,6 +12,26 @@ class ExporterTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Under the usual umask a new export would be readable by every account.
+    void aNewCsvOrPdfIsTheOwnersAlone()
+    {
+        QtTemporaryFolder dir{"exporter"};
+        const mode_t umaskWas = ::umask(022);
+        const QString csv = dir.filePath(QStringLiteral("новый.csv"));
+        const QString pdf = dir.filePath(QStringLiteral("новый.pdf"));
+        const bool csvSaved = SaveCsv(nullptr, csv, "a;b\r\n");
+        const bool pdfSaved =
+            SavePdf(nullptr, pdf, QStringLiteral("<p>Иван 80</p>"), QPageLayout::Portrait);
+        ::umask(umaskWas);
+        QVERIFY(csvSaved);
+        QVERIFY(pdfSaved);
+        for (const QString& path : {csv, pdf}) {
+            struct stat info {};
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+            QCOMPARE(int(info.st_mode & 07777), 0600);
+        }
+    }
+
     void savingOverAFileKeepsItsPermissions_data()
     {
         QTest::addColumn<int>("mode");

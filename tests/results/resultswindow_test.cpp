@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,6 +33,14 @@
 #include "results/scorechart.h"
 
 namespace {
+
+QStringList Choices(const QComboBox* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
 
 QByteArray Entry(const char* date, const char* name, int age, int seconds, int percent)
 {
@@ -167,8 +177,8 @@ private slots:
             QStringLiteral("Строка 11: посторонний текст, не запись результата — «junk line»"));
         QCOMPARE(window.summaryLabel()->text(),
                  QStringLiteral(
-                     "Записей: 3 · средний результат 63,0 % · медиана 80,0 % · наименьший 9 % · "
-                     "наибольший 100 % · среднее время 145,0 с (2:25)"));
+                     "тест не указан: записей 3 · средний 63 % · медиана 80 % · наименьший 9 % · "
+                     "наибольший 100 % · оценки 5: 1, 4: 1, 3: 0, 2: 1"));
         QCOMPARE(window.chart()->histogram(), (Histogram{1, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
         QCOMPARE(window.windowTitle(),
                  QStringLiteral("rezultat.txt, записей: 3 — Результаты тестов"));
@@ -202,7 +212,8 @@ private slots:
         QVERIFY(cycle.indexOf(window.chart()) > 2);
         // The name filter leads the filters, the last stop before the table.
         QCOMPARE(cycle.value(4), window.findChild<QLineEdit*>());
-        QCOMPARE(cycle.size(), 9);
+        QCOMPARE(cycle.value(5), window.testFilter());
+        QCOMPARE(cycle.size(), 10);
         // Shift+Tab goes back the same way.
         QTest::keyClick(window.table(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), cycle.value(cycle.size() - 2));
@@ -283,11 +294,11 @@ private slots:
         QVERIFY(window.nameFilter()->isClearButtonEnabled());
         QCOMPARE(ShownColumn(window, kName), (QStringList{"Мария"}));
         QVERIFY(window.summaryLabel()->text().startsWith(
-            QStringLiteral("Записей: 1 · средний результат 100,0 %")));
+            QStringLiteral("тест не указан: записей 1 · средний 100 %")));
         QCOMPARE(window.windowTitle(),
                  QStringLiteral("rezultat.txt, записей: 1 из 3 — Результаты тестов"));
         window.nameFilter()->clear();
-        window.proxy()->setEntryFilter({{}, QDate(2006, 1, 16), std::nullopt});
+        window.proxy()->setEntryFilter({{}, QDate(2006, 1, 16), std::nullopt, {}});
         QCOMPARE(ShownColumn(window, kName), (QStringList{"Мария", "Петя"}));
     }
 
@@ -444,6 +455,13 @@ private slots:
                  (QStringList{"", "сдано от имени другого пользователя (someone-else)"}));
         QVERIFY(window.lastAttemptsOnly()->isEnabled());
         QVERIFY(window.lastAttemptsOnly()->isChecked());
+        // A torn delivery is named by what its file's name tells.
+        deliver(1700000050, "pc-9", 23, me, "torn entry\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(window.damagedList()->count(), 1, 5000);
+        QVERIFY2(window.damagedList()->item(0)->text().contains(
+                     QStringLiteral("(пользователь %1, paint, итоговый тест (23), компьютер pc-9)")
+                         .arg(owner)),
+                 qPrintable(window.damagedList()->item(0)->text()));
 
         // A second attempt at test 13 arrives: both are marked, and the
         // summary counts the last only, until the switch is turned off.
@@ -453,14 +471,44 @@ private slots:
             ShownColumn(window, kMarks),
             (QStringList{"попытка 1 из 2", "сдано от имени другого пользователя (someone-else)",
                          "попытка 2 из 2"}));
+        // Each test has its own line; the chart waits for one test chosen.
+        QCOMPARE(
+            window.summaryLabel()->text(),
+            QStringLiteral("excel, итоговый тест: записей 1 · средний 90 % · медиана 90 % · "
+                           "наименьший 90 % · наибольший 90 % · оценки 5: 1, 4: 0, 3: 0, 2: 0\n"
+                           "word, итоговый тест: записей 1 · средний 100 % · медиана 100 % · "
+                           "наименьший 100 % · наибольший 100 % · оценки 5: 1, 4: 0, 3: 0, "
+                           "2: 0 · не учтено записей: 1"));
+        QCOMPARE(window.chart()->histogram(), Histogram{});
+        QCOMPARE(Choices(window.testFilter()),
+                 (QStringList{"все тесты", "excel, итоговый тест", "word, итоговый тест"}));
+        window.testFilter()->setCurrentIndex(1);
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Иван", "Иван"}));
+        QCOMPARE(window.chart()->histogram(), (Histogram{0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+        // Leaving marked entries out drops Мария's, saved in another's name.
+        QVERIFY(window.leaveMarkedOut()->isEnabled());
+        window.testFilter()->setCurrentIndex(0);
+        window.leaveMarkedOut()->setChecked(true);
         QVERIFY(window.summaryLabel()->text().startsWith(
-            QStringLiteral("Записей: 2 · средний результат 95,0 %")));
-        QVERIFY(
-            window.summaryLabel()->text().endsWith(QStringLiteral("более ранних не учтено: 1")));
-        QCOMPARE(window.chart()->histogram(), (Histogram{0, 0, 0, 0, 0, 0, 0, 0, 0, 2}));
+            QStringLiteral("excel, итоговый тест: записей 1 · средний 90 %")));
+        QVERIFY(!window.summaryLabel()->text().contains(QStringLiteral("word")));
+        QVERIFY(window.summaryLabel()->text().endsWith(QStringLiteral("не учтено записей: 2")));
+        window.leaveMarkedOut()->setChecked(false);
+        window.testFilter()->setCurrentIndex(1);
         window.lastAttemptsOnly()->setChecked(false);
-        QVERIFY(window.summaryLabel()->text().startsWith(
-            QStringLiteral("Записей: 3 · средний результат 76,7 %")));
+        // 40 and 90.
+        QCOMPARE(
+            window.summaryLabel()->text(),
+            QStringLiteral("excel, итоговый тест: записей 2 · средний 65 % · медиана 65 % · "
+                           "наименьший 40 % · наибольший 90 % · оценки 5: 1, 4: 0, 3: 0, 2: 1"));
+        QCOMPARE(window.chart()->histogram(), (Histogram{0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+        // The name filter finds a pupil by the login too, within the test chosen.
+        window.testFilter()->setCurrentIndex(0);
+        window.nameFilter()->setText(QStringLiteral("SOMEONE"));
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Мария"}));
+        window.testFilter()->setCurrentIndex(1);
+        QCOMPARE(ShownColumn(window, kName), QStringList{});
+        QCOMPARE(window.summaryLabel()->text(), QStringLiteral("Записей: 0"));
     }
 
     // A late delivery from an outbox lands among the earlier rows by its save

@@ -132,6 +132,54 @@ TEST(CommandLine, TheQuizTakesATeachersTestFileOrTheListOfThem)
               "после --test нужен файл теста");
 }
 
+TEST(CommandLine, TheResultsProgramWritesItsSummaryOrCsvWithoutAWindow)
+{
+    using Output = CommandLine::Output;
+    const ProgramInfo results = ResultsProgram();
+    const struct {
+        QStringList arguments;
+        Action action;
+        Output output;
+        QString path, csvFile, test;
+    } cases[] = {
+        {{"class", "--summary"}, Action::Run, Output::Summary, "class", {}, {}},
+        {{"--summary"}, Action::Run, Output::Summary, {}, {}, {}},
+        {{"--csv", "out.csv", "class"}, Action::Run, Output::Csv, "class", "out.csv", {}},
+        {{"class", "--csv", "a.csv", "--test", "excel, итоговый тест"},
+         Action::Run,
+         Output::Csv,
+         "class",
+         "a.csv",
+         "excel, итоговый тест"},
+        // The file's name is the option's value, even one that looks like an option.
+        {{"--csv", "--summary"}, Action::Run, Output::Csv, {}, "--summary", {}},
+        {{"class"}, Action::Run, Output::Window, "class", {}, {}},
+        {{"--summary", "--csv", "a.csv"}, Action::Mistake, Output::Window, {}, {}, {}},
+        {{"--csv"}, Action::Mistake, Output::Window, {}, {}, {}},
+        {{"--summary", "--test", "x"}, Action::Mistake, Output::Window, {}, {}, {}},
+        {{"--test", "x"}, Action::Mistake, Output::Window, {}, {}, {}},
+        {{"--summary", "--help"}, Action::Help, Output::Window, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = ParseCommandLine(c.arguments, results);
+        const std::string where = Text(c.arguments.join(' '));
+        EXPECT_EQ(line.action, c.action) << where;
+        // A mistake or a help is only told: nothing else of the line is used.
+        if (line.action != Action::Run) {
+            EXPECT_EQ(line.mistake.isEmpty(), c.action != Action::Mistake) << where;
+            continue;
+        }
+        EXPECT_EQ(line.output, c.output) << where;
+        EXPECT_EQ(Text(line.path), Text(c.path)) << where;
+        EXPECT_EQ(Text(line.csvFile), Text(c.csvFile)) << where;
+        EXPECT_EQ(Text(line.test), Text(c.test)) << where;
+    }
+    // The quiz has no such outputs.
+    const CommandLine quiz = ParseCommandLine({"--summary"}, QuizProgram());
+    EXPECT_EQ(quiz.action, Action::Mistake);
+    EXPECT_EQ(Text(quiz.mistake), "неизвестный ключ «--summary»");
+}
+
 TEST(CommandLine, HelpIsRussianAndNamesTheSettingAndTheFolders)
 {
     for (const ProgramInfo& program : {QuizProgram(), ResultsProgram()}) {

@@ -1,10 +1,10 @@
 #include "core/classresults/columns.h"
 
 #include <algorithm>
-#include <array>
 #include <numeric>
 
 #include "core/convert/conversions.h"
+#include "core/runrecord/runjournal.h"
 
 namespace {
 
@@ -97,18 +97,14 @@ QString TimeText(qint64 seconds)
 
 QString TestTitle(int testCode)
 {
-    static const std::array<QString, 3> subjects = {
-        QStringLiteral("excel"), QStringLiteral("paint"), QStringLiteral("word")};
-    static const std::array<QString, 3> levels = {QStringLiteral("предтест"),
-                                                  QStringLiteral("промежуточный тест"),
-                                                  QStringLiteral("итоговый тест")};
-    const int subject = testCode / 10;
-    const int level = testCode % 10;
-    if (subject < 1 || subject > 3 || level < 1 || level > 3)
-        return QString::number(testCode);
-    return QStringLiteral("%1, %2 (%3)")
-        .arg(subjects[subject - 1], levels[level - 1])
-        .arg(testCode);
+    const QString name = TestName(testCode);
+    return name == QString::number(testCode) ? name
+                                             : QStringLiteral("%1 (%2)").arg(name).arg(testCode);
+}
+
+QString ShownTestName(int testCode)
+{
+    return testCode == 0 ? QStringLiteral("тест не указан") : TestName(testCode);
 }
 
 QString CellText(const ResultRow& entry, Column column)
@@ -150,6 +146,12 @@ QString MarksText(const ResultRow& entry)
 }
 
 bool IsLastAttempt(const ResultRow& entry) { return entry.attempt == entry.attempts; }
+
+bool IsCounted(const ResultRow& entry, bool lastAttemptsOnly, bool leaveMarkedOut)
+{
+    return !entry.repeat && (!lastAttemptsOnly || IsLastAttempt(entry)) &&
+           (!leaveMarkedOut || entry.marks == 0);
+}
 
 int CompareEntries(const ResultRow& a, const ResultRow& b, Column column, const QCollator& collator)
 {
@@ -210,11 +212,15 @@ QDate DateOf(TDateTime date)
     return QDate(year, month, day);
 }
 
-bool EntryFilter::IsActive() const { return !name.isEmpty() || from || to; }
+bool EntryFilter::IsActive() const { return !name.isEmpty() || from || to || testCode; }
 
-bool EntryFilter::Accepts(const ResultEntry& entry) const
+bool EntryFilter::Accepts(const ResultRow& entry) const
 {
-    if (!name.isEmpty() && !entry.name.contains(name, Qt::CaseInsensitive))
+    if (testCode && entry.testCode != *testCode)
+        return false;
+    if (!name.isEmpty() && !entry.name.contains(name, Qt::CaseInsensitive) &&
+        !entry.user.contains(name, Qt::CaseInsensitive) &&
+        !entry.owner.contains(name, Qt::CaseInsensitive))
         return false;
     if (!from && !to)
         return true;

@@ -23,6 +23,9 @@ QString ColumnTitle(Column column);
 QString TimeText(qint64 seconds);
 // "excel, итоговый тест (13)"; an unknown code shows as its number.
 QString TestTitle(int testCode);
+// The test as the test filter and the summary name it: TestName, and
+// "тест не указан" for 0 (a log names no test).
+QString ShownTestName(int testCode);
 QString CellText(const ResultRow& entry, Column column);
 // What is marked about a delivered entry, in Russian, "; " between marks;
 // empty for a plain entry: "сдано от имени другого пользователя (<claimed>)",
@@ -51,18 +54,25 @@ std::vector<int> SortRanks(const std::vector<ResultRow>& entries, Column column,
                            const QLocale& locale);
 
 struct EntryFilter {
-    QString name; // part of the name, any case; empty = all
+    QString name; // part of the name or the login, any case; empty = all
     std::optional<QDate> from; // inclusive
     std::optional<QDate> to; // inclusive
+    std::optional<int> testCode; // empty = every test
 
     bool IsActive() const;
     // With a date bound set, an entry whose date could not be read is left
     // out: it cannot be placed in the range.
-    bool Accepts(const ResultEntry& entry) const;
+    bool Accepts(const ResultRow& entry) const;
 };
 
 // True unless the entry is an earlier attempt of its pupil at its test.
 bool IsLastAttempt(const ResultRow& entry);
+
+// Whether the summary and the chart count the entry: a save again of one
+// run never (its first save counts), an earlier attempt not with
+// `lastAttemptsOnly`, an entry with a mark about its delivery or run not
+// with `leaveMarkedOut`.
+bool IsCounted(const ResultRow& entry, bool lastAttemptsOnly, bool leaveMarkedOut);
 
 // A TDateTime of the log as a calendar date.
 QDate DateOf(TDateTime date);

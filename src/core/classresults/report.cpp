@@ -2,12 +2,16 @@
 
 namespace {
 
+// Line breaks put into a name by hand, and between the summary's tests,
+// stay visible.
+QString Escaped(const QString& text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
 QString Cell(const QString& tag, const QString& text)
 {
-    // Line breaks put into a name by hand stay visible.
-    QString escaped = text.toHtmlEscaped();
-    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    return QStringLiteral("<%1>%2</%1>").arg(tag, escaped);
+    return QStringLiteral("<%1>%2</%1>").arg(tag, Escaped(text));
 }
 
 } // namespace
@@ -17,7 +21,7 @@ QString TableReportHtml(const QString& title, const QString& summaryText,
 {
     QString html = QStringLiteral("<html><body><h2>%1</h2><p>%2</p>"
                                   "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">")
-                       .arg(title.toHtmlEscaped(), summaryText.toHtmlEscaped());
+                       .arg(title.toHtmlEscaped(), Escaped(summaryText));
     for (std::size_t row = 0; row < rows.size(); ++row) {
         const QString tag = row == 0 ? QStringLiteral("th") : QStringLiteral("td");
         html += QStringLiteral("<tr>");

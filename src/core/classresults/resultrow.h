@@ -22,6 +22,7 @@ struct ResultRow : ResultEntry {
     unsigned marks = 0; // EntryMark bits
     int attempt = 0; // this pupil's attempt at this test, from 1, by save time
     int attempts = 0; // of how many; 0 outside a class folder
+    bool repeat = false; // a save again of the attempt before it, counted once
 };
 
 // What the teacher should know about an entry.

@@ -1,6 +1,11 @@
 #include "core/classresults/statistics.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <set>
+
+#include "core/classresults/columns.h"
 
 Summary Summarize(const std::vector<const ResultRow*>& entries)
 {
@@ -28,22 +33,67 @@ Summary Summarize(const std::vector<const ResultRow*>& entries)
     return summary;
 }
 
-QString SummaryText(const Summary& summary, const QLocale& locale)
+int GradeOf(int percent)
 {
-    if (summary.count == 0)
-        return QStringLiteral("Записей: 0");
-    const auto number = [&](double value) { return locale.toString(value, 'f', 1); };
-    const qint64 meanSeconds = qint64(summary.meanSeconds + 0.5);
-    return QStringLiteral("Записей: %1 · средний результат %2 % · медиана %3 % · "
-                          "наименьший %4 % · наибольший %5 % · среднее время %6 с (%7:%8)")
-        .arg(summary.count)
-        .arg(number(summary.meanPercent), number(summary.medianPercent))
-        .arg(summary.minPercent)
-        .arg(summary.maxPercent)
-        .arg(number(summary.meanSeconds))
-        .arg(meanSeconds / 60)
-        .arg(meanSeconds % 60, 2, 10, QLatin1Char('0'));
+    if (percent >= 86)
+        return 5;
+    if (percent >= 71)
+        return 4;
+    return percent >= 51 ? 3 : 2;
 }
+
+GradeCounts CountGrades(const std::vector<const ResultRow*>& entries)
+{
+    GradeCounts counts{};
+    for (const ResultRow* entry : entries)
+        ++counts[std::size_t(5 - GradeOf(entry->percent))];
+    return counts;
+}
+
+std::vector<const ResultRow*> EntriesOfTest(const std::vector<const ResultRow*>& entries,
+                                            int testCode)
+{
+    std::vector<const ResultRow*> ofTest;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(ofTest),
+                 [testCode](const ResultRow* entry) { return entry->testCode == testCode; });
+    return ofTest;
+}
+
+std::vector<TestSummary> SummarizeByTest(const std::vector<const ResultRow*>& entries)
+{
+    std::set<int> codes;
+    for (const ResultRow* entry : entries)
+        codes.insert(entry->testCode);
+    std::vector<TestSummary> tests;
+    for (int code : codes) {
+        const std::vector<const ResultRow*> ofTest = EntriesOfTest(entries, code);
+        tests.push_back({code, Summarize(ofTest), CountGrades(ofTest)});
+    }
+    return tests;
+}
+
+QString SummaryText(const TestSummary& test, const QLocale& locale)
+{
+    // One decimal, none where it is 0: "68,3", "65".
+    const auto number = [&](double value) {
+        const double tenths = std::round(value * 10);
+        return locale.toString(tenths / 10, 'f', std::fmod(tenths, 10) == 0 ? 0 : 1);
+    };
+    const Summary& figures = test.summary;
+    return QStringLiteral("%1: записей %2 · средний %3 % · медиана %4 % · наименьший %5 % · "
+                          "наибольший %6 % · оценки 5: %7, 4: %8, 3: %9, 2: %10")
+        .arg(ShownTestName(test.testCode))
+        .arg(figures.count)
+        .arg(number(figures.meanPercent), number(figures.medianPercent))
+        .arg(figures.minPercent)
+        .arg(figures.maxPercent)
+        .arg(test.grades[0])
+        .arg(test.grades[1])
+        .arg(test.grades[2])
+        .arg(test.grades[3]);
+}
+
+QString NothingShownText() { return QStringLiteral("Записей: 0"); }
 
 Histogram ScoreHistogram(const std::vector<const ResultRow*>& entries)
 {

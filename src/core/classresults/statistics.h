@@ -19,9 +19,34 @@ struct Summary {
 
 Summary Summarize(const std::vector<const ResultRow*>& entries);
 
-// "Записей: 3 · средний результат 71,7 % · ..." in the locale's number
-// format; a line saying there is nothing when `count` is 0.
-QString SummaryText(const Summary& summary, const QLocale& locale);
+// The school's 5-point grade of a built-in test's score: 5 from 86 %, 4
+// from 71 %, 3 from 51 %, else 2 (each threshold reached at or above).
+int GradeOf(int percent);
+// How many entries got each grade, 5 first: {5, 4, 3, 2}.
+using GradeCounts = std::array<int, 4>;
+GradeCounts CountGrades(const std::vector<const ResultRow*>& entries);
+
+// The figures of one test: scores of different tests are never averaged
+// together.
+struct TestSummary {
+    int testCode = 0; // 0: the test is not known (a log's entries)
+    Summary summary;
+    GradeCounts grades{};
+};
+
+// One summary per test among `entries`, in the order of the tests' codes.
+std::vector<TestSummary> SummarizeByTest(const std::vector<const ResultRow*>& entries);
+
+// "excel, итоговый тест: записей 3 · средний 68,3 % · медиана 65 % ·
+// наименьший 40 % · наибольший 100 % · оценки 5: 1, 4: 0, 3: 1, 2: 1", the
+// numbers in the locale's format with at most one decimal.
+QString SummaryText(const TestSummary& test, const QLocale& locale);
+// What the summary says when no entry is shown.
+QString NothingShownText();
+
+// The entries of one test.
+std::vector<const ResultRow*> EntriesOfTest(const std::vector<const ResultRow*>& entries,
+                                            int testCode);
 
 // Ten bins of 10 %: 0–9, 10–19, ..., 90–100 (a score above 100, written by
 // hand, counts in the last).

@@ -113,8 +113,8 @@ std::vector<std::string> Accepted(const EntryFilter& filter)
 TEST(EntryFilter, NameMatchesAnyPartInAnyCase)
 {
     using Names = std::vector<std::string>;
-    EXPECT_EQ(Accepted({QStringLiteral("МАРИЯ"), {}, {}}), (Names{"мария", "Мария Ивановна"}));
-    EXPECT_EQ(Accepted({QStringLiteral("иван"), {}, {}}), (Names{"Иван", "Мария Ивановна"}));
+    EXPECT_EQ(Accepted({QStringLiteral("МАРИЯ"), {}, {}, {}}), (Names{"мария", "Мария Ивановна"}));
+    EXPECT_EQ(Accepted({QStringLiteral("иван"), {}, {}, {}}), (Names{"Иван", "Мария Ивановна"}));
     EXPECT_EQ(Accepted({}).size(), 4u);
     EXPECT_FALSE(EntryFilter{}.IsActive());
 }
@@ -122,11 +122,68 @@ TEST(EntryFilter, NameMatchesAnyPartInAnyCase)
 TEST(EntryFilter, DateRangeIsInclusiveAndLeavesOutUnreadDates)
 {
     using Names = std::vector<std::string>;
-    EXPECT_EQ(Accepted({{}, QDate(2006, 1, 15), QDate(2006, 3, 2)}), (Names{"мария", "Алексей"}));
-    EXPECT_EQ(Accepted({{}, QDate(2006, 3, 3), std::nullopt}), (Names{"Иван"}));
-    EXPECT_EQ(Accepted({{}, std::nullopt, QDate(2006, 1, 14)}), Names{});
-    EXPECT_EQ(Accepted({QStringLiteral("мария"), QDate(2006, 1, 1), std::nullopt}),
+    EXPECT_EQ(Accepted({{}, QDate(2006, 1, 15), QDate(2006, 3, 2), {}}),
+              (Names{"мария", "Алексей"}));
+    EXPECT_EQ(Accepted({{}, QDate(2006, 3, 3), std::nullopt, {}}), (Names{"Иван"}));
+    EXPECT_EQ(Accepted({{}, std::nullopt, QDate(2006, 1, 14), {}}), Names{});
+    EXPECT_EQ(Accepted({QStringLiteral("мария"), QDate(2006, 1, 1), std::nullopt, {}}),
               (Names{"мария"}));
+}
+
+TEST(EntryFilter, NameAlsoMatchesTheLoginAndTestKeepsOneTest)
+{
+    std::vector<ResultRow> entries = SmallFixture();
+    entries[0].testCode = 13;
+    entries[0].user = QStringLiteral("pupil-07"); // claimed by the name, owner unknown
+    entries[1].testCode = 23;
+    entries[1].user = QStringLiteral("pupil-07");
+    entries[1].owner = QStringLiteral("teacher"); // saved on another's account
+    entries[2].testCode = 13;
+    entries[2].owner = QStringLiteral("pupil-12");
+    const auto accepted = [&entries](const EntryFilter& filter) {
+        std::vector<std::string> names;
+        for (const ResultRow& entry : entries) {
+            if (filter.Accepts(entry))
+                names.push_back(entry.name.toStdString());
+        }
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(accepted({QStringLiteral("PUPIL-07"), {}, {}, {}}), (Names{"Иван", "мария"}));
+    EXPECT_EQ(accepted({QStringLiteral("teach"), {}, {}, {}}), (Names{"мария"}));
+    EXPECT_EQ(accepted({QStringLiteral("pupil"), {}, {}, 13}), (Names{"Иван", "Алексей"}));
+    EXPECT_EQ(accepted({{}, {}, {}, 0}), (Names{"Мария Ивановна"}));
+    EXPECT_EQ(accepted({{}, {}, {}, 33}), Names{});
+    EXPECT_TRUE((EntryFilter{{}, {}, {}, 13}).IsActive());
+}
+
+TEST(IsCounted, RepeatsNeverEarlierAttemptsAndMarkedEntriesOnlyAsAsked)
+{
+    const auto row = [](int attempt, int attempts, bool repeat, unsigned marks) {
+        ResultRow entry;
+        entry.attempt = attempt;
+        entry.attempts = attempts;
+        entry.repeat = repeat;
+        entry.marks = marks;
+        return entry;
+    };
+    const struct {
+        ResultRow entry;
+        bool plain, lastOnly, markedOut; // counted with no switch, each switch
+    } cases[] = {
+        {row(1, 1, false, 0), true, true, true},
+        {row(1, 2, false, 0), true, false, true},
+        {row(2, 2, false, 0), true, true, true},
+        {row(2, 2, true, kSavedAgain), false, false, false},
+        {row(1, 1, false, kSavedAgain), true, true, false}, // its first save never arrived
+        {row(1, 1, false, kSavedForAnotherUser), true, true, false},
+        {row(0, 0, false, 0), true, true, true}, // a log's entry
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        EXPECT_EQ(IsCounted(cases[k].entry, false, false), cases[k].plain) << k;
+        EXPECT_EQ(IsCounted(cases[k].entry, true, false), cases[k].lastOnly) << k;
+        EXPECT_EQ(IsCounted(cases[k].entry, false, true), cases[k].markedOut) << k;
+    }
 }
 
 TEST(CellText, TimeInSecondsAndMinutesAndTestByName)
@@ -137,6 +194,9 @@ TEST(CellText, TimeInSecondsAndMinutesAndTestByName)
     EXPECT_EQ(TestTitle(32), QStringLiteral("word, промежуточный тест (32)"));
     EXPECT_EQ(TestTitle(40), QStringLiteral("40"));
     EXPECT_EQ(TestTitle(10), QStringLiteral("10"));
+    EXPECT_EQ(ShownTestName(13), QStringLiteral("excel, итоговый тест"));
+    EXPECT_EQ(ShownTestName(0), QStringLiteral("тест не указан"));
+    EXPECT_EQ(ShownTestName(40), QStringLiteral("40"));
 }
 
 } // namespace

@@ -28,16 +28,70 @@ TEST(Summarize, NothingShown)
 {
     const Summary summary = Summarize({});
     EXPECT_EQ(summary.count, 0);
-    EXPECT_EQ(SummaryText(summary, QLocale::c()), QStringLiteral("Записей: 0"));
+    EXPECT_TRUE(SummarizeByTest({}).empty());
 }
 
-TEST(SummaryText, InTheLocalesNumbers)
+TEST(GradeOf, EachThresholdIsReachedAtOrAbove)
 {
-    const std::vector<ResultRow> entries = SmallFixture();
-    EXPECT_EQ(
-        SummaryText(Summarize(Pointers(entries)), QLocale(QLocale::Russian, QLocale::Russia)),
-        QStringLiteral("Записей: 4 · средний результат 57,3 % · медиана 60,0 % · наименьший 9 % · "
-                       "наибольший 100 % · среднее время 438,5 с (7:19)"));
+    const std::vector<std::pair<int, int>> cases = {{100, 5}, {86, 5}, {85, 4}, {71, 4}, {70, 3},
+                                                    {51, 3},  {50, 2}, {0, 2},  {250, 5}};
+    for (const auto& [percent, grade] : cases)
+        EXPECT_EQ(GradeOf(percent), grade) << percent;
+}
+
+// Three tests given in one lesson, their entries interleaved as they were
+// handed in; each test's figures below are worked out by hand.
+std::vector<ResultRow> ThreeTests()
+{
+    const std::vector<std::pair<int, int>> codesAndScores = {
+        {23, 86}, {13, 40}, {31, 51}, {23, 85}, {13, 100}, {23, 71}, {31, 50}, {13, 65}, {23, 70},
+    };
+    std::vector<ResultRow> entries;
+    for (const auto& [code, score] : codesAndScores) {
+        ResultRow& entry = entries.emplace_back(MakeEntry("", "", 10, 60, score, std::nullopt));
+        entry.testCode = code;
+    }
+    return entries;
+}
+
+TEST(SummarizeByTest, OneLinePerTestNeverAveragedTogether)
+{
+    const std::vector<ResultRow> entries = ThreeTests();
+    const std::vector<TestSummary> tests = SummarizeByTest(Pointers(entries));
+    QStringList lines;
+    for (const TestSummary& test : tests)
+        lines << SummaryText(test, QLocale(QLocale::Russian, QLocale::Russia));
+    EXPECT_EQ(lines, (QStringList{
+                         // 40 65 100: mean 205/3.
+                         "excel, итоговый тест: записей 3 · средний 68,3 % · медиана 65 % · "
+                         "наименьший 40 % · наибольший 100 % · оценки 5: 1, 4: 0, 3: 1, 2: 1",
+                         // 70 71 85 86: each side of the 5 and 4 thresholds.
+                         "paint, итоговый тест: записей 4 · средний 78 % · медиана 78 % · "
+                         "наименьший 70 % · наибольший 86 % · оценки 5: 1, 4: 2, 3: 1, 2: 0",
+                         // 50 51: each side of the 3 threshold.
+                         "word, предтест: записей 2 · средний 50,5 % · медиана 50,5 % · "
+                         "наименьший 50 % · наибольший 51 % · оценки 5: 0, 4: 0, 3: 1, 2: 1",
+                     }));
+}
+
+TEST(SummaryText, InTheLocalesNumbersAndNamingTheTest)
+{
+    const std::vector<ResultRow> entries = SmallFixture(); // scores 80 100 9 40, no test known
+    const std::vector<TestSummary> tests = SummarizeByTest(Pointers(entries));
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ(SummaryText(tests.front(), QLocale::c()),
+              QStringLiteral("тест не указан: записей 4 · средний 57.3 % · медиана 60 % · "
+                             "наименьший 9 % · наибольший 100 % · оценки 5: 1, 4: 1, 3: 0, 2: 2"));
+}
+
+TEST(EntriesOfTest, KeepsOnlyThatTestsEntriesInTheirOrder)
+{
+    const std::vector<ResultRow> entries = ThreeTests();
+    std::vector<int> scores;
+    for (const ResultRow* entry : EntriesOfTest(Pointers(entries), 13))
+        scores.push_back(entry->percent);
+    EXPECT_EQ(scores, (std::vector<int>{40, 100, 65}));
+    EXPECT_TRUE(EntriesOfTest(Pointers(entries), 11).empty());
 }
 
 TEST(ScoreHistogram, TenBinsOfTenPerCent)

@@ -1,0 +1,50 @@
+// Files of names and scores are their owner's alone when new, whatever the
+// umask; one saved over keeps what the teacher allowed.
+#include "core/privatefile.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "qtfolder.h"
+
+namespace {
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(stat(QFile::encodeName(path).constData(), &status), 0);
+    return status.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(SavePrivateFile, ANewFileIsTheOwnersAloneAndOneSavedOverKeepsItsMode)
+{
+    const QtTemporaryFolder folder;
+    const mode_t umaskWas = umask(022);
+    const QString fresh = folder.filePath(QStringLiteral("новый.csv"));
+    const QString shared = folder.filePath(QStringLiteral("общий.csv"));
+    QFile old(shared);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_EQ(chmod(QFile::encodeName(shared).constData(), 0644), 0);
+
+    EXPECT_EQ(SavePrivateFile(fresh, "a;b\r\n"), QString());
+    EXPECT_EQ(SavePrivateFile(shared, "new"), QString());
+    umask(umaskWas);
+    EXPECT_EQ(ModeOf(fresh), mode_t(0600));
+    EXPECT_EQ(ModeOf(shared), mode_t(0644));
+    QFile written(shared);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("new"));
+}
+
+TEST(SavePrivateFile, AFailureIsToldInRussian)
+{
+    const QtTemporaryFolder folder;
+    EXPECT_EQ(SavePrivateFile(folder.filePath(QStringLiteral("нет/файл.csv")), "x").toStdString(),
+              "нет такого файла или папки");
+}
