@@ -10,11 +10,9 @@
 // removed after each round. Peak memory is each child's largest resident set.
 //
 //   import_moodle [--runs N] [--questions N]   (a picture for every tenth)
-#include <QBuffer>
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -33,45 +31,12 @@
 #include <vector>
 
 #include "arguments.h"
-#include "jpegsamples.h"
+#include "benchpictures.h"
 #include "testfile/testfiles.h"
 #include "stats.h"
 #include "timing.h"
 
 namespace {
-
-struct Picture {
-    QString name;
-    QByteArray bytes;
-};
-
-// Picture `i`: its own size (40 widths × 25 heights), so no two are alike;
-// every fourth a PNG drawn here, the others JPEG photographs.
-Picture MakePicture(int i)
-{
-    const int width = 160 + i % 40 * 4;
-    const int height = 120 + i / 40 % 25 * 4;
-    const QString stem = i % 4 == 1 ? QStringLiteral("рисунок %1").arg(i, 4, 10, QLatin1Char('0'))
-                                    : QStringLiteral("ris-%1").arg(i, 4, 10, QLatin1Char('0'));
-    if (i % 4 == 3) {
-        QImage image(width, height, QImage::Format_RGB32);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                image.setPixel(x, y, qRgb((x * 7 + i) % 256, (y * 5 + i / 3) % 256, (x ^ y) % 256));
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return {stem + QStringLiteral(".png"), buffer.data()};
-    }
-    JpegOptions options;
-    options.width = width;
-    options.height = height;
-    options.fill = Fill::PhotographLike;
-    options.quality = 85;
-    const std::vector<unsigned char> jpeg = EncodeJpeg(options);
-    return {stem + QStringLiteral(".jpg"),
-            QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size()))};
-}
 
 const char* const kSubjects[] = {"информатике", "математике", "физике", "истории", "географии"};
 const char* const kWords[] = {"процессор", "алгоритм", "переменная", "файл", "таблица",
@@ -85,13 +50,13 @@ std::string Text(const std::string& format, const std::string& text)
 }
 
 // The <file> element of a picture and the <img> that shows it.
-std::string FileElement(const Picture& picture)
+std::string FileElement(const BenchPicture& picture)
 {
     return "<file name=\"" + Utf8(picture.name) + "\" path=\"/\" encoding=\"base64\">" +
            picture.bytes.toBase64().toStdString() + "</file>";
 }
 
-std::string Img(const Picture& picture)
+std::string Img(const BenchPicture& picture)
 {
     return "<img src=\"@@PLUGINFILE@@/" + QUrl::toPercentEncoding(picture.name).toStdString() +
            "\" alt=\"рисунок\" width=\"160\">";
@@ -117,7 +82,7 @@ std::string Answer(const std::string& fraction, const std::string& format, const
 }
 
 // Question `n`; `picture` (or null) goes into its text or its first answer.
-std::string Question(int n, const Picture* picture)
+std::string Question(int n, const BenchPicture* picture)
 {
     const std::string word = kWords[n % 10];
     const std::string other = kWords[(n + 3) % 10];
@@ -201,7 +166,7 @@ Bank MakeBank(int questions)
             bank.xml += "  <question type=\"category\"><category><text>$course$/Зачёт/Раздел " +
                         std::to_string(n / 500 + 1) + "</text></category></question>\n";
         if (n % 10 == 0) {
-            const Picture picture = MakePicture(bank.pictures++);
+            const BenchPicture picture = MakeBenchPicture(bank.pictures++);
             bank.pictureBytes += picture.bytes.size();
             digests.insert(QCryptographicHash::hash(picture.bytes, QCryptographicHash::Sha1));
             bank.xml += Question(n, &picture);
