@@ -13,7 +13,8 @@
 // stored as ours are, then `sync` of the new file and its folder. Which
 // goes first alternates. The peak memory of an open or a save is what the
 // process's peak resident set grew by during it, its peak reset before
-// (/proc/self/clear_refs); the tools' is their whole peak resident set.
+// (/proc/self/clear_refs); the tools' is their whole peak resident set, as
+// GNU time reports it.
 //
 //   test_open_save [--runs N] [--questions N]   (a picture for every fifth)
 #include <QByteArray>
@@ -24,6 +25,7 @@
 #include <clocale>
 #include <cstdio>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -186,47 +188,26 @@ struct Tool {
     long peakKib = 0;
 };
 
-// Runs the commands one after the other as one round of `tool`, in
-// `folder`, their output thrown away; false when one did not succeed. Each
-// runs under GNU time, which gives its peak resident set: a child forked
-// from here would count this process's own until its exec.
+// Runs the commands one after the other in `folder` as one round of
+// `tool`; false when one did not succeed.
 bool RunTool(const std::vector<std::vector<std::string>>& commands, const QString& folder,
              Tool& tool)
 {
-    double wall = 0, cpu = 0;
+    Times round;
     for (const std::vector<std::string>& command : commands) {
-        const auto start = Clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            if (chdir(QFile::encodeName(folder).constData()) != 0)
-                _exit(126);
-            dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
-            std::vector<std::string> timed = {"time", "-f", "%M", "-o", tool.peakFile};
-            timed.insert(timed.end(), command.begin(), command.end());
-            std::vector<char*> words;
-            for (std::string& word : timed)
-                words.push_back(word.data());
-            words.push_back(nullptr);
-            execvp(words[0], words.data());
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-        wall += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        cpu += ms(usage.ru_utime) + ms(usage.ru_stime);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const ChildRun run = RunUnderTime(command, tool.peakFile,
+                                          QFile::encodeName(folder).toStdString(), {}, round);
+        tool.peakKib = std::max(tool.peakKib, run.peakKib);
+        if (!run.ok) {
             std::fprintf(stderr, "test_open_save: %s failed\n", command[0].c_str());
             return false;
         }
-        std::ifstream peak(tool.peakFile);
-        long kib = -1;
-        peak >> kib;
-        tool.peakKib = std::max(tool.peakKib, kib);
     }
-    tool.times.wallMs.push_back(wall);
-    tool.times.cpuMs.push_back(cpu);
+    const auto sum = [](const std::vector<double>& values) {
+        return std::accumulate(values.begin(), values.end(), 0.0);
+    };
+    tool.times.wallMs.push_back(sum(round.wallMs));
+    tool.times.cpuMs.push_back(sum(round.cpuMs));
     return true;
 }
 
