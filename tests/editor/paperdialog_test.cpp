@@ -3,6 +3,7 @@
 // said in Russian, a pupils' copy offering no key, every control named.
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -63,10 +64,27 @@ private slots:
         PaperDialog dialog(PaperTest(), PaperTestPictures());
         QtTemporaryFolder dir{"paperdialog"};
         const QString pdf = dir.filePath(QStringLiteral("нет такой папки/варианты.pdf"));
-        const QString error = dialog.savePdf(pdf);
-        QVERIFY(!error.isEmpty());
-        QVERIFY2(error.contains(QRegularExpression(QStringLiteral("[а-яА-Я]"))), qPrintable(error));
+        // A missing folder, and a folder where the file would go.
+        for (const QString& path : {pdf, dir.path()}) {
+            const QString error = dialog.savePdf(path);
+            QVERIFY2(error.contains(QRegularExpression(QStringLiteral("[а-яА-Я]"))),
+                     qPrintable(path + ": " + error));
+        }
         QVERIFY(!QFile::exists(pdf));
+        QVERIFY(QFileInfo(dir.path()).isDir());
+    }
+
+    // A FIFO where the file goes is replaced whole, never written into:
+    // no reader would ever come, and the save would wait for ever.
+    void replacesAFifoWithoutWaitingOnIt()
+    {
+        PaperDialog dialog(PaperTest(), PaperTestPictures());
+        QtTemporaryFolder dir{"paperdialog"};
+        const QString fifo = dir.filePath(QStringLiteral("варианты.pdf"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QCOMPARE(dialog.savePdf(fifo), QString());
+        QVERIFY(QFileInfo(fifo).isFile());
+        QVERIFY(PdfText(fifo).contains(QStringLiteral("Вариант 1")));
     }
 
     void printsOnAPrinter()
