@@ -51,7 +51,13 @@ PaperDialog::PaperDialog(const Test& test, PaperPictures pictures, QWidget* pare
     keys_->setAccessibleName(QStringLiteral("Листы с ключом"));
     keys_->setChecked(!test_.withoutKey);
     keys_->setEnabled(!test_.withoutKey);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(BuildChoices());
+    layout->addWidget(BuildButtons());
+}
 
+QFormLayout* PaperDialog::BuildChoices()
+{
     auto* form = new QFormLayout;
     auto* countLabel = new QLabel(QStringLiteral("&Число вариантов:"), this);
     countLabel->setBuddy(count_);
@@ -64,7 +70,11 @@ PaperDialog::PaperDialog(const Test& test, PaperPictures pictures, QWidget* pare
         note->setWordWrap(true);
         form->addRow(note);
     }
+    return form;
+}
 
+QDialogButtonBox* PaperDialog::BuildButtons()
+{
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* print =
         buttons->addButton(QStringLiteral("&Печать…"), QDialogButtonBox::ActionRole);
@@ -81,10 +91,7 @@ PaperDialog::PaperDialog(const Test& test, PaperPictures pictures, QWidget* pare
     connect(print, &QPushButton::clicked, this, &PaperDialog::AskPrinter);
     connect(pdf, &QPushButton::clicked, this, &PaperDialog::AskPdf);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    return buttons;
 }
 
 QString PaperDialog::savePdf(const QString& fileName) const

@@ -13,6 +13,8 @@
 #include "testfile/test.h"
 
 class QCheckBox;
+class QDialogButtonBox;
+class QFormLayout;
 class QPrinter;
 class QSpinBox;
 
@@ -29,6 +31,8 @@ public:
     void print(QPrinter& printer) const;
 
 private:
+    QFormLayout* BuildChoices();
+    QDialogButtonBox* BuildButtons();
     std::vector<PaperVariant> Variants() const;
     bool WithKeys() const;
     void AskPdf();
