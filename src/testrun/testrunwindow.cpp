@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 
 #include "testfile/safehtml.h"
 #include "testrun/testpictures.h"
+#include "vcl/accessibility.h"
 
 // The question's text: the test's own pictures and nothing from anywhere
 // else, whatever the text names.
@@ -35,7 +37,6 @@ public:
         setOpenExternalLinks(false);
         // Tab goes on to the answers, as from any other control.
         setTabChangesFocus(true);
-        setAccessibleName(QStringLiteral("Текст вопроса"));
     }
 
     QVariant loadResource(int type, const QUrl& name) override
@@ -50,7 +51,67 @@ private:
     const std::map<QString, QImage>& pictures_;
 };
 
+// The answers of the question shown. For a screen reader a group named by
+// the question, where its answers say too little alone (choices, the
+// prompts of a matching): it says the name as the focus enters.
+class AnswerArea : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+};
+
+// The time left. Its name follows the text when the pupil comes to it and
+// at the moments the window tells the time, not at each second's change: a
+// screen reader reads out every change of the name it is on.
+class TimeLeftLabel : public QLabel {
+public:
+    explicit TimeLeftLabel(QWidget* parent) : QLabel(parent)
+    {
+        // Read by screen readers as the pupil moves there with Tab.
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    void TellName() { setAccessibleName(text()); }
+
+protected:
+    // Before the focus event goes out, so that is read with the time now.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        TellName();
+        QLabel::focusInEvent(event);
+    }
+};
+
 namespace {
+
+QAccessibleInterface* AnswerAreaRole(const QString&, QObject* object)
+{
+    if (auto* area = qobject_cast<AnswerArea*>(object))
+        return new QAccessibleWidget(area, QAccessible::Grouping);
+    return nullptr;
+}
+
+// What kind of answer a question wants, shown above its text and said with it.
+QString KindOf(QuestionType type)
+{
+    switch (type) {
+    case QuestionType::SingleChoice: return QStringLiteral("Выберите один ответ.");
+    case QuestionType::MultipleChoice:
+        return QStringLiteral("Выберите один или несколько ответов.");
+    case QuestionType::ShortAnswer: return QStringLiteral("Введите ответ.");
+    case QuestionType::Numerical: return QStringLiteral("Введите число.");
+    case QuestionType::Matching: return QStringLiteral("Выберите пару к каждому пункту.");
+    case QuestionType::Ordering:
+        return QStringLiteral("Расставьте по порядку: Ctrl+стрелки переставляют пункт.");
+    case QuestionType::Description: return QStringLiteral("Пояснение, без ответа.");
+    }
+    return {};
+}
+
+// The minutes left at which the time is told wherever the pupil is, beside
+// the warning at one minute.
+constexpr int kToldMinutes[] = {10, 5};
 
 // The ordering list: Ctrl+Up and Ctrl+Down move the current item, as the
 // buttons beside it and the mouse do.
@@ -135,15 +196,19 @@ TestRunWindow::TestRunWindow(const Test& test, Start start, const QString& pupil
 
 void TestRunWindow::BuildWindow(const QString& pupil)
 {
+    // The group of the answers and the spoken notices need their roles.
+    InstallAccessibleRoles();
+    QAccessible::installFactory(AnswerAreaRole);
     setWindowTitle(test_.title + QStringLiteral(" — ") + pupil);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     progress_ = new QLabel(this);
-    timeLeft_ = new QLabel(this);
-    // Read by screen readers as the pupil moves there with Tab.
-    timeLeft_->setFocusPolicy(Qt::TabFocus);
+    kind_ = new QLabel(this);
+    timeLeft_ = new TimeLeftLabel(this);
     timeLeft_->setVisible(test_.settings.timeLimitSeconds > 0);
     top->addWidget(progress_);
+    top->addSpacing(24);
+    top->addWidget(kind_);
     top->addStretch();
     top->addWidget(timeLeft_);
     layout->addLayout(top);
@@ -152,7 +217,7 @@ void TestRunWindow::BuildWindow(const QString& pupil)
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
-    answers_ = new QWidget(scroll);
+    answers_ = new AnswerArea(scroll);
     scroll->setWidget(answers_);
     layout->addWidget(scroll, 3);
     notice_ = new QLabel(this);
@@ -208,14 +273,32 @@ void TestRunWindow::ShowQuestion(int index)
     notice_->hide();
     const Question& question = QuestionAt(index);
     progress_->setText(QStringLiteral("Вопрос %1 из %2").arg(index + 1).arg(items_.size()));
+    kind_->setText(KindOf(question.type));
     text_->setHtml(QuestionHtml(question));
     text_->setAccessibleDescription(text_->toPlainText());
+    // Read as the pupil comes back to the text.
+    text_->setAccessibleName(SpokenQuestion());
+    // The question's text first, then its answers, then the buttons; the
+    // focus leaves the old answers before they go.
+    text_->setFocus();
     RebuildAnswers(question);
     back_->setEnabled(index > 0);
     next_->setText(index + 1 < int(items_.size()) ? QStringLiteral("Далее")
                                                   : QStringLiteral("Завершить"));
-    // The question's text first, then its answers, then the buttons.
-    text_->setFocus();
+    // Neither the focus coming to the text nor its name changing there is
+    // enough: a screen reader may take the text's caret moving first and
+    // then say no more than a letter.
+    Announce(this, SpokenQuestion());
+}
+
+// "Вопрос 2 из 6: <its text> <what kind of answer it wants>", as a screen
+// reader says the question.
+QString TestRunWindow::SpokenQuestion() const
+{
+    QString text = text_->toPlainText().simplified();
+    if (!text.isEmpty() && !text.back().isPunct())
+        text += QLatin1Char('.');
+    return progress_->text() + QStringLiteral(": ") + text + QLatin1Char(' ') + kind_->text();
 }
 
 void TestRunWindow::RebuildAnswers(const Question& question)
@@ -223,6 +306,11 @@ void TestRunWindow::RebuildAnswers(const Question& question)
     delete answers_->layout();
     for (QWidget* child : answers_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
+    // A typed answer and an ordering carry the question in their own name.
+    const bool grouped = question.type == QuestionType::SingleChoice ||
+                         question.type == QuestionType::MultipleChoice ||
+                         question.type == QuestionType::Matching;
+    answers_->setAccessibleName(grouped ? SpokenQuestion() : QString());
     BuildAnswers(question);
     SetTabOrder();
 }
@@ -340,13 +428,14 @@ void TestRunWindow::AddPictures(const RichText& text, QWidget* buddy, QHBoxLayou
 void TestRunWindow::BuildTyped(const Question& question)
 {
     const bool number = question.type == QuestionType::Numerical;
+    // Not the line's buddy: a screen reader would name the line by it, and
+    // the question names it.
     auto* label =
-        new QLabel(number ? QStringLiteral("&Число:") : QStringLiteral("&Ответ:"), answers_);
+        new QLabel(number ? QStringLiteral("Число:") : QStringLiteral("Ответ:"), answers_);
     auto* line = new QLineEdit(answers_);
     line->setMaxLength(200);
-    line->setAccessibleName(number ? QStringLiteral("Число") : QStringLiteral("Ответ"));
+    line->setAccessibleName(SpokenQuestion());
     line->setText(responses_[std::size_t(current_)].typed);
-    label->setBuddy(line);
     auto* layout = static_cast<QVBoxLayout*>(answers_->layout());
     layout->addWidget(label);
     layout->addWidget(line);
@@ -388,7 +477,11 @@ void TestRunWindow::BuildMatching(const Question& question)
         row->addWidget(box, 1);
         form->addRow(label, row);
         boxes->push_back({id, box});
-        connect(box, &QComboBox::activated, this, [this, boxes] {
+        TellChoice(box);
+        connect(box, &QComboBox::activated, this, [this, boxes, box] {
+            TellChoice(box);
+            Announce(box,
+                     box->accessibleName() + QStringLiteral(": ") + box->accessibleDescription());
             Response response;
             for (const auto& [promptId, each] : *boxes)
                 response.matched[promptId] = each->currentData().toString();
@@ -397,20 +490,29 @@ void TestRunWindow::BuildMatching(const Question& question)
     }
 }
 
+// A screen reader says a closed list's name as the pupil comes to it, not
+// what it shows: that goes in its description.
+void TestRunWindow::TellChoice(QComboBox* box)
+{
+    box->setAccessibleDescription(box->currentIndex() > 0 ? box->currentText()
+                                                          : QStringLiteral("не выбрано"));
+}
+
 void TestRunWindow::BuildOrdering(const Question& question)
 {
     Response& given = responses_[std::size_t(current_)];
     if (given.chosen.empty())
         given.chosen = items_[std::size_t(current_)].options;
     auto* list = new OrderList(answers_);
-    list->setAccessibleName(QStringLiteral("Порядок: Ctrl+стрелки переставляют"));
+    list->setAccessibleName(SpokenQuestion());
     list->setDragDropMode(QAbstractItemView::InternalMove);
     for (const QString& id : given.chosen) {
         const Answer* answer = FindAnswer(question, id);
         auto* entry = new QListWidgetItem(answer ? Plain(answer->text) : QString(), list);
         entry->setData(Qt::UserRole, id);
     }
-    list->setCurrentRow(0);
+    // No current item until the list has the focus (it then takes the
+    // first): a screen reader would follow a current item set before.
     const auto take = [this, list] {
         Response response;
         for (int row = 0; row < list->count(); ++row)
@@ -425,6 +527,10 @@ void TestRunWindow::BuildOrdering(const Question& question)
         list->insertItem(to, list->takeItem(row));
         list->setCurrentRow(to);
         take();
+        Announce(list, QStringLiteral("«%1»: место %2 из %3")
+                           .arg(list->currentItem()->text())
+                           .arg(to + 1)
+                           .arg(list->count()));
     };
     connect(list->model(), &QAbstractItemModel::rowsMoved, this, take);
     auto* up = new QPushButton(QStringLiteral("Выше"), answers_);
@@ -476,14 +582,18 @@ bool TestRunWindow::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void TestRunWindow::Notify(const QString& text)
+void TestRunWindow::ShowNotice(const QString& text)
 {
     notice_->setText(text);
     notice_->setAccessibleName(text);
     notice_->show();
-    // Said by a screen reader wherever the pupil is.
-    QAccessibleEvent alert(notice_, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+}
+
+// Shown, and said by a screen reader wherever the pupil is.
+void TestRunWindow::Notify(const QString& text)
+{
+    ShowNotice(text);
+    Announce(this, text);
 }
 
 void TestRunWindow::GoBack()
@@ -499,9 +609,10 @@ void TestRunWindow::GoOn()
     const QString unanswered = UnansweredList();
     if (!unanswered.isEmpty() && !confirming_) {
         confirming_ = true;
-        Notify(QStringLiteral("Без ответа: вопросы %1. Нажмите «Завершить» ещё раз, "
-                              "чтобы закончить тест, или вернитесь к ним.")
-                   .arg(unanswered));
+        // Read by a screen reader as the focus comes to it.
+        ShowNotice(QStringLiteral("Без ответа: вопросы %1. Нажмите «Завершить» ещё раз, "
+                                  "чтобы закончить тест, или вернитесь к ним.")
+                       .arg(unanswered));
         notice_->setFocus();
         return;
     }
@@ -530,7 +641,7 @@ void TestRunWindow::Tick()
         return;
     const int left = std::max(0, limit - secondsUsed());
     timeLeft_->setText(QStringLiteral("Осталось %1").arg(TimeText(left)));
-    timeLeft_->setAccessibleName(timeLeft_->text());
+    TellTimeLeft(left);
     if (left <= 60 && !warned_ && left > 0) {
         warned_ = true;
         Notify(QStringLiteral("Осталась одна минута."));
@@ -538,6 +649,22 @@ void TestRunWindow::Tick()
     if (left == 0) {
         timeRanOut_ = true;
         Finish();
+    }
+}
+
+// The time's name follows each whole minute; at 10 and 5 minutes left the
+// time is said wherever the pupil is.
+void TestRunWindow::TellTimeLeft(int left)
+{
+    const int minutes = (left + 59) / 60;
+    if (minutes == toldMinutes_)
+        return;
+    const bool crossed = toldMinutes_ > 0;
+    toldMinutes_ = minutes;
+    timeLeft_->TellName();
+    for (const int told : kToldMinutes) {
+        if (crossed && minutes == told)
+            Announce(this, QStringLiteral("Осталось %1 минут.").arg(told));
     }
 }
 
@@ -555,8 +682,13 @@ void TestRunWindow::Finish()
 
 void TestRunWindow::ShowOutcome(const QString& text)
 {
-    Notify(notice_->text() + QLatin1Char('\n') + text);
+    ShowNotice(notice_->text() + QLatin1Char('\n') + text);
     close_->show();
     close_->setDefault(true);
     close_->setFocus();
+    // After the focus, which a screen reader would speak over it; the end
+    // and the result at once, as both come in one go.
+    Announce(this, notice_->text());
 }
+
+#include "testrunwindow.moc"

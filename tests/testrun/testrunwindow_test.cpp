@@ -226,7 +226,7 @@ private slots:
         const auto timeLeft = [&] {
             for (QLabel* label : window.findChildren<QLabel*>()) {
                 if (label->text().startsWith(QStringLiteral("Осталось")))
-                    return label->accessibleName();
+                    return label->text();
             }
             return QString();
         };
