@@ -152,6 +152,23 @@ bool HasPictures(const RichText& text)
     return text.format == TextFormat::Html && !CleanHtml(text.text).pictures.isEmpty();
 }
 
+// The names of the pictures a question shows, in its text and its answers.
+QStringList PicturesOf(const Question& question)
+{
+    QStringList names;
+    const auto add = [&names](const RichText& text) {
+        if (text.format == TextFormat::Html)
+            names += CleanHtml(text.text).pictures;
+    };
+    add(question.text);
+    add(question.textAfter);
+    for (const Answer& answer : question.answers) {
+        add(answer.text);
+        add(answer.prompt);
+    }
+    return names;
+}
+
 const Answer* FindAnswer(const Question& question, const QString& id)
 {
     for (const Answer& answer : question.answers) {
@@ -177,14 +194,6 @@ TestRunWindow::TestRunWindow(const Test& test, Start start, const QString& pupil
     startedAt_ = clock_();
     responses_.resize(items_.size());
     BuildWindow(pupil);
-    if (!test_.pictures.empty()) {
-        auto* watcher = new QFutureWatcher<std::map<QString, QImage>>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-            pictures_ = watcher->result();
-            ShowPictures();
-        });
-        watcher->setFuture(DecodeTestPictures(test_.pictures));
-    }
     connect(&timer_, &QTimer::timeout, this, &TestRunWindow::Tick);
     if (test_.settings.timeLimitSeconds > 0)
         timer_.start(250);
@@ -269,6 +278,7 @@ QString TestRunWindow::QuestionHtml(const Question& question) const
 void TestRunWindow::ShowQuestion(int index)
 {
     current_ = index;
+    DecodePicturesFrom(index);
     confirming_ = false;
     notice_->hide();
     const Question& question = QuestionAt(index);
@@ -313,6 +323,36 @@ void TestRunWindow::RebuildAnswers(const Question& question)
     answers_->setAccessibleName(grouped ? SpokenQuestion() : QString());
     BuildAnswers(question);
     SetTabOrder();
+}
+
+// The pictures of the question shown and of the next, not yet asked for,
+// decoded on a thread of the pool: a test's pictures are decoded as the
+// pupil comes to them, not all as the run starts.
+void TestRunWindow::DecodePicturesFrom(int index)
+{
+    std::map<QString, QByteArray> wanted;
+    for (int i = index; i < std::min(index + 2, int(items_.size())); ++i) {
+        for (const QString& name : PicturesOf(QuestionAt(i))) {
+            const auto it = test_.pictures.find(name);
+            if (it != test_.pictures.end() && asked_.insert(name).second)
+                wanted.insert(*it);
+        }
+    }
+    if (wanted.empty())
+        return;
+    auto* watcher = new QFutureWatcher<std::map<QString, QImage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        std::map<QString, QImage> decoded = watcher->result();
+        watcher->deleteLater();
+        const QStringList shown = PicturesOf(QuestionAt(current_));
+        const bool forTheQuestionShown =
+            std::any_of(shown.begin(), shown.end(),
+                        [&decoded](const QString& name) { return decoded.count(name) > 0; });
+        pictures_.merge(decoded);
+        if (forTheQuestionShown)
+            ShowPictures();
+    });
+    watcher->setFuture(DecodeTestPictures(std::move(wanted)));
 }
 
 // The pictures came after the question was shown: its text takes them as it

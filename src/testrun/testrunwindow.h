@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "testfile/test.h"
@@ -67,6 +68,7 @@ private:
     void ShowQuestion(int index);
     QString SpokenQuestion() const;
     void RebuildAnswers(const Question& question);
+    void DecodePicturesFrom(int index);
     void ShowPictures();
     void SetTabOrder();
     void BuildAnswers(const Question& question);
@@ -100,6 +102,7 @@ private:
     bool over_ = false;
     bool timeRanOut_ = false;
     std::map<QString, QImage> pictures_;
+    std::set<QString> asked_; // pictures decoded or being decoded
 
     QLabel* progress_ = nullptr;
     TimeLeftLabel* timeLeft_ = nullptr;

@@ -342,6 +342,41 @@ private slots:
         QFile::remove(QStringLiteral("outside.png"));
     }
 
+    // A test of many pictures does not decode them all as it starts: those
+    // of the question shown and the next one, then on as the pupil goes.
+    void PicturesAreDecodedAsThePupilComesToThem()
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "PNG"));
+        Test test = EveryType(0);
+        for (std::size_t i = 0; i < test.questions.size(); ++i) {
+            const QString name = QStringLiteral("p%1.png").arg(i);
+            test.pictures[name] = png;
+            test.questions[i].text = {TextFormat::Html,
+                                      QStringLiteral("<p>Ну?</p><img src=\"%1\">").arg(name)};
+        }
+        TestRunWindow window(test, {InTestOrder(test), {}, 0}, QStringLiteral("Оля"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* text = window.findChild<QTextBrowser*>();
+        const auto decoded = [text](int question) {
+            return !text->loadResource(QTextDocument::ImageResource,
+                                       QUrl(QStringLiteral("p%1.png").arg(question)))
+                        .isNull();
+        };
+        QTRY_VERIFY(decoded(0) && decoded(1));
+        // Given time, no more than those.
+        QTest::qWait(50);
+        QVERIFY(!decoded(2));
+        Next();
+        QTRY_VERIFY(decoded(2));
+        QVERIFY(!decoded(3) && !decoded(5));
+    }
+
     void APictureBeyondTheCapsIsNotDecoded()
     {
         QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
