@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTextBrowser>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
@@ -152,6 +153,38 @@ bool HasPictures(const RichText& text)
     return text.format == TextFormat::Html && !CleanHtml(text.text).pictures.isEmpty();
 }
 
+// A text as a screen reader says it: a picture by its alt text, or by its
+// name where it has none, as the quiz says a picture by what it shows.
+QString SpokenText(const QTextDocument& document)
+{
+    QString spoken;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat()) {
+                spoken += it.fragment().text();
+                continue;
+            }
+            const QString alt = format.property(QTextFormat::ImageAltText).toString().trimmed();
+            const QString said = QStringLiteral(" (рисунок: %1) ")
+                                     .arg(alt.isEmpty() ? format.toImageFormat().name() : alt);
+            for (int i = 0; i < it.fragment().length(); ++i)
+                spoken += said;
+        }
+        spoken += QLatin1Char(' ');
+    }
+    return spoken.simplified();
+}
+
+QString Spoken(const RichText& text)
+{
+    if (text.format != TextFormat::Html)
+        return text.text;
+    QTextDocument document;
+    document.setHtml(CleanHtml(text.text).html);
+    return SpokenText(document);
+}
+
 // The names of the pictures a question shows, in its text and its answers.
 QStringList PicturesOf(const Question& question)
 {
@@ -264,7 +297,12 @@ QString TestRunWindow::Plain(const RichText& text) const
 {
     if (text.format != TextFormat::Html)
         return text.text;
-    return QTextDocumentFragment::fromHtml(text.text).toPlainText();
+    // A picture stands in a document's text as a character of its own,
+    // which would show as a box; the picture shows beside.
+    return QTextDocumentFragment::fromHtml(text.text)
+        .toPlainText()
+        .remove(QChar::ObjectReplacementCharacter)
+        .trimmed();
 }
 
 QString TestRunWindow::QuestionHtml(const Question& question) const
@@ -285,7 +323,7 @@ void TestRunWindow::ShowQuestion(int index)
     progress_->setText(QStringLiteral("Вопрос %1 из %2").arg(index + 1).arg(items_.size()));
     kind_->setText(KindOf(question.type));
     text_->setHtml(QuestionHtml(question));
-    text_->setAccessibleDescription(text_->toPlainText());
+    text_->setAccessibleDescription(SpokenText(*text_->document()));
     // Read as the pupil comes back to the text.
     text_->setAccessibleName(SpokenQuestion());
     // The question's text first, then its answers, then the buttons; the
@@ -305,7 +343,7 @@ void TestRunWindow::ShowQuestion(int index)
 // reader says the question.
 QString TestRunWindow::SpokenQuestion() const
 {
-    QString text = text_->toPlainText().simplified();
+    QString text = SpokenText(*text_->document());
     if (!text.isEmpty() && !text.back().isPunct())
         text += QLatin1Char('.');
     return progress_->text() + QStringLiteral(": ") + text + QLatin1Char(' ') + kind_->text();
@@ -419,7 +457,7 @@ void TestRunWindow::BuildChoices(const Question& question, bool several)
         const QString text = answer ? Plain(answer->text) : QString();
         QAbstractButton* button =
             several ? static_cast<QAbstractButton*>(new QCheckBox(text)) : new QRadioButton(text);
-        button->setAccessibleName(text);
+        button->setAccessibleName(answer ? Spoken(answer->text) : text);
         button->setChecked(std::find(given.chosen.begin(), given.chosen.end(), id) !=
                            given.chosen.end());
         button->setProperty("answerId", id);
@@ -500,20 +538,18 @@ void TestRunWindow::BuildMatching(const Question& question)
         box->addItem(QStringLiteral("—"), QString());
         for (const QString& choice : item.choices)
             box->addItem(choice, choice);
-        box->setAccessibleName(prompt);
+        box->setAccessibleName(answer ? Spoken(answer->prompt) : prompt);
         const auto it = given.matched.find(id);
         if (it != given.matched.end())
             box->setCurrentIndex(std::max(0, box->findData(it->second)));
         auto* label = new QLabel(prompt, answers_);
         label->setBuddy(box);
+        // On Linux a screen reader names the list by its label.
+        label->setAccessibleName(box->accessibleName());
         // The prompt's pictures, then its list.
         auto* row = new QHBoxLayout;
-        if (answer) {
+        if (answer)
             AddPictures(answer->prompt, box, row);
-            // A prompt that is only a picture is named by the picture's name.
-            if (prompt.trimmed().isEmpty())
-                box->setAccessibleName(CleanHtml(answer->prompt.text).pictures.join(", "));
-        }
         row->addWidget(box, 1);
         form->addRow(label, row);
         boxes->push_back({id, box});
@@ -549,6 +585,8 @@ void TestRunWindow::BuildOrdering(const Question& question)
     for (const QString& id : given.chosen) {
         const Answer* answer = FindAnswer(question, id);
         auto* entry = new QListWidgetItem(answer ? Plain(answer->text) : QString(), list);
+        if (answer)
+            entry->setData(Qt::AccessibleTextRole, Spoken(answer->text));
         entry->setData(Qt::UserRole, id);
     }
     // No current item until the list has the focus (it then takes the
@@ -568,7 +606,7 @@ void TestRunWindow::BuildOrdering(const Question& question)
         list->setCurrentRow(to);
         take();
         Announce(list, QStringLiteral("«%1»: место %2 из %3")
-                           .arg(list->currentItem()->text())
+                           .arg(list->currentItem()->data(Qt::AccessibleTextRole).toString())
                            .arg(to + 1)
                            .arg(list->count()));
     };

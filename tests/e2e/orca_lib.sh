@@ -77,7 +77,17 @@ start_screen_reader() {
     setsid orca --user-prefs "$E2E_WORK/orca" --debug-file "$E2E_WORK/orca-debug.txt" \
         >"$E2E_WORK/orca.out" 2>&1 &
     ORCA_PID=$!
-    wait_until 20 "Orca to start speaking" heard_since 0 "Чтение с экрана включено"
+    wait_until 20 "Orca to start speaking" orca_started
+}
+
+# Orca declines to start while another Orca of the same user runs (as on a
+# machine shared by several test runs): said as the reason, not a timeout.
+orca_started() {
+    local state
+    state=$(awk '{print $3}' "/proc/$ORCA_PID/stat" 2>/dev/null || echo gone)
+    [[ $state != Z && $state != gone ]] ||
+        fail "Orca ended as it started: $(tr '\n' ' ' <"$E2E_WORK/orca.out")"
+    heard_since 0 "Чтение с экрана включено"
 }
 
 spoken_lines() { wc -l <"$SPOKEN"; }

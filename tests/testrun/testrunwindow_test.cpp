@@ -453,6 +453,43 @@ private slots:
         }
     }
 
+    // A picture is said by its alt text, or by its name without one, in the
+    // question, a choice and a matching prompt; its mark in the text never.
+    void PicturesAreSaidByTheirAltText()
+    {
+        AccessibleEventSpy spy;
+        Test test = EveryType(0);
+        test.pictures = {{QStringLiteral("map.png"), {}}, {QStringLiteral("cat.png"), {}}};
+        test.questions[0].text = {TextFormat::Html,
+                                  QStringLiteral("<p>Что на рисунке?</p><img src=\"map.png\" "
+                                                 "alt=\"карта России\">")};
+        test.questions[0].answers[0].text = {TextFormat::Html,
+                                             QStringLiteral("<img src=\"cat.png\">")};
+        test.questions[4].answers[0].prompt = {
+            TextFormat::Html, QStringLiteral("<img src=\"cat.png\" alt=\"кот\"> и пёс")};
+        TestRunWindow window(test, {InTestOrder(test), {}, 0}, QStringLiteral("Оля"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(spy.TakeAnnouncements(),
+                 QStringList{QStringLiteral("Вопрос 1 из 6: Что на рисунке? (рисунок: карта "
+                                            "России) Выберите один ответ.")});
+        Press(Qt::Key_Tab);
+        auto* first = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+        QVERIFY(first != nullptr);
+        QCOMPARE(first->accessibleName(), QStringLiteral("(рисунок: cat.png)"));
+        QCOMPARE(first->text(), QString());
+        for (int i = 0; i < 4; ++i)
+            Next();
+        Press(Qt::Key_Tab);
+        // Labelled by the prompt and by its picture, which tells nothing.
+        QStringList labels;
+        for (const auto& [label, relation] :
+             Accessible(QApplication::focusWidget())->relations(QAccessible::Label))
+            labels << label->text(QAccessible::Name);
+        labels.removeAll(QString());
+        QCOMPARE(labels, QStringList{QStringLiteral("(рисунок: кот) и пёс")});
+    }
+
     // Nothing on screen tells a closed list's choice to a screen reader, nor
     // where an ordered item went: the window says it.
     void AMatchingChoiceAndAnOrderingMoveAreSaid()
