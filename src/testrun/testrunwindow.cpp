@@ -591,10 +591,20 @@ void TestRunWindow::BuildOrdering(const Question& question)
     }
     // No current item until the list has the focus (it then takes the
     // first): a screen reader would follow a current item set before.
-    const auto take = [this, list] {
+    // The whole order is read as the pupil comes to the list.
+    const auto tellOrder = [list] {
+        QStringList order;
+        for (int row = 0; row < list->count(); ++row)
+            order << list->item(row)->data(Qt::AccessibleTextRole).toString();
+        list->setAccessibleDescription(QStringLiteral("Сейчас: ") +
+                                       order.join(QStringLiteral(", ")));
+    };
+    tellOrder();
+    const auto take = [this, list, tellOrder] {
         Response response;
         for (int row = 0; row < list->count(); ++row)
             response.chosen.push_back(list->item(row)->data(Qt::UserRole).toString());
+        tellOrder();
         TakeResponse(response);
     };
     list->move = [list, take](int step) {

@@ -57,7 +57,7 @@ press_and_hear Tab "Россия"
 press_and_hear Down "Россия: Берлин"
 press_and_hear Down "Россия: Москва"
 press_and_hear alt+Right "Вопрос 6 из 6: С севера на юг." "Расставьте по порядку"
-press_and_hear Tab "Список с 3 элементами"
+press_and_hear Tab "Список с 3 элементами" "Сейчас: "
 press_and_hear ctrl+Down "место 2 из 3"
 log "every answer was spoken"
 

@@ -525,10 +525,14 @@ private slots:
         Next();
         spy.TakeAnnouncements();
         Press(Qt::Key_Tab);
-        // Shown третий, второй, первый; the list takes its first item with
-        // the focus.
+        const auto order = [] {
+            return Accessible(QApplication::focusWidget())->text(QAccessible::Description);
+        };
+        QCOMPARE(order(), QStringLiteral("Сейчас: третий, второй, первый"));
+        // The list takes its first item with the focus.
         Press(Qt::Key_Down, Qt::ControlModifier);
         QCOMPARE(spy.TakeAnnouncements(), QStringList{QStringLiteral("«третий»: место 2 из 3")});
+        QCOMPARE(order(), QStringLiteral("Сейчас: второй, третий, первый"));
         Press(Qt::Key_Up, Qt::ControlModifier);
         Press(Qt::Key_Up, Qt::ControlModifier);
         QCOMPARE(spy.TakeAnnouncements(), QStringList{QStringLiteral("«третий»: место 1 из 3")});
