@@ -93,7 +93,8 @@ QAccessibleInterface* AnswerAreaRole(const QString&, QObject* object)
     return nullptr;
 }
 
-// What kind of answer a question wants, shown above its text and said with it.
+// What kind of answer a question wants, shown beside its number and said with
+// it.
 QString KindOf(QuestionType type)
 {
     switch (type) {
@@ -566,8 +567,8 @@ void TestRunWindow::BuildMatching(const Question& question)
     }
 }
 
-// A screen reader says a closed list's name as the pupil comes to it, not
-// what it shows: that goes in its description.
+// A screen reader says a closed list's label as the pupil comes to it, not
+// what the list shows: that goes in its description.
 void TestRunWindow::TellChoice(QComboBox* box)
 {
     box->setAccessibleDescription(box->currentIndex() > 0 ? box->currentText()
