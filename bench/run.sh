@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 testrun_window bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -271,6 +271,28 @@ open_save_rows() {
     done
 }
 
+# The run window of a teacher's test of 1,000 questions starting, against
+# the quiz's own start and its plain Qt yardstick, in the same rounds.
+teacher_test_table() {
+    local file=$work/teacher.txt platform key label yardstick
+    echo "| Start-up to first paint, teacher's test of 1,000 questions | Against | Run window | Against | Run window ÷ against |"
+    echo "|---|---|---|---|---|"
+    for platform in xcb offscreen; do
+        local ours="startup platform=$platform program=testrun_window "
+        grep -q -- "^$ours" "$file" || continue
+        for key in wall_ms cpu_ms; do
+            label="$([[ $key == wall_ms ]] && echo Wall || echo CPU) time, $platform"
+            for yardstick in Project1 plain_forms; do
+                printf '| %s | %s | %s | %s | ×%s |\n' "$label" \
+                    "$([[ $yardstick == Project1 ]] && echo "the quiz's start (welcome window)" || yardstick_name plain_forms)" \
+                    "$(spread "$file" "$ours" "$key" " ms")" \
+                    "$(spread "$file" "startup platform=$platform program=$yardstick " "$key" " ms")" \
+                    "$(spread "$file" "startup platform=$platform against=$yardstick " "${key}_ratio")"
+            done
+        done
+    done
+}
+
 # Saves per second with the lock against the appends without it, and
 # deliveries per second into a class folder.
 saving_table() {
@@ -317,6 +339,13 @@ if [[ -n $display ]]; then
 else
     env -u DISPLAY "$bin/startup" "${startup_args[@]}" | tee "$work/startup.txt"
 fi
+echo "== the run window of a teacher's test of 1,000 questions, against the quiz's start"
+"$bin/testrun_window" --make "$work/teacher.ztest"
+if [[ -n $display ]]; then
+    DISPLAY=$display "$bin/startup" --runs "$RUNS" --teacher-test "$work/teacher.ztest" | tee "$work/teacher.txt"
+else
+    env -u DISPLAY "$bin/startup" --runs "$RUNS" --teacher-test "$work/teacher.ztest" | tee "$work/teacher.txt"
+fi
 echo "== presenting a question, loading a picture header"
 "$bin/bench_form3" --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true \
     --benchmark_color=false 2>"$work/form3.log" | tee "$work/form3.txt" || { cat "$work/form3.log"; exit 1; }
@@ -355,6 +384,8 @@ echo "Start-up: medians of $RUNS interleaved rounds ($CALLGRIND_RUNS under callg
 echo "brackets; a ratio is the quiz's figure divided by the yardstick's in the same round."
 echo
 startup_table
+echo
+teacher_test_table
 echo
 other_table
 echo
