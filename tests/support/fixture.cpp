@@ -40,6 +40,8 @@ void ProgramFixture::Start(const FormatSettings& settings)
     app_.reset();
     ResetGlobals();
     errors.clear();
+    // A fresh start of the account, too: no questions shown before.
+    QFile::remove(QString::fromLatin1(kQuestionsSeenFile));
     app_ = CreateQuizWindows(errors, settings);
     Form1->Show();
 }

@@ -22,7 +22,8 @@ public:
     static FormatSettings DayFirst();
     static FormatSettings MonthFirst();
 
-    // A fresh application object and windows, records and counters zeroed.
+    // A fresh application object and windows, records and counters zeroed,
+    // and the account's memory of the questions shown to it forgotten.
     void Start(const FormatSettings& settings = DayFirst());
 
     // Error reports go to the program's own message box from now on.
