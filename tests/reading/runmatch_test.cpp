@@ -15,10 +15,40 @@
 #include "core/classresults/columns.h"
 #include "reading/resultsource.h"
 #include "reading/runmatch.h"
+#include "core/bank/questionbank.h"
+#include "core/records.h"
 
 namespace {
 
 const DateReading kRussianDates{DateOrder::DMY, U'.', 2026};
+
+// A run of test 13 (five questions) with the first `right` answered right
+// and the others wrong, as the quiz records it.
+RunRecord GenuineRecord(int right)
+{
+    test t;
+    LoadTest(t, 13);
+    RunRecord record;
+    record.testCode = 13;
+    record.testName = QStringLiteral("excel, итоговый тест");
+    for (int k = 1; k <= t.count; ++k) {
+        const vopros& q = t.questions[k];
+        const int option = k <= right ? q.right : q.right % 3 + 1;
+        const std::string* texts[] = {nullptr, &q.answer1, &q.answer2, &q.answer3};
+        record.answers.push_back(
+            {k, TextHash(q.text), option, TextHash(*texts[option]), k <= right, 9});
+    }
+    return record;
+}
+
+// The score an entry's fourth line gives (the digits before its "%"; the
+// entry is in Windows-1251).
+int ScoreIn(const std::string& entryBytes)
+{
+    const std::size_t end = entryBytes.rfind('%');
+    const std::size_t start = entryBytes.rfind(' ', end);
+    return std::atoi(entryBytes.substr(start + 1, end - start - 1).c_str());
+}
 
 class RunMatch : public ::testing::Test {
 protected:
@@ -45,15 +75,12 @@ protected:
         return file;
     }
 
-    // A record of test 13 for `entryBytes` under the delivery name `file`.
+    // A record of test 13 for `entryBytes` under the delivery name `file`,
+    // answered as the entry's score says (the first questions right).
     static std::string RecordFor(const QString& file, const std::string& entryBytes,
                                  std::vector<int> starts = {0}, int saves = 1)
     {
-        RunRecord record;
-        record.testCode = 13;
-        record.testName = QStringLiteral("excel, итоговый тест");
-        record.answers.push_back(
-            {1, QStringLiteral("0badc0de"), 2, QStringLiteral("12345678"), true, 9});
+        RunRecord record = GenuineRecord(ScoreIn(entryBytes) / 20);
         record.starts = std::move(starts);
         record.saves = saves;
         record.version = QStringLiteral("1.0");

@@ -24,6 +24,7 @@
 #include "results/resultsproxy.h"
 #include "results/resultswindow.h"
 #include "results/runview.h"
+#include "core/bank/scoring.h"
 
 namespace {
 
@@ -51,6 +52,16 @@ RecordedAttempt Attempt(const QString& pupil, qint64 order, const std::vector<in
         attempt.record.answers.push_back(answer);
     }
     return attempt;
+}
+
+// The score an entry of test 13 with these answers has.
+int PercentOf(const std::vector<int>& options)
+{
+    const int right[] = {3, 1, 1, 3, 2};
+    int scored = 0;
+    for (std::size_t k = 0; k < options.size(); ++k)
+        scored += options[k] == right[k] ? 1 : 0;
+    return ScorePercent(scored, 5);
 }
 
 // Last attempts: A 5 right, B 3, C 2, D 1 (A's earlier attempt: none right).
@@ -96,7 +107,7 @@ void Deliver(const QString& folder, std::int64_t seconds, const char* name,
     const DeliveryName delivery{
         seconds, 1, 77, "00112233aabbccdd", "pc", 13, AccountName(geteuid())};
     const QString file = QString::fromStdString(ComposeDeliveryName(delivery));
-    const std::string entry = ComposeLogEntry("15.01.2006", name, 12, 60, 0);
+    const std::string entry = ComposeLogEntry("15.01.2006", name, 12, 60, PercentOf(options));
     WriteFile(folder + QStringLiteral("/new/") + file, QByteArray::fromStdString(entry));
     if (options.empty())
         return;
@@ -291,7 +302,8 @@ private slots:
         std::string records;
         const auto save = [&](const char* name, const std::vector<int>& options,
                               std::vector<int> starts) {
-            const std::string entry = ComposeLogEntry("15.01.2006", name, 12, 60, 0);
+            const std::string entry =
+                ComposeLogEntry("15.01.2006", name, 12, 60, PercentOf(options));
             RecordedAttempt attempt =
                 Attempt(QString(), 0, options, std::vector<int>(options.size(), 10));
             attempt.record.entrySha256 = EntryHash(entry);
@@ -334,7 +346,7 @@ private slots:
         QCOMPARE(cycle.last(), questions.testChoice());
         QVERIFY(cycle.size() > 3); // the buttons below the table
 
-        RunView run(QStringLiteral("Борис"), Attempt("B", 2, {3, 1}, {12, 7}).record);
+        RunView run(QStringLiteral("Борис"), Attempt("B", 2, {3, 1}, {12, 7}));
         run.show();
         QVERIFY(QTest::qWaitForWindowActive(&run));
         const QList<QWidget*> runCycle = TabCycleFrom(run.summaryLabel());
@@ -348,7 +360,7 @@ private slots:
         RecordedAttempt run = Attempt("B", 2, {3, 1, 2, 3, 0}, {12, 7, 30, 5, 9});
         run.record.starts = {0, 40, 95};
         run.record.saves = 2;
-        RunView view(QStringLiteral("Борис"), run.record);
+        RunView view(QStringLiteral("Борис"), run);
         QCOMPARE(view.summaryLabel()->text(),
                  QStringLiteral("Перезапусков: 2 (кнопка «начали» нажата на секундах 0, 40, 95). "
                                 "Сохранение 2-е за этот проход."));

@@ -1,5 +1,7 @@
 #include "core/classresults/questiontable.h"
 
+#include <QDateTime>
+
 #include <cmath>
 #include <limits>
 
@@ -142,6 +144,10 @@ QString QuestionSummary(const TestFigures& figures, bool lastAttemptsOnly)
     if (figures.refused > 0)
         text +=
             QStringLiteral(" Не учтено записей хода от других записей: %1.").arg(figures.refused);
+    if (figures.disagreeing > 0)
+        text += QStringLiteral(" Не учтено записей хода, ответы в которых не совпадают с "
+                               "результатом: %1.")
+                    .arg(figures.disagreeing);
     text += QStringLiteral(" Различение D — индекс верхних и нижних 27 %: доля верных ответов у "
                            "сильнейших 27 % учеников "
                            "минус доля у слабейших 27 %, от −1 до 1.");
@@ -193,7 +199,7 @@ std::vector<QStringList> RunTableTexts(const RunRecord& record)
     return table;
 }
 
-QString RunSummary(const RunRecord& record)
+QString RunSummary(const RunRecord& record, bool agreesWithScore)
 {
     QStringList seconds;
     for (int start : record.starts)
@@ -204,7 +210,21 @@ QString RunSummary(const RunRecord& record)
                        : QStringLiteral("Перезапусков: %1 (кнопка «начали» нажата на секундах %2).")
                              .arg(restarts)
                              .arg(seconds.join(QStringLiteral(", ")));
+    if (!record.seenBefore.empty()) {
+        QStringList seen;
+        for (const SeenQuestion& question : record.seenBefore) {
+            seen << QStringLiteral("%1 (%2)")
+                        .arg(question.number)
+                        .arg(QDateTime::fromSecsSinceEpoch(question.at)
+                                 .toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+        }
+        text += QStringLiteral(" До этого прохода ученику уже показывали вопросы этого теста: %1.")
+                    .arg(seen.join(QStringLiteral(", ")));
+    }
     if (record.saves > 1)
         text += QStringLiteral(" Сохранение %1-е за этот проход.").arg(record.saves);
+    if (!agreesWithScore)
+        text += QStringLiteral(" Ответы в записи хода не совпадают с результатом: запись хода "
+                               "изменена, в сводку по вопросам она не входит.");
     return text;
 }
