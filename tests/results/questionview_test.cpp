@@ -1,6 +1,7 @@
 // The question view and a pupil's run over a small class whose figures are
 // worked out by hand below.
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QSortFilterProxyModel>
@@ -353,6 +354,23 @@ private slots:
         QCOMPARE(runCycle.value(0), run.table());
         QCOMPARE(runCycle.last(), run.summaryLabel());
         QVERIFY(runCycle.size() > 2);
+    }
+
+    // The run view tells the questions shown before the run, with when,
+    // and a record whose answers do not give the entry's score.
+    void runSaysWhatWasSeenBeforeAndThatItsAnswersDisagree()
+    {
+        RecordedAttempt run = Attempt("B", 2, {3, 1, 2, 3, 0}, {12, 7, 30, 5, 9});
+        const qint64 at = QDateTime(QDate(2026, 3, 2), QTime(9, 5)).toSecsSinceEpoch();
+        run.record.seenBefore = {{1, run.record.answers[0].questionHash, at},
+                                 {3, run.record.answers[2].questionHash, at + 60}};
+        run.agreesWithScore = false;
+        RunView view(QStringLiteral("Борис"), run);
+        QCOMPARE(view.summaryLabel()->text(),
+                 QStringLiteral("До этого прохода ученику уже показывали "
+                                "вопросы этого теста: 1 (02.03.2026 09:05), 3 (02.03.2026 09:06). "
+                                "Ответы в записи хода не совпадают с результатом: запись хода "
+                                "изменена, в сводку по вопросам она не входит."));
     }
 
     void runShowsAnswersTimesAndRestarts()
