@@ -23,6 +23,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -92,18 +93,22 @@ struct RunRecordsReading {
 RunRecordsReading ReadRunRecords(QByteArrayView fileBytes);
 
 // Calls `line` with each line of `bytes` that holds more than blanks, in
-// order, as a view into `bytes`; returns the bytes after the last line
-// break (a line still to come).
+// order, trimmed, as a view into `bytes`; returns the bytes after the last
+// line break (a line still to come), its leading blanks left out. Blank
+// lines are stepped over a byte at a time, never made into lines.
 template <class OnLine>
 QByteArrayView ForEachLine(QByteArrayView bytes, OnLine&& line)
 {
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
     while (true) {
-        const qsizetype end = bytes.indexOf('\n');
-        if (end < 0)
-            return bytes;
-        const QByteArrayView one = bytes.first(end).trimmed();
-        if (!one.isEmpty())
-            line(one);
-        bytes = bytes.sliced(end + 1);
+        while (at < end && (*at == '\n' || *at == ' ' || *at == '\r' || *at == '\t'))
+            ++at;
+        const auto* lineEnd =
+            static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)));
+        if (lineEnd == nullptr)
+            return QByteArrayView(at, end);
+        line(QByteArrayView(at, lineEnd).trimmed());
+        at = lineEnd + 1;
     }
 }
