@@ -10,6 +10,7 @@
 
 #include "platform/readonlyfile.h"
 #include "core/resultlog/logentry.h"
+#include "core/bank/questionbank.h"
 #include "core/runrecord/recordcheck.h"
 #include "reading/classfolderreader.h"
 
@@ -207,7 +208,9 @@ MatchedRuns ClassFolderRuns::match(const QString& folder, std::span<const Result
     for (const ResultRow* entry : entries) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             break;
-        if (entry->file.isEmpty())
+        // A teacher's test (no code of the bank) has a record of its own
+        // format beside it, not one of these.
+        if (entry->file.isEmpty() || !IsTestCode(entry->testCode))
             continue;
         const auto place = FindEntry(folder, entry->file);
         if (!place)

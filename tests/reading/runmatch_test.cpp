@@ -388,6 +388,27 @@ TEST_F(RunMatch, ARecordsFileFullOfJunkIsReadLineByLine)
               QStringLiteral("запись хода: строк не формата zachet-run/1 (пропущены): 3"));
 }
 
+// A teacher's test's entry has a record of its own format beside it: no
+// record of the built-in tests, and nothing damaged either.
+TEST_F(RunMatch, ATeachersTestsRecordIsPassedBy)
+{
+    DeliveryName name;
+    name.seconds = 1700000100;
+    name.microseconds = 1;
+    name.process = 7;
+    name.random = "0123456789abcdef";
+    name.computer = "pc";
+    name.user = AccountName(geteuid());
+    name.teacherTest = "geografiya-7a";
+    const QString file = QString::fromStdString(ComposeDeliveryName(name));
+    Write("new/" + file, ComposeLogEntry("15.01.2006", "Оля", 12, 95, 40));
+    Write("new/" + file + ".run", "{\"format\":\"zachet-testrun/1\",\"test\":{}}\n");
+    const ResultsReading reading = ReadResults(QDir(Path()).path(), kRussianDates);
+    EXPECT_EQ(reading.log.entries.size(), 1u);
+    EXPECT_TRUE(reading.runs.empty());
+    EXPECT_TRUE(reading.log.damaged.empty());
+}
+
 TEST_F(RunMatch, PlantedLogRecordsAreRefusedAndTheLogStillRead)
 {
     Write("rezultat.txt", ComposeLogEntry("15.01.2006", "Иван", 12, 95, 80));
