@@ -102,13 +102,15 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 
 // Delivers an entry of test 13 into `folder`/new, with a record of the
 // given answers beside it unless there are none.
+// The entry's score is that of the answers unless `percent` says another.
 void Deliver(const QString& folder, std::int64_t seconds, const char* name,
-             const std::vector<int>& options, std::vector<int> starts = {0})
+             const std::vector<int>& options, std::vector<int> starts = {0}, int percent = -1)
 {
     const DeliveryName delivery{
         seconds, 1, 77, "00112233aabbccdd", "pc", 13, AccountName(geteuid())};
     const QString file = QString::fromStdString(ComposeDeliveryName(delivery));
-    const std::string entry = ComposeLogEntry("15.01.2006", name, 12, 60, PercentOf(options));
+    const std::string entry =
+        ComposeLogEntry("15.01.2006", name, 12, 60, percent < 0 ? PercentOf(options) : percent);
     WriteFile(folder + QStringLiteral("/new/") + file, QByteArray::fromStdString(entry));
     if (options.empty())
         return;
@@ -246,6 +248,31 @@ private slots:
     // From the results window over a class folder: the entries shown and
     // the switch decide what is counted, and a row opens its run. One
     // account saved them all, so the last attempt alone is one pupil's.
+    // A record whose answers do not give its entry's score is marked in the
+    // table and left out of the figures, which say so.
+    void theWindowLeavesOutARecordThatDisagreesWithItsScore()
+    {
+        QtTemporaryFolder dir{"questiondisagree"};
+        const QString folder = dir.path() + QStringLiteral("/class");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/tmp")));
+        Deliver(folder, 1700000000, "Иван", {3, 1, 1, 3, 2});
+        Deliver(folder, 1700000100, "Петя", {1, 2, 2, 1, 1}, {0}, 100);
+        ResultsWindow window;
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(folder, false);
+        QVERIFY(shown.wait(5000));
+        window.lastAttemptsOnly()->setChecked(false);
+        QuestionView* view = window.showQuestions();
+        const QString summary = view->summaryLabel()->text();
+        QVERIFY2(summary.startsWith(QStringLiteral("Учтено учеников: 1 (все попытки).")),
+                 qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("Не учтено записей хода, ответы в которых не "
+                                                 "совпадают с результатом: 1.")),
+                 qPrintable(summary));
+        QCOMPARE(ShareOfQuestion(*view, 1), QStringLiteral("100"));
+    }
+
     void theWindowCountsTheEntriesShown()
     {
         QtTemporaryFolder dir{"questionwindow"};
