@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr std::array kBankTests = {11, 12, 13, 21, 22, 23, 31, 32, 33};
+
 // A question of the bank as a record names it: the hashes of its answers
 // ([1] to [3]) and the one that scores.
 struct BankQuestion {
@@ -25,7 +27,7 @@ const QMultiHash<QString, BankQuestion>& BankByHash()
 {
     static const QMultiHash<QString, BankQuestion> bank = [] {
         QMultiHash<QString, BankQuestion> byHash;
-        for (int code : {11, 12, 13, 21, 22, 23, 31, 32, 33}) {
+        for (const int code : kBankTests) {
             test t;
             LoadTest(t, code);
             for (int k = 1; k <= t.count; ++k) {
@@ -58,11 +60,20 @@ bool AnswerAgrees(const RecordedAnswer& answer)
     return !known;
 }
 
+// The number of questions of each test, by its code; worked out once, as a
+// class folder's every record asks.
 int QuestionsOf(int testCode)
 {
-    test t;
-    LoadTest(t, testCode);
-    return t.count;
+    static const std::array<int, 100> counts = [] {
+        std::array<int, 100> byCode{};
+        for (const int code : kBankTests) {
+            test t;
+            LoadTest(t, code);
+            byCode[std::size_t(code)] = t.count;
+        }
+        return byCode;
+    }();
+    return counts[std::size_t(testCode)];
 }
 
 } // namespace
