@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 testrun_window bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 testrun_window bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor records_memory \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -158,8 +158,27 @@ other_table() {
     local results
     for results in "$work"/results-*.txt; do results_row "$results"; done
     classfolder_row "$work/classfolder.txt"
+    records_rows "$work/records.txt"
     import_row "$work/import.txt"
     open_save_rows "$work/opensave.txt"
+}
+
+# zachet-results --summary over a log whose records file is 64 MiB of junk,
+# against the same log with no records file.
+records_rows() {
+    local file=$1 about="records_memory entries" kind
+    local bare="records_memory program=zachet-results records=none "
+    for kind in empty_lines junk_lines one_line_without_end; do
+        local ours="records_memory program=zachet-results records=$kind "
+        local wc="records_memory program=wc records=$kind "
+        printf '| zachet-results --summary of a log of %s entries beside a rezultat-hod.jsonl of %s bytes of %s, peak memory (wall time), median of %s | %s (%s ms) | the same log without the file: %s (%s ms); wc -l of the file: %s ms | %s (target: under 100 MB in all) |\n' \
+            "$(field "$file" "$about" entries)" "$(field "$file" "$about" junk_bytes)" "${kind//_/ }" \
+            "$(field "$file" "$about" runs)" \
+            "$(mib "$(field "$file" "$ours" peak_rss_kib)")" "$(field "$file" "$ours" median_ms)" \
+            "$(mib "$(field "$file" "$bare" peak_rss_kib)")" "$(field "$file" "$bare" median_ms)" \
+            "$(field "$file" "$wc" median_ms)" \
+            "$(signed_mib $(( $(field "$file" "$ours" peak_rss_kib) - $(field "$file" "$bare" peak_rss_kib) )))"
+    done
 }
 
 # The costliest allowed pictures, a refusal, and the phone photograph against
@@ -370,6 +389,9 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/classfolder_open
 echo "== the question view over 100,000 entries with run records, against cat"
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/question_view" --runs "$RUNS" \
     2>"$work/questions.log" | tee "$work/questions.txt" || { cat "$work/questions.log"; exit 1; }
+echo "== zachet-results --summary beside 64 MiB of junk run records, against none"
+"$bin/records_memory" --runs "$RUNS" 2>"$work/records.log" | tee "$work/records.txt" \
+    || { cat "$work/records.log"; exit 1; }
 echo "== importing a Moodle XML of 10,000 questions with 1,000 pictures, against xmllint"
 LC_ALL=ru_RU.UTF-8 "$bin/import_moodle" --runs "$RUNS" \
     2>"$work/import.log" | tee "$work/import.txt" || { cat "$work/import.log"; exit 1; }

@@ -193,7 +193,8 @@ void ResultsWindow::buildMenus()
     leaveMarkedOut_->setToolTip(
         QStringLiteral("В сводке и на диаграмме не учитывать записи папки класса с отметками: "
                        "сдано от имени другого пользователя, изменено после сдачи, тест "
-                       "начинали заново, повторное сохранение"));
+                       "начинали заново, повторное сохранение, ответы в записи хода не "
+                       "совпадают с результатом"));
     connect(leaveMarkedOut_, &QAction::toggled, this, &ResultsWindow::refreshSummary);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(QStringLiteral("&Как читать результаты"), QKeySequence::HelpContents, this,
@@ -658,7 +659,7 @@ RunView* ResultsWindow::showRun(const QModelIndex& index)
         showStatus(QStringLiteral("У этой записи нет записи хода теста"));
         return nullptr;
     }
-    auto* view = new RunView(entry.name.simplified(), run->record, this);
+    auto* view = new RunView(entry.name.simplified(), *run, this);
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->show();
     return view;

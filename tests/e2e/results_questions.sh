@@ -19,6 +19,9 @@ me=$(id -un)
 take_test() {
     local name=$1 reply selection run
     shift
+    # Each pupil has an account of their own, never shown these questions:
+    # the quiz's memory of them is the account's.
+    rm -f "$E2E_WORK/voprosy-pokazannye.json"
     start_program ZACHET_CLASS_FOLDER="$class"
     selection=$(open_selection)
     type_into "$selection" "${FORM2_NAME[@]}" "$name"

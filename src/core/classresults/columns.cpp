@@ -140,6 +140,8 @@ QString MarksText(const ResultRow& entry)
         marks << QStringLiteral("тест начинали заново");
     if (entry.marks & kSavedAgain)
         marks << QStringLiteral("повторное сохранение");
+    if (entry.marks & kRecordDisagrees)
+        marks << QStringLiteral("ответы в записи хода не совпадают с результатом");
     if (entry.attempts > 1)
         marks << QStringLiteral("попытка %1 из %2").arg(entry.attempt).arg(entry.attempts);
     return marks.join(QStringLiteral("; "));

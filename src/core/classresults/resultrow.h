@@ -29,8 +29,9 @@ struct ResultRow : ResultEntry {
 enum EntryMark : unsigned {
     kSavedForAnotherUser = 1, // the name claims an account other than the file's owner
     kChangedAfterDelivery = 2, // written again after it was delivered
-    kRunRestarted = 4, // its run record shows "начали" pressed again during the run
+    kRunRestarted = 4, // its run record shows "начали" pressed again, or questions seen before
     kSavedAgain = 8, // its run record shows an earlier save of the same run
+    kRecordDisagrees = 16, // its run record's answers do not give its score
 };
 
 // The rows of a log or a class folder, and the blocks that form no entry.
