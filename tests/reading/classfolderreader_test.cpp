@@ -2,6 +2,7 @@
 // quiz names them.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -75,9 +76,21 @@ private:
     QtTemporaryFolder root_{"classfolderreader"};
 };
 
+// Dated by the day of `seconds`, as the quiz's date box offers.
+std::string EntryOn(std::int64_t seconds, const std::string& name, int percent)
+{
+    return ComposeLogEntry(QDateTime::fromSecsSinceEpoch(seconds)
+                               .date()
+                               .toString(QStringLiteral("dd.MM.yyyy"))
+                               .toStdString(),
+                           name, 12, 95, percent);
+}
+
+// Dated today, as the quiz's date box offers: the save times in the names
+// of the entries whose marks are looked at are today's.
 std::string Entry(const std::string& name, int percent)
 {
-    return ComposeLogEntry("15.01.2006", name, 12, 95, percent);
+    return EntryOn(std::time(nullptr), name, percent);
 }
 
 TEST_F(ClassFolder, AnEntryOfATeachersTestIsReadBesideTheBuiltInOnes)
@@ -284,8 +297,15 @@ TEST_F(ClassFolder, ReadsAgainOnlyWhatChanged)
     EXPECT_EQ(reading.entries[2].name, QStringLiteral("Петя"));
     Write(QStringLiteral("new/") + second,
           Entry("Мария", 100) + "  "); // another size, whatever the clock says
+    // Read less than a second ago: left for the next reading, which is asked for.
+    reading = reader.read(kRussianDates);
+    EXPECT_EQ(reader.filesOpened(), 0);
+    EXPECT_TRUE(reader.changesLeft());
+    EXPECT_EQ(reading.entries[1].percent, 90);
+    std::this_thread::sleep_for(kReadAgainAfter);
     reading = reader.read(kRussianDates);
     EXPECT_EQ(reader.filesOpened(), 1);
+    EXPECT_FALSE(reader.changesLeft());
     EXPECT_EQ(reading.entries[1].percent, 100);
     QFile::remove(QString::fromStdString(In("new/" + second)));
     EXPECT_EQ(reader.read(kRussianDates).entries.size(), 2u);
@@ -305,6 +325,7 @@ protected:
             ASSERT_EQ(chmod((Path() + QLatin1String(sub)).toStdString().c_str(), 0777), 0);
         }
         index_ = QDir(Path()).filePath(QStringLiteral("teacher/seen-entries.txt"));
+        witness_ = QDir(Path()).filePath(QStringLiteral("teacher-config/seen-generation.txt"));
     }
 
     // Runs `body` as `nobody`; true when it succeeded.
@@ -340,6 +361,7 @@ protected:
     }
 
     QString index_;
+    QString witness_;
 };
 
 TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked)
@@ -354,9 +376,9 @@ TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked)
         return WriteFile(In("new/" + own), Entry("Я", 50)) &&
                WriteFile(In("new/" + forged), Entry("Иван", 100)) &&
                WriteFile(In("new/" + rewritten), Entry("Я", 10)) &&
-               WriteFile(In("new/" + late), Entry("Я", 60));
+               WriteFile(In("new/" + late), EntryOn(now - 3 * 24 * 3600, "Я", 60));
     }));
-    ClassFolderReader teacher(Path(), index_);
+    ClassFolderReader teacher(Path(), {index_, witness_});
     RowsReading reading = teacher.read(kRussianDates);
     ASSERT_EQ(reading.entries.size(), 4u);
     for (const ResultRow& entry : reading.entries)
@@ -369,6 +391,7 @@ TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked)
     EXPECT_EQ(UserText(*Find(reading, forged)), QStringLiteral("nobody"));
 
     // chmod, a new score, the old time back, chmod back: only the times change.
+    std::this_thread::sleep_for(kReadAgainAfter); // the reader looks once a second
     ASSERT_TRUE(AsPupil([&] {
         const std::string path = In("new/" + rewritten);
         return chmod(path.c_str(), 0600) == 0 && WriteFile(path, Entry("Я", 100)) &&
@@ -382,8 +405,9 @@ TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked)
     EXPECT_EQ(Find(ClassFolderReader(Path()).read(kRussianDates), rewritten)->marks,
               unsigned(kChangedAfterDelivery));
     // The record of what was seen outlives the program.
-    EXPECT_EQ(Find(ClassFolderReader(Path(), index_).read(kRussianDates), rewritten)->marks,
-              unsigned(kChangedAfterDelivery));
+    EXPECT_EQ(
+        Find(ClassFolderReader(Path(), {index_, witness_}).read(kRussianDates), rewritten)->marks,
+        unsigned(kChangedAfterDelivery));
 }
 
 // The teacher moves an entry the program has shown into another folder,
@@ -393,11 +417,12 @@ TEST_F(PupilDeliveries, EntryMovedByTheTeacherIsNotMarked)
 {
     const QString name = NameFor(std::time(nullptr) - 3600, "pc1", 13, "nobody");
     ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + name), Entry("Я", 50)); }));
-    ASSERT_EQ(ClassFolderReader(Path(), index_).read(kRussianDates).entries.at(0).marks, 0u);
+    ASSERT_EQ(ClassFolderReader(Path(), {index_, witness_}).read(kRussianDates).entries.at(0).marks,
+              0u);
     // An hour passes (its write now lies an hour back), then the move.
     ASSERT_TRUE(SetTimeBack(In("new/" + name), 3600));
     ASSERT_TRUE(QDir(Path()).rename(QStringLiteral("new/") + name, QStringLiteral("cur/") + name));
-    const RowsReading reading = ClassFolderReader(Path(), index_).read(kRussianDates);
+    const RowsReading reading = ClassFolderReader(Path(), {index_, witness_}).read(kRussianDates);
     ASSERT_EQ(reading.entries.size(), 1u);
     EXPECT_EQ(reading.entries[0].marks, 0u);
     // Without the record the times alone could not tell it from a rewrite.

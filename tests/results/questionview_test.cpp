@@ -141,8 +141,10 @@ class QuestionViewTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // The record of delivered entries seen goes to this run's own folder.
+        // The record of delivered entries seen goes to this run's own folder,
+        // and its witness too: they are kept together.
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dataHome.path() + QStringLiteral("/config")));
     }
 
     void showsTheFiguresHardestFirst()

@@ -98,7 +98,7 @@ QString SelectedName(const ResultsWindow& window)
                             : QStringLiteral("<%1 rows>").arg(rows.size());
 }
 
-enum { kDate, kName, kAge, kTime, kScore, kTest, kComputer, kUser, kMarks };
+enum { kDate, kName, kAge, kTime, kScore, kHandedIn, kTest, kComputer, kUser, kMarks };
 
 // More entries than the window ranks on its own thread, so sorting them is
 // worked out on a helper thread. Names "Ученик <n>" and scores in orders of
@@ -154,8 +154,10 @@ class ResultsWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // The record of delivered entries seen goes to this run's own folder.
+        // The record of delivered entries seen goes to this run's own folder,
+        // and its witness (with the settings) too: they are kept together.
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dataHome.path() + QStringLiteral("/config")));
     }
 
     void init()
@@ -213,7 +215,8 @@ private slots:
         // The name filter leads the filters, the last stop before the table.
         QCOMPARE(cycle.value(4), window.findChild<QLineEdit*>());
         QCOMPARE(cycle.value(5), window.testFilter());
-        QCOMPARE(cycle.size(), 10);
+        QCOMPARE(cycle.value(6), window.dateOf());
+        QCOMPARE(cycle.size(), 11);
         // Shift+Tab goes back the same way.
         QTest::keyClick(window.table(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), cycle.value(cycle.size() - 2));
@@ -440,12 +443,12 @@ private slots:
                           QString::fromStdString(ComposeDeliveryName(name)),
                       entry);
         };
-        deliver(1700000000, "pc-1", 13, me, Entry("15.01.2006", "Иван", 12, 95, 40));
-        deliver(1700000100, "pc-2", 33, "someone-else", Entry("15.01.2006", "Мария", 13, 30, 100));
+        deliver(1700000000, "pc-1", 13, me, Entry("14.11.2023", "Иван", 12, 95, 40));
+        deliver(1700000100, "pc-2", 33, "someone-else", Entry("14.11.2023", "Мария", 13, 30, 100));
         ResultsWindow window;
         window.show();
         open(window, folder);
-        QCOMPARE(window.table()->model()->columnCount(), 9);
+        QCOMPARE(window.table()->model()->columnCount(), 10);
         QCOMPARE(ShownColumn(window, kComputer), (QStringList{"pc-1", "pc-2"}));
         QCOMPARE(ShownColumn(window, kTest),
                  (QStringList{"excel, итоговый тест (13)", "word, итоговый тест (33)"}));
@@ -465,7 +468,7 @@ private slots:
 
         // A second attempt at test 13 arrives: both are marked, and the
         // summary counts the last only, until the switch is turned off.
-        deliver(1700000200, "pc-3", 13, me, Entry("15.01.2006", "Иван", 12, 50, 90));
+        deliver(1700000200, "pc-3", 13, me, Entry("14.11.2023", "Иван", 12, 50, 90));
         QTRY_COMPARE_WITH_TIMEOUT(ShownColumn(window, kMarks).size(), 3, 5000);
         QCOMPARE(
             ShownColumn(window, kMarks),
