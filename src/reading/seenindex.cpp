@@ -103,7 +103,9 @@ void SeenIndex::load()
     // umask or an older version left.
     const QString folder = QFileInfo(path_).absolutePath();
     QDir().mkpath(folder);
-    QFile::setPermissions(folder, kOwnerFolder);
+    // A folder anyone may write in (/tmp) is not its own to close.
+    if (!(QFileInfo(folder).permissions() & QFileDevice::WriteOther))
+        QFile::setPermissions(folder, kOwnerFolder);
     for (const QString& file : {path_, witnessPath_}) {
         if (!file.isEmpty() && QFileInfo(file).isFile() && !QFileInfo(file).isSymLink())
             QFile::setPermissions(file, kOwnerFile);
