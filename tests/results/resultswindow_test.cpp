@@ -1,6 +1,8 @@
 // The teacher's results window on the offscreen platform: a small log and a
 // class folder on disk, read, sorted, filtered, summarised, exported, and
 // read again as they change.
+#include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -15,12 +17,15 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "saving/deliveryname.h"
@@ -512,6 +517,83 @@ private slots:
         window.testFilter()->setCurrentIndex(1);
         QCOMPARE(ShownColumn(window, kName), QStringList{});
         QCOMPARE(window.summaryLabel()->text(), QStringLiteral("Записей: 0"));
+    }
+
+    // «Сдано» shows when each entry came, the date filter can go by it, and
+    // a typed date far from the save time is marked. When the record of
+    // entries seen is damaged, a line above the table says so, and the
+    // entries it no longer holds are shown as not checked, none marked.
+    void handingInColumnAndTheRecordsTrouble()
+    {
+        const QString folder = dir.filePath(QStringLiteral("handed"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        const std::string me = AccountName(geteuid());
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const QByteArray today =
+            QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toUtf8();
+        const auto deliver = [&](qint64 seconds, int test, const QByteArray& date,
+                                 const char* name) {
+            DeliveryName file{seconds, 1, 77, "00112233aabbccdd", "pc", test, me};
+            WriteFile(folder + QStringLiteral("/new/") +
+                          QString::fromStdString(ComposeDeliveryName(file)),
+                      Entry(date.constData(), name, 12, 95, 80));
+        };
+        deliver(now - 60, 13, today, "Иван");
+        deliver(now - 30, 23, "15.01.2006", "Мария");
+        {
+            ResultsWindow window;
+            window.show();
+            open(window, folder);
+            QCOMPARE(window.table()->model()->headerData(kHandedIn, Qt::Horizontal).toString(),
+                     QStringLiteral("Сдано"));
+            const QRegularExpression dateTime(
+                QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"));
+            for (const QString& text : ShownColumn(window, kHandedIn))
+                QVERIFY2(dateTime.match(text).hasMatch(), qPrintable(text));
+            QVERIFY(
+                window.table()
+                    ->model()
+                    ->index(0, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("Сдано: ") + ShownColumn(window, kHandedIn).front()));
+            QCOMPARE(ShownColumn(window, kMarks),
+                     (QStringList{"", "дата в записи не совпадает с датой сохранения"}));
+            QVERIFY(window.trustBanner()->isHidden());
+
+            // Today as typed leaves Мария's 2006 out; today as handed in keeps her.
+            const QList<QCheckBox*> boxes = window.findChildren<QCheckBox*>();
+            QCheckBox* from = *std::find_if(boxes.begin(), boxes.end(), [](QCheckBox* box) {
+                return box->text() == QStringLiteral("&с");
+            });
+            from->setChecked(true);
+            window.findChildren<QDateEdit*>().front()->setDate(QDate::currentDate());
+            QCOMPARE(ShownColumn(window, kName), QStringList{"Иван"});
+            window.dateOf()->setCurrentIndex(1);
+            QCOMPARE(window.dateOf()->currentText(), QStringLiteral("сдачи"));
+            QCOMPARE(ShownColumn(window, kName), (QStringList{"Иван", "Мария"}));
+        }
+        const QString index =
+            QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+                .filePath(QStringLiteral("seen-entries.txt"));
+        QVERIFY(QFileInfo(index).isFile());
+        // The teacher's alone: it names every pupil's deliveries.
+        struct stat info {};
+        QCOMPARE(stat(QFile::encodeName(index).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QCOMPARE(stat(QFile::encodeName(QFileInfo(index).path()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        QVERIFY(QFile::resize(index, 10));
+        ResultsWindow window;
+        window.show();
+        open(window, folder);
+        QVERIFY(window.trustBanner()->isVisible());
+        QVERIFY2(window.trustBanner()->text().contains(QStringLiteral("повреждён или обрезан")),
+                 qPrintable(window.trustBanner()->text()));
+        QCOMPARE(window.trustBanner()->accessibleDescription(), window.trustBanner()->text());
+        QCOMPARE(ShownColumn(window, kMarks),
+                 (QStringList{"не проверено",
+                              "не проверено; дата в записи не совпадает с датой сохранения"}));
     }
 
     // A late delivery from an outbox lands among the earlier rows by its save
