@@ -80,7 +80,8 @@ qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 } // namespace
 
 ClassFolderReader::ClassFolderReader(QString folder, SeenIndexFiles seenIndex)
-    : folder_(std::move(folder)), index_(std::move(seenIndex.index), std::move(seenIndex.witness))
+    : folder_(std::move(folder)),
+      index_(std::move(seenIndex.index), std::move(seenIndex.witness), seenIndex.readOnly)
 {}
 
 QString ClassFolderReader::accountName(std::uint32_t owner)

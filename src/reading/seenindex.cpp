@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cerrno>
@@ -80,8 +81,18 @@ bool SeenEntry::sameBytes(const QByteArray& bytes) const
     return size == quint64(bytes.size()) && digest == Digest(bytes);
 }
 
-SeenIndex::SeenIndex(QString path, QString witnessPath)
-    : path_(std::move(path)), witnessPath_(std::move(witnessPath))
+SeenIndexFiles TeachersSeenIndex(bool readOnly)
+{
+    const QString own = QStringLiteral("/zachet/zachet-results/");
+    return {QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + own +
+                QStringLiteral("seen-entries.txt"),
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + own +
+                QStringLiteral("seen-entries-generation.txt"),
+            readOnly};
+}
+
+SeenIndex::SeenIndex(QString path, QString witnessPath, bool readOnly)
+    : path_(std::move(path)), witnessPath_(std::move(witnessPath)), readOnly_(readOnly)
 {}
 
 void SeenIndex::loadOnce()
@@ -102,9 +113,10 @@ void SeenIndex::load()
     // It names every pupil's deliveries: the teacher's alone, whatever the
     // umask or an older version left.
     const QString folder = QFileInfo(path_).absolutePath();
-    QDir().mkpath(folder);
+    if (!readOnly_)
+        QDir().mkpath(folder);
     // A folder anyone may write in (/tmp) is not its own to close.
-    if (!(QFileInfo(folder).permissions() & QFileDevice::WriteOther))
+    if (QFileInfo(folder).isDir() && !(QFileInfo(folder).permissions() & QFileDevice::WriteOther))
         QFile::setPermissions(folder, kOwnerFolder);
     for (const QString& file : {path_, witnessPath_}) {
         if (!file.isEmpty() && QFileInfo(file).isFile() && !QFileInfo(file).isSymLink())
@@ -204,7 +216,7 @@ bool SeenIndex::knowsAllSeen()
 
 bool SeenIndex::kept(const std::string& name) const
 {
-    return path_.isEmpty() || !unsaved_.contains(name);
+    return path_.isEmpty() || readOnly_ || !unsaved_.contains(name);
 }
 
 QString SeenIndex::write(const QByteArray& bytes, const QString& path) const
@@ -226,7 +238,7 @@ QString SeenIndex::write(const QByteArray& bytes, const QString& path) const
 bool SeenIndex::save()
 {
     loadOnce();
-    if (path_.isEmpty() || !changed_)
+    if (path_.isEmpty() || readOnly_ || !changed_)
         return true;
     QString error;
     // A file that could not be read is kept aside, not written over: it may

@@ -30,11 +30,16 @@
 inline constexpr qint64 kMaxSeenIndexBytes = 64 * 1024 * 1024;
 
 // Where the record of entries seen and its witness are kept; both empty:
-// nowhere.
+// nowhere. Read only, it is consulted and never written.
 struct SeenIndexFiles {
     QString index;
     QString witness;
+    bool readOnly = false;
 };
+
+// The teacher's own: seen-entries.txt in the results program's data folder,
+// its witness in its settings folder.
+SeenIndexFiles TeachersSeenIndex(bool readOnly = false);
 
 struct SeenEntry {
     quint64 size = 0;
@@ -50,7 +55,7 @@ class SeenIndex {
 public:
     // An empty `path` keeps nothing between runs; an empty `witnessPath`
     // cannot tell a deleted index from a first start.
-    explicit SeenIndex(QString path = {}, QString witnessPath = {});
+    explicit SeenIndex(QString path = {}, QString witnessPath = {}, bool readOnly = false);
 
     // What was seen under `name`; nullptr when nothing.
     const SeenEntry* find(const std::string& name);
@@ -62,7 +67,7 @@ public:
     // cannot be judged.
     bool knowsAllSeen();
     // True when what was remembered under `name` is on disk (or nothing is
-    // kept between runs).
+    // kept between runs, or it is only read).
     bool kept(const std::string& name) const;
 
     // Writes what was remembered since the last save. False when it could
@@ -83,6 +88,7 @@ private:
 
     QString path_;
     QString witnessPath_;
+    bool readOnly_ = false;
     bool loaded_ = false;
     bool whole_ = true;
     bool changed_ = false; // records to write, or a damaged file to replace

@@ -120,13 +120,7 @@ QString DamageText(const DamagedBlock& block)
 } // namespace
 
 ResultsWindow::ResultsWindow(QWidget* parent)
-    : QMainWindow(parent),
-      loader_(new ResultsLoader(
-          {QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-               .filePath(QStringLiteral("seen-entries.txt")),
-           QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
-               .filePath(QStringLiteral("seen-entries-generation.txt"))},
-          this)),
+    : QMainWindow(parent), loader_(new ResultsLoader(TeachersSeenIndex(), this)),
       model_(loader_->table()), proxy_(new ResultsProxyModel(this))
 {
     proxy_->setSourceModel(model_);

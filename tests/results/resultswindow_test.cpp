@@ -33,6 +33,7 @@
 #include "platform/readonlyfile.h"
 #include "core/resultlog/logentry.h"
 #include "reading/resultsmodel.h"
+#include "reading/seenindex.h"
 #include "results/resultsproxy.h"
 #include "results/resultswindow.h"
 #include "results/scorechart.h"
@@ -573,9 +574,7 @@ private slots:
             QCOMPARE(window.dateOf()->currentText(), QStringLiteral("сдачи"));
             QCOMPARE(ShownColumn(window, kName), (QStringList{"Иван", "Мария"}));
         }
-        const QString index =
-            QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-                .filePath(QStringLiteral("seen-entries.txt"));
+        const QString index = TeachersSeenIndex().index;
         QVERIFY(QFileInfo(index).isFile());
         // The teacher's alone: it names every pupil's deliveries.
         struct stat info {};
