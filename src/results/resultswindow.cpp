@@ -187,9 +187,10 @@ void ResultsWindow::buildMenus()
     leaveMarkedOut_->setCheckable(true);
     leaveMarkedOut_->setEnabled(false);
     leaveMarkedOut_->setToolTip(
-        QStringLiteral("В сводке и на диаграмме не учитывать записи папки класса с отметками: "
-                       "сдано от имени другого пользователя, изменено после сдачи, тест "
-                       "начинали заново, повторное сохранение"));
+        QStringLiteral("В сводке, на диаграмме и в вопросах теста не учитывать записи папки "
+                       "класса с отметками: сдано от имени другого пользователя, изменено после "
+                       "сдачи, тест начинали заново, повторное сохранение, дата в записи не "
+                       "совпадает с датой сохранения"));
     connect(leaveMarkedOut_, &QAction::toggled, this, &ResultsWindow::refreshSummary);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(QStringLiteral("&Как читать результаты"), QKeySequence::HelpContents, this,
@@ -666,7 +667,11 @@ void ResultsWindow::askPrint()
 QuestionView* ResultsWindow::showQuestions()
 {
     std::vector<RecordedAttempt> shown;
+    const bool markedOut = leaveMarkedOut_->isChecked() && model_->classFolder();
     for (const ResultRow* entry : proxy_->shownEntries()) {
+        // Its figures too go without the marked entries when so asked.
+        if (markedOut && entry->marks != 0)
+            continue;
         if (const RecordedAttempt* run = loader_->runOf(*entry))
             shown.push_back(*run);
     }

@@ -96,7 +96,8 @@ void Deliver(const QString& folder, std::int64_t seconds, const char* name,
     const DeliveryName delivery{
         seconds, 1, 77, "00112233aabbccdd", "pc", 13, AccountName(geteuid())};
     const QString file = QString::fromStdString(ComposeDeliveryName(delivery));
-    const std::string entry = ComposeLogEntry("15.01.2006", name, 12, 60, 0);
+    // Dated as the names' save times, so that only the restart marks a run.
+    const std::string entry = ComposeLogEntry("14.11.2023", name, 12, 60, 0);
     WriteFile(folder + QStringLiteral("/new/") + file, QByteArray::fromStdString(entry));
     if (options.empty())
         return;
@@ -258,6 +259,14 @@ private slots:
             QStringLiteral("Учтено учеников: 3 (все попытки).")));
         QCOMPARE(ShareOfQuestion(*all, 1), QStringLiteral("67"));
         all->close();
+        // Without the marked entries: Иван's restarted run is left out.
+        window.leaveMarkedOut()->setChecked(true);
+        QuestionView* unmarked = window.showQuestions();
+        QVERIFY(unmarked->summaryLabel()->text().startsWith(
+            QStringLiteral("Учтено учеников: 2 (все попытки).")));
+        QCOMPARE(ShareOfQuestion(*unmarked, 1), QStringLiteral("50"));
+        unmarked->close();
+        window.leaveMarkedOut()->setChecked(false);
 
         window.nameFilter()->setText(QStringLiteral("Иван"));
         QTRY_COMPARE(window.table()->model()->rowCount(), 2);
