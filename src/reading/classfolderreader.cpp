@@ -173,6 +173,9 @@ void ClassFolderReader::judgeBySeen(ResultRow& entry, const FileStamp& stamp,
             entry.handedInMs = seen->handedInMs;
         if (seen->sameBytes(bytes)) {
             entry.check = seen->check;
+            // Seen by an older version, which kept no time: from now on.
+            if (seen->handedInMs == 0 && entry.handedInMs != 0)
+                index_.remember(name, bytes, entry.handedInMs, entry.check);
         } else {
             entry.marks |= kChangedAfterDelivery; // the record keeps what was seen first
         }

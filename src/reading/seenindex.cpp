@@ -139,6 +139,11 @@ void SeenIndex::load()
     if (!got)
         return refuse(ReadProblem(OpenFailure::Other));
     bytes.truncate(qsizetype(*got));
+    if (!bytes.startsWith(kHeader) && parseFirstVersion(bytes)) {
+        changed_ = true; // written anew in this version's form
+        keepAside_ = false;
+        return;
+    }
     if (!parse(bytes))
         return refuse(QStringLiteral("файл повреждён или обрезан"));
     if (generation_ < witnessedGeneration())
@@ -175,6 +180,29 @@ bool SeenIndex::parse(const QByteArray& bytes)
         entries_.insert_or_assign(record->first, record->second);
     }
     return whole;
+}
+
+// The first version's lines, "<device> <inode> <size> <digest> <name>",
+// appended one by one: what they say was seen is kept, when it was is not.
+bool SeenIndex::parseFirstVersion(const QByteArray& bytes)
+{
+    std::unordered_map<std::string, SeenEntry> entries;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.split(' ');
+        bool deviceOk = false, inodeOk = false, sizeOk = false;
+        if (fields.size() != 5)
+            return false;
+        fields[0].toULongLong(&deviceOk);
+        fields[1].toULongLong(&inodeOk);
+        SeenEntry entry{fields[2].toULongLong(&sizeOk), fields[3], 0, DeliveryCheck::Checked};
+        if (!deviceOk || !inodeOk || !sizeOk || entry.digest.size() != 32 || fields[4].isEmpty())
+            return false;
+        entries.insert_or_assign(fields[4].toStdString(), std::move(entry));
+    }
+    entries_ = std::move(entries);
+    return true;
 }
 
 quint64 SeenIndex::witnessedGeneration() const

@@ -83,6 +83,7 @@ private:
     void load();
     void refuse(const QString& why);
     bool parse(const QByteArray& bytes);
+    bool parseFirstVersion(const QByteArray& bytes);
     quint64 witnessedGeneration() const;
     QString write(const QByteArray& bytes, const QString& path) const;
 
