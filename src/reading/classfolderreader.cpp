@@ -197,6 +197,8 @@ void ClassFolderReader::judgeBySeen(ResultRow& entry, const FileStamp& stamp,
 // marked. The others were written again after delivery.
 void ClassFolderReader::judgeSuspects(std::unordered_map<std::string, Seen>& files)
 {
+    if (suspects_.empty())
+        return;
     std::sort(suspects_.begin(), suspects_.end(), [](const Suspect& a, const Suspect& b) {
         return a.stamp.changedAt < b.stamp.changedAt;
     });

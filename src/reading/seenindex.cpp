@@ -281,6 +281,8 @@ bool SeenIndex::save()
             error = QStringLiteral("прежний файл не переносится в %1").arg(QuotedPath(aside));
         }
     }
+    if (error.isEmpty())
+        mergeWritten();
     QByteArray bytes = kHeader + QByteArray::number(generation_ + 1) + '\n';
     for (const auto& [name, entry] : entries_) {
         const QByteArray body = RecordBody(name, entry);
@@ -303,7 +305,24 @@ bool SeenIndex::save()
     unsaved_.clear();
     changed_ = false;
     writeProblem_.clear();
+    // Whatever it was not sure of is on disk as not checked: what comes
+    // from now on has really never been seen.
+    whole_ = true;
     return true;
+}
+
+// Another window of this teacher's may have written it since it was read:
+// what that one saw is kept, and where both saw a name, the record on disk,
+// which is the earlier sight.
+void SeenIndex::mergeWritten()
+{
+    SeenIndex written(path_, {}, true);
+    written.loadOnce();
+    if (!written.whole_ || written.generation_ <= generation_)
+        return;
+    for (auto& [name, entry] : written.entries_)
+        entries_.insert_or_assign(name, std::move(entry));
+    generation_ = written.generation_;
 }
 
 QString SeenIndex::problem() const

@@ -84,6 +84,7 @@ private:
     void refuse(const QString& why);
     bool parse(const QByteArray& bytes);
     bool parseFirstVersion(const QByteArray& bytes);
+    void mergeWritten();
     quint64 witnessedGeneration() const;
     QString write(const QByteArray& bytes, const QString& path) const;
 

@@ -118,6 +118,26 @@ TEST_F(SeenIndexFile, AnOlderCopyPutBackIsTold)
     EXPECT_NE(index.find(names_[0]), nullptr); // what it holds still counts
 }
 
+// Two windows of one teacher, each saving what it saw: neither loses the
+// other's records, and neither is taken for an older copy.
+TEST_F(SeenIndexFile, TwoWindowsKeepEachOthersRecords)
+{
+    SaveThree();
+    SeenIndex first = Open();
+    SeenIndex second = Open();
+    ASSERT_NE(first.find(names_[0]), nullptr);
+    ASSERT_NE(second.find(names_[0]), nullptr);
+    first.remember("4.M1P1R0.pc.13.ivan", "four", 4000, DeliveryCheck::Checked);
+    ASSERT_TRUE(first.save());
+    second.remember("5.M1P1R0.pc.13.olga", "five", 5000, DeliveryCheck::Checked);
+    ASSERT_TRUE(second.save());
+    SeenIndex later = Open();
+    EXPECT_NE(later.find("4.M1P1R0.pc.13.ivan"), nullptr);
+    EXPECT_NE(later.find("5.M1P1R0.pc.13.olga"), nullptr);
+    EXPECT_NE(later.find(names_[2]), nullptr);
+    EXPECT_TRUE(later.problem().isEmpty()) << later.problem().toStdString();
+}
+
 // What the first version kept (device, inode, size, digest, name) is taken
 // over: the same bytes under the same name are still known.
 TEST_F(SeenIndexFile, TheFirstVersionsRecordIsTakenOver)
