@@ -584,6 +584,14 @@ TEST_F(PupilDeliveries, TroubleWithTheRecordMarksNothingWrongly)
             unchecked += entry.check == DeliveryCheck::Unchecked;
         }
         EXPECT_GT(unchecked, 0);
+        // Once a sound record is written, a new delivery is judged again.
+        const QString fresh = NameFor(now, "pc-new", 13, "nobody");
+        ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + fresh), Entry("Я", 70)); }));
+        const RowsReading withFresh = teacher.read(kRussianDates);
+        const ResultRow* arrived = Find(withFresh, fresh);
+        ASSERT_NE(arrived, nullptr);
+        EXPECT_EQ(arrived->check, DeliveryCheck::Checked);
+        EXPECT_EQ(arrived->marks, 0u);
         // A sound record takes its place: the next start says nothing more,
         // and what could not be checked stays so.
         ClassFolderReader later(Path(), {index_, witness_});
