@@ -91,6 +91,20 @@ SeenIndexFiles TeachersSeenIndex(bool readOnly)
             readOnly};
 }
 
+void KeepToTeacher(const SeenIndexFiles& files)
+{
+    if (files.index.isEmpty())
+        return;
+    const QString folder = QFileInfo(files.index).absolutePath();
+    // A folder anyone may write in (/tmp) is not its own to close.
+    if (QFileInfo(folder).isDir() && !(QFileInfo(folder).permissions() & QFileDevice::WriteOther))
+        QFile::setPermissions(folder, kOwnerFolder);
+    for (const QString& file : {files.index, files.witness}) {
+        if (!file.isEmpty() && QFileInfo(file).isFile() && !QFileInfo(file).isSymLink())
+            QFile::setPermissions(file, kOwnerFile);
+    }
+}
+
 SeenIndex::SeenIndex(QString path, QString witnessPath, bool readOnly)
     : path_(std::move(path)), witnessPath_(std::move(witnessPath)), readOnly_(readOnly)
 {}
@@ -110,18 +124,9 @@ void SeenIndex::refuse(const QString& why)
 
 void SeenIndex::load()
 {
-    // It names every pupil's deliveries: the teacher's alone, whatever the
-    // umask or an older version left.
-    const QString folder = QFileInfo(path_).absolutePath();
     if (!readOnly_)
-        QDir().mkpath(folder);
-    // A folder anyone may write in (/tmp) is not its own to close.
-    if (QFileInfo(folder).isDir() && !(QFileInfo(folder).permissions() & QFileDevice::WriteOther))
-        QFile::setPermissions(folder, kOwnerFolder);
-    for (const QString& file : {path_, witnessPath_}) {
-        if (!file.isEmpty() && QFileInfo(file).isFile() && !QFileInfo(file).isSymLink())
-            QFile::setPermissions(file, kOwnerFile);
-    }
+        QDir().mkpath(QFileInfo(path_).absolutePath());
+    KeepToTeacher({path_, witnessPath_, readOnly_});
     const ReadOnlyFile file(path_.toStdString(), Links::Refuse);
     if (file.failure() == OpenFailure::NotFound) {
         if (witnessedGeneration() > 0)

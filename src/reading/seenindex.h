@@ -41,6 +41,11 @@ struct SeenIndexFiles {
 // its witness in its settings folder.
 SeenIndexFiles TeachersSeenIndex(bool readOnly = false);
 
+// Makes the record's folder and files the teacher's alone (0700, 0600),
+// whatever the umask or an older version left; a folder anyone may write
+// in is left as it is.
+void KeepToTeacher(const SeenIndexFiles& files);
+
 struct SeenEntry {
     quint64 size = 0;
     QByteArray digest; // 128 bits of SHA-256, in hex

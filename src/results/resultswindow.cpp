@@ -44,6 +44,7 @@
 #include "results/keyboardorder.h"
 #include "results/questionview.h"
 #include "reading/resultsmodel.h"
+#include "reading/seenindex.h"
 #include "results/resultsproxy.h"
 #include "results/runview.h"
 #include "results/scorechart.h"
@@ -123,6 +124,8 @@ ResultsWindow::ResultsWindow(QWidget* parent)
     : QMainWindow(parent), loader_(new ResultsLoader(TeachersSeenIndex(), this)),
       model_(loader_->table()), proxy_(new ResultsProxyModel(this))
 {
+    // At every start, whatever is opened: an older version left it open to all.
+    KeepToTeacher(TeachersSeenIndex());
     proxy_->setSourceModel(model_);
     connect(proxy_, &ResultsProxyModel::sortWanted, loader_, &ResultsLoader::sortBy);
     connect(loader_, &ResultsLoader::ranksArrived, proxy_, [this] { proxy_->sortWhenRanked(); });

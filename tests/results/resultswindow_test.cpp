@@ -595,6 +595,24 @@ private slots:
                               "не проверено; дата в записи не совпадает с датой сохранения"}));
     }
 
+    // An older version left the record open to all (a home that useradd
+    // makes 0755): the window closes it at its start, a log open or not.
+    void theRecordIsTheTeachersAloneFromTheStart()
+    {
+        const QString index = TeachersSeenIndex().index;
+        QVERIFY(QDir().mkpath(QFileInfo(index).path()));
+        if (!QFileInfo::exists(index))
+            WriteFile(index, "zachet-seen-entries/2 1\nend 0\n");
+        QVERIFY(QFile::setPermissions(index, QFileDevice::Permissions(0x6444)));
+        QVERIFY(QFile::setPermissions(QFileInfo(index).path(), QFileDevice::Permissions(0x7555)));
+        ResultsWindow window;
+        struct stat info {};
+        QCOMPARE(stat(QFile::encodeName(index).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QCOMPARE(stat(QFile::encodeName(QFileInfo(index).path()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+    }
+
     // A late delivery from an outbox lands among the earlier rows by its save
     // time; the table takes it as one inserted row, keeping the selection.
     void lateDeliveryIsInsertedInPlace()
