@@ -256,8 +256,10 @@ QString SeenIndex::write(const QByteArray& bytes, const QString& path) const
 {
     QSaveFile file(path);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerFile) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
+    // Unbuffered, so a full disk fails the write itself: through Qt's buffer
+    // the failed flush went unseen and an empty file took the name.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        !file.setPermissions(kOwnerFile) || file.write(bytes) != bytes.size() || !file.commit()) {
         return FileFailureText(file, errno);
     }
     try {

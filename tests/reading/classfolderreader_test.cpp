@@ -13,12 +13,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <chrono>
 #include <ctime>
 #include <thread>
 
+#include "base/systemerrors.h"
 #include "childprocess.h"
 #include "saving/deliveryname.h"
 #include "qtfolder.h"
@@ -624,6 +626,46 @@ TEST_F(PupilDeliveries, ARecordThatCannotBeWrittenIsTold)
     EXPECT_EQ(reading.entries[0].check, DeliveryCheck::Unchecked);
     EXPECT_TRUE(teacher.indexProblem().contains(QStringLiteral("не сохранена")))
         << teacher.indexProblem().toStdString();
+}
+
+// The teacher's disk is full: the window is told why, what is first seen
+// is not checked meanwhile, and once there is room again it is kept.
+TEST_F(PupilDeliveries, AFullDiskIsToldAndNothingIsLost)
+{
+    const std::string disk = In("teacher-disk");
+    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+    if (std::system(("mount -t tmpfs -o size=16k tmpfs '" + disk + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { std::system(("umount '" + path + "'").c_str()); }
+    } unmount{disk};
+    // Filled up to the last block.
+    std::system(("dd if=/dev/zero of='" + disk + "/filler' bs=1k 2>/dev/null").c_str());
+    const QString name = NameFor(std::time(nullptr), "pc1", 13, "nobody");
+    ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + name), Entry("Я", 50)); }));
+    const QString index = QString::fromStdString(disk + "/seen.txt");
+    ClassFolderReader teacher(Path(), {index, witness_});
+    RowsReading reading = teacher.read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    EXPECT_EQ(reading.entries[0].check, DeliveryCheck::Unchecked);
+    EXPECT_EQ(reading.entries[0].marks, 0u);
+    EXPECT_TRUE(teacher.indexProblem().contains(QStringLiteral("не сохранена")))
+        << teacher.indexProblem().toStdString();
+    // The system's reason, in Russian.
+    EXPECT_TRUE(teacher.indexProblem().contains(QString::fromStdString(SystemErrorText(ENOSPC))))
+        << teacher.indexProblem().toStdString();
+
+    ASSERT_EQ(unlink((disk + "/filler").c_str()), 0);
+    const QString another = NameFor(std::time(nullptr), "pc2", 23, "nobody");
+    ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + another), Entry("Я", 60)); }));
+    reading = teacher.read(kRussianDates);
+    EXPECT_TRUE(teacher.indexProblem().isEmpty()) << teacher.indexProblem().toStdString();
+    for (const ResultRow& entry : reading.entries)
+        EXPECT_EQ(entry.check, DeliveryCheck::Checked) << entry.file.toStdString();
+    ClassFolderReader restarted(Path(), {index, witness_});
+    for (const ResultRow& entry : restarted.read(kRussianDates).entries)
+        EXPECT_EQ(entry.check, DeliveryCheck::Checked) << entry.file.toStdString();
 }
 
 // An administrator copies the class folder (cp -a) or restores it from an
