@@ -58,9 +58,9 @@ window=$(wait_window "$(results_title class 3)")
 
 # The main table marks Vera's run; the same account saved all three.
 export_csv "$window" "$E2E_WORK/entries.csv"
-grep -q "^15.01.2006;Вера;.*;\"тест начинали заново; попытка 3 из 3\""$'\r'"$" "$E2E_WORK/entries.csv" ||
+grep -q "^15.01.2006;Вера;.*;\"тест начинали заново; дата в записи не совпадает с датой сохранения; попытка 3 из 3\""$'\r'"$" "$E2E_WORK/entries.csv" ||
     fail "Vera's restart is not marked: $(cat "$E2E_WORK/entries.csv")"
-grep -q "^15.01.2006;Борис;.*;попытка 2 из 3"$'\r'"$" "$E2E_WORK/entries.csv" ||
+grep -q "^15.01.2006;Борис;.*;\"дата в записи не совпадает с датой сохранения; попытка 2 из 3\""$'\r'"$" "$E2E_WORK/entries.csv" ||
     fail "Boris's row is marked otherwise: $(cat "$E2E_WORK/entries.csv")"
 
 # One account saved all three, so only with every attempt counted are there

@@ -109,8 +109,9 @@ void Deliver(const QString& folder, std::int64_t seconds, const char* name,
     const DeliveryName delivery{
         seconds, 1, 77, "00112233aabbccdd", "pc", 13, AccountName(geteuid())};
     const QString file = QString::fromStdString(ComposeDeliveryName(delivery));
+    // Dated as the names' save times, so that only the restart marks a run.
     const std::string entry =
-        ComposeLogEntry("15.01.2006", name, 12, 60, percent < 0 ? PercentOf(options) : percent);
+        ComposeLogEntry("14.11.2023", name, 12, 60, percent < 0 ? PercentOf(options) : percent);
     WriteFile(folder + QStringLiteral("/new/") + file, QByteArray::fromStdString(entry));
     if (options.empty())
         return;
@@ -155,8 +156,10 @@ class QuestionViewTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // The record of delivered entries seen goes to this run's own folder.
+        // The record of delivered entries seen goes to this run's own folder,
+        // and its witness too: they are kept together.
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dataHome.path() + QStringLiteral("/config")));
     }
 
     void showsTheFiguresHardestFirst()
@@ -295,6 +298,14 @@ private slots:
             QStringLiteral("Учтено учеников: 3 (все попытки).")));
         QCOMPARE(ShareOfQuestion(*all, 1), QStringLiteral("67"));
         all->close();
+        // Without the marked entries: Иван's restarted run is left out.
+        window.leaveMarkedOut()->setChecked(true);
+        QuestionView* unmarked = window.showQuestions();
+        QVERIFY(unmarked->summaryLabel()->text().startsWith(
+            QStringLiteral("Учтено учеников: 2 (все попытки).")));
+        QCOMPARE(ShareOfQuestion(*unmarked, 1), QStringLiteral("50"));
+        unmarked->close();
+        window.leaveMarkedOut()->setChecked(false);
 
         window.nameFilter()->setText(QStringLiteral("Иван"));
         QTRY_COMPARE(window.table()->model()->rowCount(), 2);
