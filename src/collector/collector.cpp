@@ -336,20 +336,35 @@ Collector::Decision Collector::ExamineRecord(Decision read, const FileStamp& sta
     return read;
 }
 
-bool Collector::Keep(const std::string& name, const std::string& bytes, WallTime seenAt)
+void Collector::Keep(std::vector<Decision>& takes)
 {
-    const std::string part = cur_ + "/" + PartName(name);
-    FileError error = WriteKeptFile(part, bytes, seenAt);
-    if (error.kind == FileErrorKind::AlreadyExists) {
-        RemoveAnything(part);
-        error = WriteKeptFile(part, bytes, seenAt);
+    // Written first and flushed after, so that the flushes share commits.
+    std::vector<FileError> errors(takes.size());
+    const auto part = [this](const Decision& take) {
+        return cur_ + "/" + PartName(take.line.name);
+    };
+    for (std::size_t i = 0; i < takes.size(); ++i) {
+        errors[i] = WriteKeptFile(part(takes[i]), takes[i].bytes, takes[i].line.at);
+        if (errors[i].kind == FileErrorKind::AlreadyExists) {
+            RemoveAnything(part(takes[i]));
+            errors[i] = WriteKeptFile(part(takes[i]), takes[i].bytes, takes[i].line.at);
+        }
     }
-    if (!error && (error = SystemFiles().Rename(part, cur_ + "/" + name)))
-        RemoveAnything(part);
-    if (error)
-        say_("«" + name + "» не записан в «" + cur_ + "»: " + error.reason +
-             ". Попытка будет повторена.");
-    return !error;
+    for (std::size_t i = 0; i < takes.size(); ++i) {
+        if (!errors[i] && !(errors[i] = FlushFile(part(takes[i]))))
+            errors[i] = SystemFiles().Rename(part(takes[i]), cur_ + "/" + takes[i].line.name);
+        if (errors[i]) {
+            RemoveAnything(part(takes[i]));
+            say_("«" + takes[i].line.name + "» не записан в «" + cur_ + "»: " + errors[i].reason +
+                 ". Попытка будет повторена.");
+        }
+    }
+    std::vector<Decision> kept;
+    for (std::size_t i = 0; i < takes.size(); ++i) {
+        if (!errors[i])
+            kept.push_back(std::move(takes[i]));
+    }
+    takes = std::move(kept);
 }
 
 int Collector::Work()
@@ -361,6 +376,7 @@ int Collector::Work()
     int taken = 0;
     for (std::size_t start = 0; start < order.size(); start += kBatch) {
         Batch batch;
+        std::vector<Decision> takes;
         for (std::size_t at = start; at < std::min(order.size(), start + kBatch); ++at) {
             const auto& [name, seenAt] = order[at];
             Decision decision = Examine(name, seenAt, batch);
@@ -372,12 +388,9 @@ int Collector::Work()
             case Verdict::Skip: noticed_.erase(name); break;
             case Verdict::Wait: break;
             case Verdict::Take:
-                if (!Keep(name, decision.bytes, seenAt))
-                    break;
-                batch.kept = true;
+                // Taken for the records after it in this batch.
                 batch.taken[name] = {decision.line.sha256, decision.line.uid};
-                batch.lines.push_back(std::move(decision.line));
-                batch.removals.emplace_back(name, FileStamp{});
+                takes.push_back(std::move(decision));
                 break;
             case Verdict::Drop: batch.removals.emplace_back(name, FileStamp{}); break;
             case Verdict::Refuse:
@@ -389,6 +402,14 @@ int Collector::Work()
                 break;
             }
         }
+        Keep(takes);
+        batch.taken.clear();
+        for (Decision& take : takes) {
+            batch.taken[take.line.name] = {take.line.sha256, take.line.uid};
+            batch.removals.emplace_back(take.line.name, FileStamp{});
+            batch.lines.push_back(std::move(take.line));
+        }
+        batch.kept = !takes.empty();
         taken += Commit(batch);
     }
     return taken;

@@ -86,7 +86,7 @@ private:
     std::optional<const Taken*> TakenAs(const std::string& name, const Batch& batch) const;
     bool Refused(const std::string& name, const Batch& batch) const;
     const std::string& UserName(std::uint32_t uid);
-    bool Keep(const std::string& name, const std::string& bytes, WallTime seenAt);
+    void Keep(std::vector<Decision>& takes);
     int Commit(Batch& batch);
     void Remember(const JournalLine& line);
 

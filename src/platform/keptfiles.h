@@ -14,9 +14,14 @@ using WallTime = std::chrono::system_clock::time_point;
 
 // Writes `bytes` as the new file `path` (which must not exist; a link there
 // is not followed), readable by its owner and group only (0640, whatever
-// the umask), with `modifiedAt` as its modification time, flushed to disk.
-// Removes what it made when a step fails.
+// the umask), with `modifiedAt` as its modification time; FlushFile puts it
+// on disk. Removes what it made when a step fails.
 FileError WriteKeptFile(const std::string& path, std::string_view bytes, WallTime modifiedAt);
+
+// Flushes the file at `path` (not followed through a link) to disk:
+// several files written first and flushed one after the other share the
+// file system's journal commits.
+FileError FlushFile(const std::string& path);
 
 // The modification time of what is at `path`, to the nanosecond, without
 // following a link there.

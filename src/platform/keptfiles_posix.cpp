@@ -48,7 +48,7 @@ FileError WriteAll(int fd, std::string_view bytes)
     return {};
 }
 
-// Gives the new file its rights, bytes and time and flushes it.
+// Gives the new file its rights, bytes and time.
 FileError FillKeptFile(int fd, std::string_view bytes, WallTime modifiedAt)
 {
     if (::fchmod(fd, kKeptMode) != 0)
@@ -56,9 +56,7 @@ FileError FillKeptFile(int fd, std::string_view bytes, WallTime modifiedAt)
     if (const FileError error = WriteAll(fd, bytes))
         return error;
     const timespec times[2] = {{0, UTIME_OMIT}, TimeSpecOf(modifiedAt)};
-    if (::futimens(fd, times) != 0 || ::fsync(fd) != 0)
-        return Failed(errno);
-    return {};
+    return ::futimens(fd, times) == 0 ? FileError{} : Failed(errno);
 }
 
 } // namespace
@@ -74,6 +72,16 @@ FileError WriteKeptFile(const std::string& path, std::string_view bytes, WallTim
         error = Failed(errno);
     if (error)
         ::unlink(path.c_str());
+    return error;
+}
+
+FileError FlushFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return OpenFailed(errno);
+    FileError error = ::fsync(fd) == 0 ? FileError{} : Failed(errno);
+    ::close(fd);
     return error;
 }
 
