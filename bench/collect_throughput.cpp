@@ -191,8 +191,7 @@ Round BurstWithCopy(const fs::path& base, int files)
 }
 
 // Link-to-journal times at a steady `rate` a second, in milliseconds.
-std::vector<double> Latencies(const std::string& program, const fs::path& base, int files,
-                              int rate)
+std::vector<double> Latencies(const std::string& program, const fs::path& base, int files, int rate)
 {
     Folder folder(base, "steady");
     folder.Prepare(files);
@@ -219,15 +218,22 @@ std::vector<double> Latencies(const std::string& program, const fs::path& base, 
     return ms;
 }
 
-double Max(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
-double Min(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double Max(const std::vector<double>& values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+double Min(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
     const RunsAndCount options = ParseRunsAndCount(argc, argv, "--files", {5, 5000});
-    const fs::path base = fs::temp_directory_path() / ("zachet-collect-bench-" + std::to_string(getpid()));
+    const fs::path base =
+        fs::temp_directory_path() / ("zachet-collect-bench-" + std::to_string(getpid()));
     fs::create_directories(base);
     fs::permissions(base, fs::perms(0755));
     std::vector<double> ours, copies, ourCpu, copyCpu;

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <thread>
 
 #include "core/runrecord/runrecord.h"
 #include "reading/classfolderreader.h"
@@ -69,6 +70,27 @@ std::string PartName(const std::string& name)
 {
     // Cut so that "." + name + ".part" stays within the 255 bytes of a name.
     return "." + name.substr(0, 240) + std::string(kPartSuffix);
+}
+
+// Flushes at once from several threads: the file system commits flushes
+// that wait together in one go, so a burst costs a few commits, not one
+// per file (and no other program's files are flushed).
+constexpr std::size_t kFlushThreads = 16;
+
+// Flushes each of `paths` whose error is still none, noting failures.
+void FlushTogether(const std::vector<std::string>& paths, std::vector<FileError>& errors)
+{
+    std::vector<std::thread> threads;
+    for (std::size_t first = 0; first < std::min(kFlushThreads, paths.size()); ++first) {
+        threads.emplace_back([&, first] {
+            for (std::size_t i = first; i < paths.size(); i += kFlushThreads) {
+                if (!errors[i])
+                    errors[i] = FlushFile(paths[i]);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 } // namespace
@@ -338,31 +360,29 @@ Collector::Decision Collector::ExamineRecord(Decision read, const FileStamp& sta
 
 void Collector::Keep(std::vector<Decision>& takes)
 {
-    // Written first and flushed after, so that the flushes share commits.
+    // All written first and flushed after, so that the flushes share commits.
+    std::vector<std::string> parts;
     std::vector<FileError> errors(takes.size());
-    const auto part = [this](const Decision& take) {
-        return cur_ + "/" + PartName(take.line.name);
-    };
     for (std::size_t i = 0; i < takes.size(); ++i) {
-        errors[i] = WriteKeptFile(part(takes[i]), takes[i].bytes, takes[i].line.at);
+        parts.push_back(cur_ + "/" + PartName(takes[i].line.name));
+        errors[i] = WriteKeptFile(parts[i], takes[i].bytes, takes[i].line.at);
         if (errors[i].kind == FileErrorKind::AlreadyExists) {
-            RemoveAnything(part(takes[i]));
-            errors[i] = WriteKeptFile(part(takes[i]), takes[i].bytes, takes[i].line.at);
+            RemoveAnything(parts[i]);
+            errors[i] = WriteKeptFile(parts[i], takes[i].bytes, takes[i].line.at);
         }
     }
-    for (std::size_t i = 0; i < takes.size(); ++i) {
-        if (!errors[i] && !(errors[i] = FlushFile(part(takes[i]))))
-            errors[i] = SystemFiles().Rename(part(takes[i]), cur_ + "/" + takes[i].line.name);
-        if (errors[i]) {
-            RemoveAnything(part(takes[i]));
-            say_("«" + takes[i].line.name + "» не записан в «" + cur_ + "»: " + errors[i].reason +
-                 ". Попытка будет повторена.");
-        }
-    }
+    FlushTogether(parts, errors);
     std::vector<Decision> kept;
     for (std::size_t i = 0; i < takes.size(); ++i) {
         if (!errors[i])
+            errors[i] = SystemFiles().Rename(parts[i], cur_ + "/" + takes[i].line.name);
+        if (!errors[i]) {
             kept.push_back(std::move(takes[i]));
+            continue;
+        }
+        RemoveAnything(parts[i]);
+        say_("«" + takes[i].line.name + "» не записан в «" + cur_ + "»: " + errors[i].reason +
+             ". Попытка будет повторена.");
     }
     takes = std::move(kept);
 }
