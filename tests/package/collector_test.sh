@@ -13,7 +13,7 @@ unit=$ROOT/lib/systemd/system/zachet-collect@.service
 [[ -f $ROOT/usr/share/man/man1/zachet-collect.1.gz ]] || fail "no manual page"
 grep -qx 'ExecStart=/usr/bin/zachet-collect --folder /srv/zachet/%i' "$unit" ||
   fail "the unit does not run exactly zachet-collect --folder: $(grep ExecStart "$unit")"
-grep -qx 'ReadWritePaths=/srv/zachet/%i' "$unit" || fail "the unit may write beyond its folder"
+grep -qx 'ReadWritePaths=-/srv/zachet/%i' "$unit" || fail "the unit may write beyond its folder"
 grep -qx 'WantedBy=multi-user.target' "$unit" || fail "the unit cannot be enabled"
 [[ ! -e $ROOT/etc/systemd ]] || fail "the package enables something: $(find "$ROOT/etc/systemd")"
 
