@@ -223,14 +223,6 @@ void Collector::NoticeAll()
         say_("Папка «" + new_ + "» не читается.");
 }
 
-std::vector<std::string> Collector::Waiting() const
-{
-    std::vector<std::string> names;
-    for (const auto& noticed : noticed_)
-        names.push_back(noticed.first);
-    return names;
-}
-
 const std::string& Collector::UserName(std::uint32_t uid)
 {
     auto found = users_.find(uid);

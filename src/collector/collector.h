@@ -66,10 +66,6 @@ public:
     // many files were taken over.
     int Work();
 
-    // Names still waiting in new/: a record for an entry not here yet, or
-    // a file that could not be taken now (cur/ full, say).
-    std::vector<std::string> Waiting() const;
-
 private:
     struct Taken {
         std::string sha256;

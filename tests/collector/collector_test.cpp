@@ -181,7 +181,6 @@ TEST(CollectorSteps, ARecordWaitsForItsEntry)
     EXPECT_EQ(collector.Work(), 0);
     EXPECT_EQ(folder.NewNames(), std::vector<std::string>{entry + ".run"});
     EXPECT_TRUE(folder.Journal().empty());
-    EXPECT_EQ(collector.Waiting(), std::vector<std::string>{entry + ".run"});
 
     folder.Put(entry, EntryBytes(1));
     collector.Notice({entry});
