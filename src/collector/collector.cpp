@@ -192,9 +192,11 @@ void Collector::SettleCur()
         if (name == kJournalFile || taken_.contains(name))
             continue;
         if (StampOf(new_ + "/" + name)) {
-            // Kept but not journalled when the collector died: taken again,
-            // as first seen when it was kept.
+            // Kept but not journalled when the collector died: the copy goes
+            // and the file in new/ is looked at again, as first seen when it
+            // was kept (it may be refused now, and cur/ must not keep it).
             noticed_[name] = ModifiedAt(path).value_or(clock_());
+            RemoveAnything(path);
             continue;
         }
         // Not in the journal and gone from new/: kept as it is, and its name

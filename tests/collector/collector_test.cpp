@@ -298,6 +298,23 @@ TEST(CollectorRestart, SettlesWhatAKillLeft)
     EXPECT_EQ(folder.Kept(kept), EntryBytes(4));
 }
 
+TEST(CollectorRestart, ACopyWithoutItsLineGoesWhenItsFileIsRefusedNow)
+{
+    // Kept before a kill, and its file in new/ replaced by a link since.
+    ClassFolderOnDisk folder;
+    const std::string name = EntryName(1);
+    std::filesystem::create_directory(folder.curFolder());
+    std::filesystem::permissions(folder.curFolder(), std::filesystem::perms(0750));
+    WriteAll(folder.curFolder() / name, EntryBytes(1));
+    std::filesystem::create_symlink("/etc/passwd", folder.newFolder() / name);
+    Logged run;
+    run.Start(folder).Work();
+    EXPECT_TRUE(folder.KeptNames().empty());
+    EXPECT_TRUE(folder.NewNames().empty());
+    ASSERT_EQ(folder.Journal().size(), 1u);
+    EXPECT_EQ(folder.Journal()[0].reason, "символическая ссылка");
+}
+
 TEST(CollectorRestart, RefusesACurFolderOpenToAllAndASecondCollector)
 {
     ClassFolderOnDisk folder;
