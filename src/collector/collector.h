@@ -4,17 +4,18 @@
 // (and the teacher's group) can enter, and journals it, so nothing a pupil
 // does after handing in changes, hides or reorders what the teacher reads.
 //
-// One file at a time, in an order that survives a kill at any step: opened
-// without following a link and without waiting, checked (a regular file
-// under the readers' cap), read and hashed; written to cur/.<name>.part,
-// flushed and renamed to cur/<name>; cur/ flushed; its journal line
-// appended and flushed (lines of a batch flushed together); only then is
-// new/<name> removed. Started again, the collector cuts a line the kill
-// left half-written off the journal, removes leftover .part files and takes
-// again each name of cur/ without a journal line whose file is still in
-// new/ (keeping the time it was first seen, the cur/ file's modification
-// time), so nothing is lost, nothing is taken twice, and the journal and
-// cur/ agree.
+// In batches of files, each step done for the whole batch before the next,
+// in an order that survives a kill at any step: each file opened without
+// following a link and without waiting, checked (a regular file under the
+// readers' cap), read and hashed; written to cur/.<name>.part, flushed
+// (the batch's copies together) and renamed to cur/<name>; cur/ flushed;
+// the journal lines appended and flushed; only then is new/<name> removed.
+// Started again, the collector cuts a line the kill left half-written off
+// the journal, removes leftover .part files and, for each name of cur/
+// without a journal line whose file is still in new/, drops the copy and
+// looks at that file again (keeping the time it was first seen, the copy's
+// modification time), so nothing is lost, nothing is taken twice, and the
+// journal and cur/ agree.
 //
 // A name is taken once; a later file under it is refused ("имя уже
 // принято") and removed, except one with the very bytes taken (the same
