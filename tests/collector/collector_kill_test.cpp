@@ -164,12 +164,18 @@ TEST(CollectorKillStress, KilledAtRandomWhile16ProgramsDeliver)
                 _exit(126);
             const DeliveryReaders readers =
                 root ? DeliveryReaders::FolderGroup : DeliveryReaders::OwnerOnly;
-            for (int number = 0; number < kEach; ++number) {
-                const int id = program * 1000 + number;
-                DeliverFile(folder.path(), EntryName(id), EntryBytes(id), readers);
-                DeliverFile(folder.path(), EntryName(id) + ".run", RecordBytes(EntryName(id), true),
-                            readers);
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // A failed delivery ends the child here, never in the test's
+            // own code.
+            try {
+                for (int number = 0; number < kEach; ++number) {
+                    const int id = program * 1000 + number;
+                    DeliverFile(folder.path(), EntryName(id), EntryBytes(id), readers);
+                    DeliverFile(folder.path(), EntryName(id) + ".run",
+                                RecordBytes(EntryName(id), true), readers);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            } catch (...) {
+                _exit(1);
             }
             _exit(0);
         }
