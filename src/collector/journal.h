@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "platform/keptfiles.h"
-
-inline constexpr const char* kJournalFile = "journal.jsonl";
+#include "reading/collectorjournal.h" // kJournalFile: the name its reader looks for
 
 enum class JournalEvent { Taken, Refused };
 
