@@ -14,7 +14,8 @@ std::string MachineProgramDataFolder()
     // The system's own answer, not %ProgramData%: a pupil can change a
     // variable of their session but not where the machine keeps its data.
     wchar_t folder[MAX_PATH];
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)))
+    if (FAILED(
+            SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder)))
         return {};
     return Narrow(folder);
 }

@@ -12,7 +12,8 @@
 // stick, an install with its own setting) goes with that program alone.
 QString ClassroomSettingsFile(const QString& fromProgram)
 {
-    const QString beside = ClassroomSettingsPath(QCoreApplication::applicationDirPath(), fromProgram);
+    const QString beside =
+        ClassroomSettingsPath(QCoreApplication::applicationDirPath(), fromProgram);
     const QString machine = QString::fromStdString(MachineProgramDataFolder());
     if (QFileInfo::exists(beside) || machine.isEmpty())
         return beside;
