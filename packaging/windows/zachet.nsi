@@ -87,8 +87,26 @@ Function WriteClassSettings
   ${EndIf}
 FunctionEnd
 
+; The machine's settings folder, which the programs read where no
+; classroom.conf lies beside them. Under %ProgramData% every user may make a
+; folder and owns what they make, so one pupil could name the class folder
+; for everyone: the installer makes it, owned by the administrators and
+; writable by them and the system only, readable by all users.
+Function MakeMachineSettingsFolder
+  CreateDirectory "$APPDATA\Zachet"
+  nsExec::Exec '"$SYSDIR\icacls.exe" "$APPDATA\Zachet" /setowner *S-1-5-32-544 /T /C /Q'
+  Pop $0
+  nsExec::Exec '"$SYSDIR\icacls.exe" "$APPDATA\Zachet" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /T /C /Q'
+  Pop $1
+  ${If} $0 != 0
+  ${OrIf} $1 != 0
+    MessageBox MB_ICONEXCLAMATION "Не удалось закрыть от пользователей папку $APPDATA\Zachet: файл classroom.conf в ней сможет изменить любой пользователь." /SD IDOK
+  ${EndIf}
+FunctionEnd
+
 Section
   SetShellVarContext all
+  Call MakeMachineSettingsFolder
   SetOutPath "$INSTDIR"
   !include "${LISTS}/files.nsh"
   ; Run again without a folder, the installer keeps the one set before.
@@ -129,5 +147,7 @@ Section "Uninstall"
   Delete "$INSTDIR\classroom.conf"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  ; Kept when an administrator put a settings file there.
+  RMDir "$APPDATA\Zachet"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installer run silently as an administrator does, with a class folder
 # named in Russian (made here, for the installed programs' test): every staged file lands in Program Files, the class
-# folder in classroom.conf beside the programs (UTF-8), the Start-menu
+# folder in classroom.conf beside the programs (UTF-8), the machine's
+# settings folder in ProgramData, the Start-menu
 # entries for all users and the uninstaller's key in the registry.
 #   install.sh SETUP.exe STAGE
 source "$(dirname "$0")/wine.sh"
@@ -22,6 +23,8 @@ diff <(cd "$stage" && find . -type f | sort) \
 expected=$(printf '# Написано установщиком. Папка класса:\r\nclass_folder = %s\r\n' "$folder")
 [[ $(cat "$installed/classroom.conf") == "$expected" ]] ||
     fail "classroom.conf: $(od -c "$installed/classroom.conf" | head)"
+# Wine's icacls does nothing, so the folder's rights cannot be seen here.
+[[ -d $WINEPREFIX/drive_c/ProgramData/Zachet ]] || fail "no machine settings folder in ProgramData"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Зачёт"
 for entry in "Зачёт.lnk" "Зачёт — результаты.lnk"; do
     [[ -f $menu/$entry ]] || fail "no Start-menu entry $entry: $(ls "$menu" 2>&1)"

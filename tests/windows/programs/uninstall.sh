@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The uninstaller run silently: the installed files, the install folder, the
-# Start-menu entries and the registry key are gone; the pupils' results in
+# empty settings folder in ProgramData, the Start-menu entries and the
+# registry key are gone; the pupils' results in
 # their own folders stay.
 #   uninstall.sh
 source "$(dirname "$0")/wine.sh"
@@ -17,6 +18,7 @@ wineserver -w
 [[ ! -e $installed ]] || fail "left in the install folder: $(find "$installed")"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Зачёт"
 [[ ! -e $menu ]] || fail "left in the Start menu: $(find "$menu")"
+[[ ! -e $WINEPREFIX/drive_c/ProgramData/Zachet ]] || fail "the empty settings folder is left in ProgramData"
 [[ -z $(uninstall_key) ]] || fail "the uninstall key is still there: $(uninstall_key)"
 [[ $had_results == no || -f $results ]] || fail "the uninstaller removed $results"
 echo "uninstalled: no files, menu entries or registry key left"
