@@ -38,6 +38,7 @@ ctest --preset windows
 # script), and their installer, run under wine: the installed quiz's saved
 # entry is compared with the ci build's, made above.
 bash scripts/windows-qt.sh >/dev/null
+bash scripts/windows-libzip.sh >/dev/null
 cmake --preset windows-gui >/dev/null
 cmake --build --preset windows-gui -j"$jobs"
 ctest --preset windows-gui
