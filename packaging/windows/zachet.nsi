@@ -118,6 +118,7 @@ Section
   CreateDirectory "${MENU_FOLDER}"
   CreateShortcut "${MENU_FOLDER}\Зачёт.lnk" "$INSTDIR\Project1.exe"
   CreateShortcut "${MENU_FOLDER}\Зачёт — результаты.lnk" "$INSTDIR\zachet-results.exe"
+  CreateShortcut "${MENU_FOLDER}\Зачёт — тесты учителя.lnk" "$INSTDIR\Project1.exe" "--tests"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Зачёт"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -142,6 +143,7 @@ Section "Uninstall"
   SetShellVarContext all
   Delete "${MENU_FOLDER}\Зачёт.lnk"
   Delete "${MENU_FOLDER}\Зачёт — результаты.lnk"
+  Delete "${MENU_FOLDER}\Зачёт — тесты учителя.lnk"
   RMDir "${MENU_FOLDER}"
   !include "${LISTS}/uninstall.nsh"
   Delete "$INSTDIR\classroom.conf"

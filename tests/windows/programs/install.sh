@@ -26,7 +26,7 @@ expected=$(printf '# Написано установщиком. Папка кл�
 # Wine's icacls does nothing, so the folder's rights cannot be seen here.
 [[ -d $WINEPREFIX/drive_c/ProgramData/Zachet ]] || fail "no machine settings folder in ProgramData"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Зачёт"
-for entry in "Зачёт.lnk" "Зачёт — результаты.lnk"; do
+for entry in "Зачёт.lnk" "Зачёт — результаты.lnk" "Зачёт — тесты учителя.lnk"; do
     [[ -f $menu/$entry ]] || fail "no Start-menu entry $entry: $(ls "$menu" 2>&1)"
 done
 key=$(uninstall_key)
