@@ -27,29 +27,45 @@
 #include "testrun/testpictures.h"
 #include "vcl/accessibility.h"
 
-// The question's text: the test's own pictures and nothing from anywhere
-// else, whatever the text names.
-class QuestionText : public QTextBrowser {
+// The question's document: the test's own pictures and nothing from
+// anywhere else, whatever the text names. A picture not decoded (yet, or
+// ever) is an empty one of a point: given nothing, Qt would read a file of
+// that name from the working folder.
+class QuestionDocument : public QTextDocument {
 public:
-    QuestionText(const std::map<QString, QImage>& pictures, QWidget* parent)
-        : QTextBrowser(parent), pictures_(pictures)
-    {
-        setOpenLinks(false);
-        setOpenExternalLinks(false);
-        // Tab goes on to the answers, as from any other control.
-        setTabChangesFocus(true);
-    }
+    QuestionDocument(const std::map<QString, QImage>& pictures, QObject* parent)
+        : QTextDocument(parent), pictures_(pictures)
+    {}
 
+protected:
     QVariant loadResource(int type, const QUrl& name) override
     {
         if (type != QTextDocument::ImageResource)
             return {};
         const auto it = pictures_.find(name.toString());
-        return it == pictures_.end() || it->second.isNull() ? QVariant() : QVariant(it->second);
+        return it == pictures_.end() || it->second.isNull() ? none_ : it->second;
     }
 
 private:
     const std::map<QString, QImage>& pictures_;
+    QImage none_ = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        return image;
+    }();
+};
+
+// The question's text, with the document above.
+class QuestionText : public QTextBrowser {
+public:
+    QuestionText(const std::map<QString, QImage>& pictures, QWidget* parent) : QTextBrowser(parent)
+    {
+        setDocument(new QuestionDocument(pictures, this));
+        setOpenLinks(false);
+        setOpenExternalLinks(false);
+        // Tab goes on to the answers, as from any other control.
+        setTabChangesFocus(true);
+    }
 };
 
 // The answers of the question shown. For a screen reader a group named by

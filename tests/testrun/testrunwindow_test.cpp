@@ -140,6 +140,15 @@ struct FakeClock {
 
 } // namespace
 
+// The size of the picture the question's document shows under `name`.
+QSize ShownSize(const QTextBrowser& text, const QString& name)
+{
+    return text.document()
+        ->resource(QTextDocument::ImageResource, QUrl(name))
+        .value<QImage>()
+        .size();
+}
+
 class TestRunWindowTest : public QObject {
     Q_OBJECT
 
@@ -326,19 +335,18 @@ private slots:
         TestRunWindow window(test, {InTestOrder(test), {}, 0}, QStringLiteral("Оля"));
         auto* text = window.findChild<QTextBrowser*>();
         QVERIFY(text != nullptr);
-        QVERIFY(
-            text->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("outside.png")))
-                .isNull());
-        QVERIFY(text->loadResource(QTextDocument::ImageResource,
-                                   QUrl(QStringLiteral("file:///etc/passwd")))
+        // Asked of the document, as its layout asks: nothing read from disk,
+        // a point of nothing instead.
+        QCOMPARE(ShownSize(*text, QStringLiteral("outside.png")), QSize(1, 1));
+        QCOMPARE(ShownSize(*text, QStringLiteral("file:///etc/passwd")), QSize(1, 1));
+        QVERIFY(text->document()
+                    ->resource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("own.png")))
                     .isNull());
-        QVERIFY(
-            text->loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("own.png")))
-                .isNull());
         // Decoded on a thread of the pool, then shown.
-        QTRY_VERIFY(
-            !text->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("own.png")))
-                 .isNull());
+        QTRY_COMPARE(ShownSize(*text, QStringLiteral("own.png")), QSize(16, 12));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(ShownSize(*text, QStringLiteral("outside.png")), QSize(1, 1));
         QFile::remove(QStringLiteral("outside.png"));
     }
 
@@ -364,9 +372,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto* text = window.findChild<QTextBrowser*>();
         const auto decoded = [text](int question) {
-            return !text->loadResource(QTextDocument::ImageResource,
-                                       QUrl(QStringLiteral("p%1.png").arg(question)))
-                        .isNull();
+            return ShownSize(*text, QStringLiteral("p%1.png").arg(question)) == QSize(4, 4);
         };
         QTRY_VERIFY(decoded(0) && decoded(1));
         // Given time, no more than those.
