@@ -97,6 +97,11 @@ Credit QuestionCredit(const Question& question, const Response& response)
     case QuestionType::Ordering: credit = OrderingCredit(question, response); break;
     case QuestionType::Description: break;
     }
+    return ScoredCredit(credit);
+}
+
+Credit ScoredCredit(Credit credit)
+{
     // Three answers of 33.33333 % each (Moodle's fractions) are a full answer.
     constexpr Credit kRoundingSlack = kCreditScale / 10'000;
     if (credit >= kFullCredit - kRoundingSlack)

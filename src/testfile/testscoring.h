@@ -26,6 +26,10 @@ struct Response {
 // within 0.0001 % of full (3 × 33.33333 %) is full.
 Credit QuestionCredit(const Question& question, const Response& response);
 
+// A credit as a question's score counts it: below zero is zero, within
+// 0.0001 % of full is full.
+Credit ScoredCredit(Credit credit);
+
 struct AskedQuestion {
     const Question* question = nullptr;
     Response response;
