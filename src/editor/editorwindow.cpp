@@ -19,6 +19,7 @@
 #include <QtConcurrent>
 
 #include "base/errors.h"
+#include "editor/checklist.h"
 #include "editor/editorcommand.h"
 #include "editor/groupsdialog.h"
 #include "editor/notesdialog.h"
@@ -26,6 +27,7 @@
 #include "editor/questioneditor.h"
 #include "editor/questionlist.h"
 #include "editor/settingsdialog.h"
+#include "testfile/testcheck.h"
 #include "testfile/testfiles.h"
 #include "testfile/testrun.h"
 #include "testrun/testpictures.h"
@@ -57,8 +59,13 @@ EditorWindow::EditorWindow(QString settingsPath, const QString& autosaveFolder, 
     scroll->setWidgetResizable(true);
     scroll->setWidget(editor_);
     scroll->setFocusPolicy(Qt::NoFocus);
+    checks_ = new CheckList(this);
+    auto* side = new QSplitter(Qt::Vertical, this);
+    side->addWidget(list_);
+    side->addWidget(checks_);
+    side->setStretchFactor(0, 3);
     auto* splitter = new QSplitter(this);
-    splitter->addWidget(list_);
+    splitter->addWidget(side);
     splitter->addWidget(scroll);
     splitter->setStretchFactor(1, 2);
     setCentralWidget(splitter);
@@ -78,6 +85,13 @@ EditorWindow::EditorWindow(QString settingsPath, const QString& autosaveFolder, 
             [this] { structureChanged_ = true; });
     connect(&document_, &TestDocument::changed, this, &EditorWindow::Changed);
     connect(&saving_, &QFutureWatcherBase::finished, this, &EditorWindow::SavedOne);
+    checkTimer_.setSingleShot(true);
+    checkTimer_.setInterval(300);
+    connect(&checkTimer_, &QTimer::timeout, this, &EditorWindow::CheckNow);
+    connect(checks_, &CheckList::questionChosen, this, [this](const QString& id) {
+        if (ChooseQuestion(id))
+            editor_->setFocus();
+    });
     connect(&autosave_, &Autosave::written, this, [this](const QString& failure) {
         if (!failure.isEmpty())
             Say(QStringLiteral("Запасная копия не записана: ") + failure);
@@ -187,8 +201,26 @@ void EditorWindow::Changed()
     }
     ShowChosen();
     UpdateTitle();
+    checkTimer_.start();
     if (document_.modified())
         autosave_.Write(test, document_.path());
+}
+
+void EditorWindow::CheckNow()
+{
+    checkTimer_.stop();
+    const std::vector<TestProblem> problems = CheckTest(document_.test());
+    checks_->showProblems(problems);
+    std::map<QString, QString> marks;
+    for (const TestProblem& problem : problems) {
+        if (problem.questionId.isEmpty())
+            continue;
+        if (problem.severity == TestProblem::Severity::Error)
+            marks[problem.questionId] = QStringLiteral("ошибка");
+        else
+            marks.emplace(problem.questionId, QStringLiteral("предупреждение"));
+    }
+    list_->SetMarks(std::move(marks));
 }
 
 void EditorWindow::ShowChosen()
@@ -532,6 +564,10 @@ void EditorWindow::ExportChosen()
 
 void EditorWindow::Publish()
 {
+    CheckNow();
+    if (checks_->hasErrors())
+        return Refuse(QStringLiteral("Тест не опубликован: в нём есть ошибки. Они перечислены в "
+                                     "списке проверки; исправьте их и опубликуйте снова."));
     const QString folder = ClassTestsFolder(settingsPath_);
     if (folder.isEmpty())
         return Refuse(QStringLiteral("Папка класса не настроена: укажите class_folder или "

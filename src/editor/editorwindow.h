@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 
 #include <map>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "editor/testdocument.h"
 #include "testrun/testrunwindow.h"
 
+class CheckList;
 class QAction;
 class QLabel;
 class QuestionEditor;
@@ -40,6 +42,9 @@ public:
     Autosave& autosave() { return autosave_; }
     QuestionList* questionList() const { return list_; }
     QuestionEditor* questionEditor() const { return editor_; }
+    CheckList* checkList() const { return checks_; }
+    // Checks the test now rather than when the teacher pauses.
+    void CheckNow();
     TestRunWindow* preview() const { return preview_; }
 
     // Opens a test file; false (the reason shown) when it cannot be.
@@ -95,6 +100,9 @@ private:
     Autosave autosave_;
     QuestionList* list_ = nullptr;
     QuestionEditor* editor_ = nullptr;
+    CheckList* checks_ = nullptr;
+    // The checks run when the teacher pauses, not at every key.
+    QTimer checkTimer_;
     QLabel* status_ = nullptr;
     QFutureWatcher<QString> saving_;
     QString savingPath_;
