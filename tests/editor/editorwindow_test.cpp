@@ -1,0 +1,447 @@
+// The editor's parts on the offscreen platform over the test-file library:
+// each type's answers table, undo and redo over a run of edits, pasting an
+// image and rich text, the autosave given back after a kill, the lock, the
+// preview's key and the command line that opens a question.
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "editor/answerstable.h"
+#include "editor/autosave.h"
+#include "editor/editorcommand.h"
+#include "editor/editorwindow.h"
+#include "editor/pictureintake.h"
+#include "editor/questioneditor.h"
+#include "editor/questionlist.h"
+#include "editor/richtextedit.h"
+#include "editor/testdocument.h"
+#include "testfile/safehtml.h"
+#include "testfile/testfiles.h"
+#include "testrun/testrunwindow.h"
+
+namespace {
+
+// Pastes `mime` as Ctrl+V would, through the clipboard.
+void Paste(QTextEdit& edit, QMimeData* mime)
+{
+    QGuiApplication::clipboard()->setMimeData(mime);
+    edit.paste();
+}
+
+QByteArray Png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+Answer Item(const char* text, double percent)
+{
+    Answer answer;
+    answer.id = NewItemId();
+    answer.text = {TextFormat::Plain, QString::fromUtf8(text)};
+    answer.credit = CreditFromPercent(percent);
+    return answer;
+}
+
+// A valid test with one question of each type.
+Test EveryType()
+{
+    Test test = NewTest();
+    test.title = QStringLiteral("Все виды");
+    test.questions.clear();
+    const auto ask = [&test](QuestionType type, std::vector<Answer> answers) {
+        Question question = NewQuestion(type);
+        question.text = {TextFormat::Plain, TypeName(type)};
+        question.answers = std::move(answers);
+        test.questions.push_back(question);
+    };
+    ask(QuestionType::SingleChoice, {Item("да", 100), Item("нет", 0)});
+    ask(QuestionType::MultipleChoice, {Item("2", 50), Item("3", 50), Item("4", -100)});
+    ask(QuestionType::ShortAnswer, {Item("Волга", 100)});
+    Answer number = Item("", 100);
+    number.value = 3.14;
+    number.tolerance = 0.01;
+    ask(QuestionType::Numerical, {number});
+    Answer pair = Item("один", 0);
+    pair.prompt = {TextFormat::Plain, QStringLiteral("1")};
+    Answer distractor = Item("сто", 0);
+    ask(QuestionType::Matching, {pair, distractor});
+    ask(QuestionType::Ordering, {Item("утро", 0), Item("день", 0), Item("вечер", 0)});
+    ask(QuestionType::Description, {});
+    return test;
+}
+
+class EditorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        data_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(data_->isValid());
+    }
+
+    // Each type's columns, its answers shown, and an edit of one cell
+    // changing that field alone.
+    void answersTableFitsEveryType()
+    {
+        const Test test = EveryType();
+        const std::map<QuestionType, std::pair<int, QString>> edits{
+            {QuestionType::SingleChoice, {1, QStringLiteral("50")}},
+            {QuestionType::MultipleChoice, {0, QStringLiteral("пять")}},
+            {QuestionType::ShortAnswer, {0, QStringLiteral("волга*")}},
+            {QuestionType::Numerical, {1, QStringLiteral("0,5")}},
+            {QuestionType::Matching, {0, QStringLiteral("первый")}},
+            {QuestionType::Ordering, {0, QStringLiteral("рассвет")}},
+        };
+        for (const Question& question : test.questions) {
+            AnswersTable table;
+            table.Show(question);
+            const QStringList titles = AnswerColumnTitles(question.type);
+            QCOMPARE(table.table()->columnCount(), titles.size());
+            QCOMPARE(table.table()->rowCount(), int(question.answers.size()));
+            QCOMPARE(table.Answers(), question.answers);
+            if (question.type == QuestionType::Description) {
+                QVERIFY(table.isHidden());
+                continue;
+            }
+            const auto [column, text] = edits.at(question.type);
+            table.table()->item(0, column)->setText(text);
+            const std::vector<Answer> after = table.Answers();
+            Answer expected = question.answers[0];
+            switch (question.type) {
+            case QuestionType::SingleChoice: expected.credit = CreditFromPercent(50); break;
+            case QuestionType::Numerical: expected.tolerance = 0.5; break;
+            case QuestionType::Matching: expected.prompt = {TextFormat::Plain, text}; break;
+            default: expected.text = {TextFormat::Plain, text}; break;
+            }
+            QCOMPARE(after[0], expected);
+            if (after.size() > 1)
+                QCOMPARE(after[1], question.answers[1]);
+        }
+    }
+
+    // A credit that is not a number keeps the one before; commas are decimals.
+    void creditsReadAsTheTeacherTypesThem()
+    {
+        Question question = EveryType().questions[1];
+        AnswersTable table;
+        table.Show(question);
+        table.table()->item(0, 1)->setText(QStringLiteral("33,5"));
+        table.table()->item(1, 1)->setText(QStringLiteral("много"));
+        const std::vector<Answer> after = table.Answers();
+        QCOMPARE(after[0].credit, CreditFromPercent(33.5));
+        QCOMPARE(after[1].credit, question.answers[1].credit);
+    }
+
+    // A run of edits of every kind undone to the start and redone to the end.
+    void undoAndRedoEverySortOfEdit()
+    {
+        TestDocument document;
+        const Test start = EveryType();
+        document.Reset(start, true);
+        std::vector<Test> states{start};
+        Question edited = start.questions[0];
+        edited.text = {TextFormat::Plain, QStringLiteral("Земля круглая?")};
+        document.EditQuestion(edited, QStringLiteral("text"));
+        states.push_back(document.test());
+        const QString added = document.AddQuestion(QuestionType::Numerical, start.questions[2].id);
+        QCOMPARE(document.IndexOf(added), 3);
+        states.push_back(document.test());
+        document.MoveQuestion(added, 0);
+        states.push_back(document.test());
+        document.DuplicateQuestion(start.questions[1].id);
+        states.push_back(document.test());
+        document.RemoveQuestion(start.questions[0].id);
+        states.push_back(document.test());
+        TestSettings settings = start.settings;
+        settings.timeLimitSeconds = 600;
+        document.EditSettings(QStringLiteral("Другое название"), settings);
+        states.push_back(document.test());
+        QuestionGroup group{NewItemId(), QStringLiteral("Трудные"), 1, {}};
+        document.EditGroups({group});
+        document.SetQuestionGroup(start.questions[3].id, group.id);
+        QCOMPARE(GroupOf(document.test(), start.questions[3].id)->id, group.id);
+        states.push_back(document.test());
+        QCOMPARE(document.undoStack().count(), int(states.size()));
+        QVERIFY(document.modified());
+        for (int i = int(states.size()) - 2; i >= 0; --i) {
+            document.undoStack().undo();
+            if (i == int(states.size()) - 2)
+                document.undoStack().undo(); // the groups took two steps
+            QCOMPARE(document.test(), states[std::size_t(i)]);
+        }
+        QVERIFY(!document.modified());
+        while (document.undoStack().canRedo())
+            document.undoStack().redo();
+        QCOMPARE(document.test(), states.back());
+    }
+
+    // Typing merges into one step, but never across a save.
+    void typingIsOneStepUntilASave()
+    {
+        TestDocument document;
+        document.Reset(EveryType(), true);
+        Question question = document.test().questions[0];
+        for (const char* text : {"З", "Зе", "Зем"}) {
+            question.text = {TextFormat::Plain, QString::fromUtf8(text)};
+            document.EditQuestion(question, QStringLiteral("text"));
+        }
+        QCOMPARE(document.undoStack().count(), 1);
+        document.MarkSaved(document.undoStack().index());
+        question.text = {TextFormat::Plain, QStringLiteral("Земля")};
+        document.EditQuestion(question, QStringLiteral("text"));
+        QCOMPARE(document.undoStack().count(), 2);
+        document.undoStack().undo();
+        QVERIFY(!document.modified());
+        QCOMPARE(document.test().questions[0].text.text, QStringLiteral("Зем"));
+    }
+
+    // Rich text pasted keeps bold, italics, sub- and superscript, lists and
+    // tables and loses styles, scripts, links and outside pictures; the
+    // text written is the test's subset, which the test file takes.
+    void pastedRichTextIsCleaned()
+    {
+        RichTextEdit edit(QStringLiteral("Текст"));
+        auto* mime = new QMimeData;
+        mime->setHtml(QStringLiteral(
+            "<html><head><style>p{color:red}</style></head><body>"
+            "<p style=\"font-size:30pt\"><b>H</b><sub>2</sub>O и <i>x</i><sup>2</sup>"
+            "<script>alert(1)</script><a href=\"http://example.org/\">ссылка</a>"
+            "<img src=\"http://example.org/a.png\"></p><ul><li>один</li><li>два</li></ul>"
+            "<table><tr><td>1</td><td>2</td></tr></table></body></html>"));
+        Paste(edit, mime);
+        const RichText text = edit.Text();
+        QCOMPARE(text.format, TextFormat::Html);
+        for (const char* kept : {"<b>H</b>", "<sub>2</sub>", "<i>x</i>", "<sup>2</sup>",
+                                 "<li>один</li>", "<td>1</td>", "ссылка"})
+            QVERIFY2(text.text.contains(QString::fromUtf8(kept)), qPrintable(text.text));
+        for (const char* lost : {"script", "alert", "href", "example.org", "style", "30pt"})
+            QVERIFY2(!text.text.contains(QLatin1String(lost)), qPrintable(text.text));
+        QVERIFY(CleanHtml(text.text).removed.isEmpty());
+        // Plain text stays plain.
+        RichTextEdit plain(QStringLiteral("Текст"));
+        auto* words = new QMimeData;
+        words->setText(QStringLiteral("Сколько будет 2 + 2?"));
+        Paste(plain, words);
+        QCOMPARE(plain.Text(),
+                 (RichText{TextFormat::Plain, QStringLiteral("Сколько будет 2 + 2?")}));
+    }
+
+    // An image on the clipboard becomes a checked PNG of the test, shown in
+    // the text at the cursor and undone in one step; a picture file that is
+    // not one is refused with a Russian message and changes nothing.
+    void pastedImageGoesIntoTheTest()
+    {
+        EditorWindow window(QString(), data_->filePath(QStringLiteral("autosave")));
+        QVERIFY(window.Start(QString(), QString()));
+        const Test before = window.document().test();
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        auto* mime = new QMimeData;
+        mime->setImageData(image);
+        Paste(*window.questionEditor()->text(), mime);
+        const Test& test = window.document().test();
+        QCOMPARE(test.pictures.size(), std::size_t(1));
+        const auto& [name, bytes] = *test.pictures.begin();
+        QVERIFY(name.endsWith(QLatin1String(".png")));
+        QVERIFY(test.questions[0].text.text.contains(QStringLiteral("<img src=\"%1\">").arg(name)));
+        QCOMPARE(window.questionEditor()
+                     ->text()
+                     ->document()
+                     ->resource(QTextDocument::ImageResource, QUrl(name))
+                     .value<QImage>()
+                     .size(),
+                 QSize(120, 80));
+        window.document().undoStack().undo();
+        QCOMPARE(window.document().test(), before);
+
+        QFile fake(data_->filePath(QStringLiteral("fake.png")));
+        QVERIFY(fake.open(QIODevice::WriteOnly));
+        fake.write("not a picture at all");
+        fake.close();
+        QString refused;
+        window.questionEditor()->text()->refused = [&refused](const QString& why) {
+            refused = why;
+        };
+        auto* file = new QMimeData;
+        file->setUrls({QUrl::fromLocalFile(fake.fileName())});
+        Paste(*window.questionEditor()->text(), file);
+        QVERIFY2(refused.contains(QStringLiteral("Рисунок")), qPrintable(refused));
+        QCOMPARE(window.document().test(), before);
+    }
+
+    // Large pictures are offered scaled to the screen, the kind kept.
+    void largePicturesScaleToTheScreen()
+    {
+        const IncomingPicture big = PictureFromBytes(QStringLiteral("карта.png"), Png(3200, 1000));
+        QVERIFY(LargerThanScreen(big.size));
+        const IncomingPicture small = ScaledToScreen(big);
+        QCOMPARE(small.size, QSize(1600, 500));
+        QCOMPARE(small.name, QStringLiteral("карта.png"));
+        QVERIFY(!LargerThanScreen(small.size));
+        QVERIFY(PictureSizeText(big).startsWith(QStringLiteral("3200 × 1000, ")));
+    }
+
+    // What a killed editor left is found by the next one, given back equal,
+    // and not offered while its editor still runs.
+    void autosaveIsOfferedBackAfterAKill()
+    {
+        const QString folder = data_->filePath(QStringLiteral("autosave"));
+        Test test = EveryType();
+        test.questions.push_back(NewQuestion(QuestionType::SingleChoice)); // not valid yet
+        test.pictures[QStringLiteral("a.png")] = Png(10, 10);
+        {
+            Autosave first(folder);
+            QVERIFY(!first.Lock(KeyForFile(QStringLiteral("/tmp/x.ztest"))));
+            first.Write(test, QStringLiteral("/tmp/x.ztest"));
+            QVERIFY(first.WaitForIdle(10'000));
+            QVERIFY(first.failure().isEmpty());
+            Autosave second(folder);
+            // The first still runs: its copy is its own.
+            QVERIFY(second.Orphans().empty());
+            const std::optional<LockHolder> holder =
+                second.Lock(KeyForFile(QStringLiteral("/tmp/x.ztest")));
+            QVERIFY(holder);
+            QCOMPARE(holder->pid, QCoreApplication::applicationPid());
+        }
+        // The lock of a process that died on this computer is stale.
+        QFile lock(QDir(folder).filePath(KeyForFile(QStringLiteral("/tmp/x.ztest")) + ".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write("999999\nzachet-editor\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        Autosave next(folder);
+        const std::vector<Draft> drafts = next.Orphans();
+        QCOMPARE(drafts.size(), std::size_t(1));
+        QCOMPARE(drafts[0].source, QStringLiteral("/tmp/x.ztest"));
+        QCOMPARE(next.ReadDraft(drafts[0].key), test);
+        QVERIFY(!next.Lock(drafts[0].key));
+        QCOMPARE(QFileInfo(folder).permissions() &
+                     (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(QDir(folder).filePath(drafts[0].key + ".ztest")).permissions() &
+                     (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        next.Discard();
+        QVERIFY(next.WaitForIdle(10'000));
+        QVERIFY(next.Orphans().empty());
+        QVERIFY(!QFile::exists(QDir(folder).filePath(drafts[0].key + ".ztest")));
+    }
+
+    // A test saved through the window reads back equal, and a second window
+    // is told the file is open.
+    void savedTestReadsBackAndIsLocked()
+    {
+        const QString path = data_->filePath(QStringLiteral("t.ztest"));
+        WriteTestFile(EveryType(), path);
+        EditorWindow window(QString(), data_->filePath(QStringLiteral("autosave")));
+        QVERIFY(window.Open(path));
+        Question question = window.document().test().questions[2];
+        question.name = QStringLiteral("Река");
+        window.document().EditQuestion(question, QStringLiteral("name"));
+        QSignalSpy saved(&window, &EditorWindow::saved);
+        window.SaveTo(path);
+        QVERIFY(saved.wait(10'000));
+        QCOMPARE(saved.first().first().toString(), QString());
+        QVERIFY(!window.document().modified());
+        QCOMPARE(ReadTestFile(path), window.document().test());
+
+        Autosave other(data_->filePath(QStringLiteral("autosave")));
+        QVERIFY(other.Lock(KeyForFile(path)));
+    }
+
+    // The preview is the run window on the test as it stands; its switch
+    // shows each question's right answers.
+    void previewShowsTheKeyOnRequest()
+    {
+        EditorWindow window(QString(), data_->filePath(QStringLiteral("autosave")));
+        window.document().Reset(EveryType(), true);
+        window.ShowPreview();
+        TestRunWindow* preview = window.preview();
+        QVERIFY(preview);
+        auto* key = preview->findChild<QCheckBox*>();
+        QVERIFY(key);
+        const auto shownKey = [preview]() -> QString {
+            for (QLabel* label : preview->findChildren<QLabel*>()) {
+                if (label->text().startsWith(QStringLiteral("Верный ответ")) && !label->isHidden())
+                    return label->text();
+            }
+            return {};
+        };
+        QCOMPARE(shownKey(), QString());
+        key->setChecked(true);
+        QVERIFY2(!shownKey().isEmpty(), "the key is not shown");
+        key->setChecked(false);
+        QCOMPARE(shownKey(), QString());
+        preview->close();
+    }
+
+    // The window chooses the question the command line names.
+    void questionChosenById()
+    {
+        const QString path = data_->filePath(QStringLiteral("t.ztest"));
+        const Test test = EveryType();
+        WriteTestFile(test, path);
+        const EditorCommand command =
+            ParseEditorCommand({path, QStringLiteral("--question"), test.questions[4].id});
+        QCOMPARE(command.action, EditorCommand::Action::Window);
+        EditorWindow window(QString(), data_->filePath(QStringLiteral("autosave")));
+        QVERIFY(window.Start(command.input, command.question));
+        QCOMPARE(window.questionList()->ChosenId(), test.questions[4].id);
+        QCOMPARE(window.questionEditor()->questionId(), test.questions[4].id);
+        QVERIFY(!window.ChooseQuestion(QStringLiteral("no-such-id")));
+    }
+
+    void commandLineOpensTheWindow()
+    {
+        QCOMPARE(ParseEditorCommand({}).action, EditorCommand::Action::Window);
+        QCOMPARE(ParseEditorCommand({QStringLiteral("a.ztest")}).input, QStringLiteral("a.ztest"));
+        for (const QStringList& wrong :
+             {QStringList{QStringLiteral("--question"), QStringLiteral("x")},
+              QStringList{QStringLiteral("a.ztest"), QStringLiteral("b.ztest")},
+              QStringList{QStringLiteral("a.ztest"), QStringLiteral("--import"),
+                          QStringLiteral("b.gift"), QStringLiteral("--output"),
+                          QStringLiteral("c.ztest")},
+              QStringList{QStringLiteral("--output"), QStringLiteral("c.ztest")}})
+            QCOMPARE(ParseEditorCommand(wrong).action, EditorCommand::Action::Mistake);
+    }
+
+    // Every control of the window has a name a screen reader says.
+    void everyControlIsNamed()
+    {
+        EditorWindow window(QString(), data_->filePath(QStringLiteral("autosave")));
+        QVERIFY(window.Start(QString(), QString()));
+        window.show();
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            if (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(&window) ||
+                qobject_cast<QAbstractButton*>(widget) || widget->inherits("QScrollBar") ||
+                widget->inherits("QHeaderView") || widget->inherits("QTableCornerButton") ||
+                widget->parentWidget()->inherits("QAbstractSpinBox") ||
+                widget->parentWidget()->inherits("QComboBox") ||
+                widget->inherits("QSplitterHandle"))
+                continue;
+            QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
+        }
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> data_;
+};
+
+} // namespace
+
+QTEST_MAIN(EditorTest)
+#include "editorwindow_test.moc"
