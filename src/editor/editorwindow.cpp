@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -96,7 +97,9 @@ EditorWindow::EditorWindow(QString settingsPath, const QString& autosaveFolder, 
         if (!failure.isEmpty())
             Say(QStringLiteral("Запасная копия не записана: ") + failure);
     });
-    resize(1100, 720);
+    // Room for the list and the editor, within the screen at any scale.
+    const QSize room = screen()->availableSize() * 9 / 10;
+    resize(std::min(1100, room.width()), std::min(720, room.height()));
 }
 
 EditorWindow::~EditorWindow()
@@ -127,7 +130,7 @@ void EditorWindow::BuildMenus()
     file->addSeparator();
     AddAction(file, QStringLiteral("&Импорт вопросов…"), {}, &EditorWindow::ImportChosen);
     AddAction(file, QStringLiteral("&Экспорт вопросов…"), {}, &EditorWindow::ExportChosen);
-    AddAction(file, QStringLiteral("Опубликовать для &класса"), {}, &EditorWindow::Publish);
+    AddAction(file, QStringLiteral("О&публиковать для класса"), {}, &EditorWindow::Publish);
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("В&ыход"));
     quit->setShortcut(QKeySequence::Quit);

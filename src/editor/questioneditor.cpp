@@ -12,6 +12,7 @@
 #include <QTextList>
 #include <QTextTable>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "base/errors.h"
@@ -73,6 +74,14 @@ QuestionEditor::QuestionEditor(QWidget* parent) : QWidget(parent)
     form->addRow(caseSensitive_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    // The formatting buttons come before the text they format, then the answers.
+    QWidget* previous = name_;
+    for (QToolButton* button : tools_->findChildren<QToolButton*>()) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    setTabOrder(previous, text_);
+    setTabOrder(text_, answers_->table());
 
     connect(type_, &QComboBox::activated, this, [this] { Edited(QStringLiteral("type")); });
     connect(name_, &QLineEdit::textEdited, this, [this] { Edited(QStringLiteral("name")); });
@@ -142,6 +151,13 @@ void QuestionEditor::BuildToolBar()
             &QuestionEditor::InsertTable);
     connect(tools_->addAction(QStringLiteral("Рисунок…")), &QAction::triggered, this,
             &QuestionEditor::ChoosePicture);
+    // A tool bar's buttons take no focus of their own; here each is a stop
+    // of Tab, so the keyboard reaches them all.
+    for (QToolButton* button : tools_->findChildren<QToolButton*>()) {
+        button->setFocusPolicy(Qt::TabFocus);
+        button->setAccessibleName(
+            button->text().isEmpty() ? QStringLiteral("Другие кнопки оформления") : button->text());
+    }
 }
 
 void QuestionEditor::InsertTable()

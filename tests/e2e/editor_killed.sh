@@ -3,18 +3,9 @@
 # edit back, keeps it, and the test saved with Ctrl+S holds it; the first
 # question is chosen by its id from the command line.
 source "$(dirname "$0")/lib.sh"
-: "${EDITOR_PROGRAM:?}"
 
 TITLE="География, 7 класс"
 ADDED=" Назовите город."
-
-start_editor() {
-    (cd "$E2E_WORK" && exec env -u LC_ALL -u LC_TIME -u LC_CTYPE -u LANGUAGE \
-        -u QT_STYLE_OVERRIDE -u ZACHET_CLASS_FOLDER XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
-        XDG_CONFIG_HOME="$E2E_WORK/config" XDG_DATA_HOME="$E2E_WORK/data" \
-        "$EDITOR_PROGRAM" "$@" >>"$E2E_WORK/program.log" 2>&1) &
-    APP_PID=$!
-}
 
 # The text of the test's first question, as the command line exports it.
 first_question() {
@@ -26,7 +17,7 @@ prepare_workdir
 "$MAKETEST" "$E2E_WORK/geo.ztest" 0
 drafts="$E2E_WORK/data/zachet/zachet-editor/autosave"
 start_display
-start_editor "$E2E_WORK/geo.ztest" --question q-single
+start_editor -- "$E2E_WORK/geo.ztest" --question q-single
 editor=$(wait_window "geo.ztest — Зачёт: редактор тестов")
 keys "$editor" F2 ctrl+End
 type_text "$editor" "$ADDED"
@@ -48,7 +39,7 @@ wait "$APP_PID" 2>/dev/null || true
 APP_PID=""
 first_question "$E2E_WORK/geo.ztest" | grep -qF "$ADDED" && fail "the file changed without a save"
 
-start_editor "$E2E_WORK/geo.ztest"
+start_editor -- "$E2E_WORK/geo.ztest"
 offer=$(wait_window "Зачёт: редактор тестов")
 screenshot offered >/dev/null
 keys "$offer" Return
