@@ -88,7 +88,12 @@ EditorWindow::EditorWindow(QString settingsPath, const QString& autosaveFolder, 
     connect(&saving_, &QFutureWatcherBase::finished, this, &EditorWindow::SavedOne);
     checkTimer_.setSingleShot(true);
     checkTimer_.setInterval(300);
-    connect(&checkTimer_, &QTimer::timeout, this, &EditorWindow::CheckNow);
+    connect(&checkTimer_, &QTimer::timeout, this, &EditorWindow::StartCheck);
+    connect(&checking_, &QFutureWatcherBase::finished, this, [this] {
+        ShowProblems(checking_.result());
+        if (std::exchange(checkAgain_, false))
+            StartCheck();
+    });
     connect(checks_, &CheckList::questionChosen, this, [this](const QString& id) {
         if (ChooseQuestion(id))
             editor_->setFocus();
@@ -105,6 +110,7 @@ EditorWindow::EditorWindow(QString settingsPath, const QString& autosaveFolder, 
 EditorWindow::~EditorWindow()
 {
     saving_.waitForFinished();
+    checking_.waitForFinished();
     if (preview_)
         delete preview_.data();
 }
@@ -212,7 +218,20 @@ void EditorWindow::Changed()
 void EditorWindow::CheckNow()
 {
     checkTimer_.stop();
-    const std::vector<TestProblem> problems = CheckTest(document_.test());
+    ShowProblems(CheckTest(document_.test()));
+}
+
+void EditorWindow::StartCheck()
+{
+    if (checking_.isRunning()) {
+        checkAgain_ = true;
+        return;
+    }
+    checking_.setFuture(QtConcurrent::run([test = document_.test()] { return CheckTest(test); }));
+}
+
+void EditorWindow::ShowProblems(const std::vector<TestProblem>& problems)
+{
     checks_->showProblems(problems);
     std::map<QString, QString> marks;
     for (const TestProblem& problem : problems) {

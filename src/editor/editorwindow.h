@@ -16,6 +16,7 @@
 #include "editor/autosave.h"
 #include "editor/pictureintake.h"
 #include "editor/testdocument.h"
+#include "testfile/testcheck.h"
 #include "testrun/testrunwindow.h"
 
 class CheckList;
@@ -45,6 +46,7 @@ public:
     CheckList* checkList() const { return checks_; }
     // Checks the test now rather than when the teacher pauses.
     void CheckNow();
+    bool checking() const { return checking_.isRunning() || checkTimer_.isActive(); }
     TestRunWindow* preview() const { return preview_; }
 
     // Opens a test file; false (the reason shown) when it cannot be.
@@ -68,6 +70,8 @@ private:
     QAction* AddAction(QMenu* menu, const QString& title, const QKeySequence& keys,
                        void (EditorWindow::*slot)());
     void Changed();
+    void StartCheck();
+    void ShowProblems(const std::vector<TestProblem>& problems);
     void ShowChosen();
     void UpdateTitle();
     void Say(const QString& text);
@@ -101,8 +105,11 @@ private:
     QuestionList* list_ = nullptr;
     QuestionEditor* editor_ = nullptr;
     CheckList* checks_ = nullptr;
-    // The checks run when the teacher pauses, not at every key.
+    // The checks run when the teacher pauses, not at every key, and off
+    // the window's thread: a thousand questions take tens of milliseconds.
     QTimer checkTimer_;
+    QFutureWatcher<std::vector<TestProblem>> checking_;
+    bool checkAgain_ = false;
     QLabel* status_ = nullptr;
     QFutureWatcher<QString> saving_;
     QString savingPath_;

@@ -64,8 +64,17 @@ void QuestionList::Refresh(const Test& test, const QString& id)
 
 void QuestionList::SetMarks(std::map<QString, QString> marks)
 {
-    marks_ = std::move(marks);
+    // Only the rows whose mark changed are written again: a check runs at
+    // every pause in typing, over tests of a thousand questions.
+    std::swap(marks_, marks);
+    const auto markOf = [](const std::map<QString, QString>& all, const QString& id) {
+        const auto it = all.find(id);
+        return it == all.end() ? QString() : it->second;
+    };
     for (int i = 0; i < count() && i < int(shown_.questions.size()); ++i) {
+        const QString& id = shown_.questions[std::size_t(i)].id;
+        if (markOf(marks, id) == markOf(marks_, id))
+            continue;
         item(i)->setText(RowText(shown_, i));
         item(i)->setData(Qt::AccessibleTextRole, item(i)->text());
     }
