@@ -180,9 +180,11 @@ void EditorWindow::BuildMenus()
 void EditorWindow::Say(const QString& text)
 {
     status_->setText(text);
-    QAccessibleEvent event(status_, QAccessible::NameChanged);
     status_->setAccessibleName(text);
-    QAccessible::updateAccessibility(&event);
+    // Said by a screen reader wherever the teacher is, as the run window's
+    // notices are.
+    QAccessibleEvent alert(status_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void EditorWindow::Refuse(const QString& text) { QMessageBox::warning(this, kProgramTitle, text); }
@@ -232,6 +234,8 @@ void EditorWindow::StartCheck()
 
 void EditorWindow::ShowProblems(const std::vector<TestProblem>& problems)
 {
+    problems_ = problems;
+    DescribeChosen();
     checks_->showProblems(problems);
     std::map<QString, QString> marks;
     for (const TestProblem& problem : problems) {
@@ -251,6 +255,28 @@ void EditorWindow::ShowChosen()
     if (index < 0)
         return editor_->ShowNothing();
     editor_->Show(document_.test(), document_.test().questions[std::size_t(index)]);
+    DescribeChosen();
+}
+
+void EditorWindow::DescribeChosen()
+{
+    const QString id = editor_->questionId();
+    const int index = document_.IndexOf(id);
+    if (index < 0)
+        return;
+    QStringList problems;
+    for (const TestProblem& problem : problems_) {
+        if (problem.questionId == id)
+            problems << (problem.severity == TestProblem::Severity::Error
+                             ? QStringLiteral("Ошибка: ")
+                             : QStringLiteral("Предупреждение: ")) +
+                            problem.text;
+    }
+    editor_->SetSummary(QStringLiteral("Вопрос %1 из %2, %3")
+                            .arg(index + 1)
+                            .arg(document_.test().questions.size())
+                            .arg(TypeName(document_.test().questions[std::size_t(index)].type)),
+                        problems);
 }
 
 bool EditorWindow::ChooseQuestion(const QString& id)

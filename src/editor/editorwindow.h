@@ -73,6 +73,7 @@ private:
     void StartCheck();
     void ShowProblems(const std::vector<TestProblem>& problems);
     void ShowChosen();
+    void DescribeChosen();
     void UpdateTitle();
     void Say(const QString& text);
     void Refuse(const QString& text);
@@ -117,5 +118,6 @@ private:
     bool structureChanged_ = true;
     std::map<QString, std::pair<QByteArray, QImage>> decoded_;
     std::optional<std::pair<QString, QByteArray>> pendingPicture_;
+    std::vector<TestProblem> problems_;
     QPointer<TestRunWindow> preview_;
 };

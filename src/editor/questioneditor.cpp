@@ -123,23 +123,26 @@ void QuestionEditor::BuildToolBar()
         });
         return action;
     };
-    charAction(QStringLiteral("Жирный"), QKeySequence::Bold, [](QTextCharFormat& format, bool on) {
-        format.setFontWeight(on ? QFont::Bold : QFont::Normal);
-    });
-    charAction(QStringLiteral("Курсив"), QKeySequence::Italic,
-               [](QTextCharFormat& format, bool on) { format.setFontItalic(on); });
-    charAction(QStringLiteral("Подчёркнутый"), QKeySequence::Underline,
-               [](QTextCharFormat& format, bool on) { format.setFontUnderline(on); });
-    charAction(QStringLiteral("Нижний индекс"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
-               [](QTextCharFormat& format, bool on) {
-                   format.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript
-                                                  : QTextCharFormat::AlignNormal);
-               });
-    charAction(QStringLiteral("Верхний индекс"), QKeySequence(Qt::CTRL | Qt::Key_Period),
-               [](QTextCharFormat& format, bool on) {
-                   format.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript
-                                                  : QTextCharFormat::AlignNormal);
-               });
+    bold_ = charAction(QStringLiteral("Жирный"), QKeySequence::Bold,
+                       [](QTextCharFormat& format, bool on) {
+                           format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+                       });
+    italic_ = charAction(QStringLiteral("Курсив"), QKeySequence::Italic,
+                         [](QTextCharFormat& format, bool on) { format.setFontItalic(on); });
+    underline_ = charAction(QStringLiteral("Подчёркнутый"), QKeySequence::Underline,
+                            [](QTextCharFormat& format, bool on) { format.setFontUnderline(on); });
+    sub_ = charAction(QStringLiteral("Нижний индекс"), QKeySequence(Qt::CTRL | Qt::Key_Comma),
+                      [](QTextCharFormat& format, bool on) {
+                          format.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript
+                                                         : QTextCharFormat::AlignNormal);
+                      });
+    super_ = charAction(QStringLiteral("Верхний индекс"), QKeySequence(Qt::CTRL | Qt::Key_Period),
+                        [](QTextCharFormat& format, bool on) {
+                            format.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript
+                                                           : QTextCharFormat::AlignNormal);
+                        });
+    // The buttons show the format where the cursor is.
+    connect(text_, &QTextEdit::currentCharFormatChanged, this, &QuestionEditor::ShowFormat);
     const auto list = [this](const QString& title, QTextListFormat::Style style) {
         QAction* action = tools_->addAction(title);
         connect(action, &QAction::triggered, this,
@@ -158,6 +161,27 @@ void QuestionEditor::BuildToolBar()
         button->setAccessibleName(
             button->text().isEmpty() ? QStringLiteral("Другие кнопки оформления") : button->text());
     }
+}
+
+void QuestionEditor::ShowFormat(const QTextCharFormat& format)
+{
+    bold_->setChecked(format.fontWeight() >= QFont::Bold);
+    italic_->setChecked(format.fontItalic());
+    underline_->setChecked(format.fontUnderline());
+    sub_->setChecked(format.verticalAlignment() == QTextCharFormat::AlignSubScript);
+    super_->setChecked(format.verticalAlignment() == QTextCharFormat::AlignSuperScript);
+}
+
+void QuestionEditor::SetSummary(const QString& place, const QStringList& problems)
+{
+    const QString summary =
+        problems.isEmpty() ? place
+                           : place + QStringLiteral(". ") + problems.join(QStringLiteral(". "));
+    setAccessibleName(place);
+    // Heard with the text, where the teacher writes: the question's place,
+    // its type and what is wrong with it.
+    text_->setAccessibleDescription(summary);
+    type_->setAccessibleDescription(summary);
 }
 
 void QuestionEditor::InsertTable()

@@ -15,6 +15,8 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
+class QAction;
+class QTextCharFormat;
 class QToolBar;
 
 class QuestionEditor : public QWidget {
@@ -37,6 +39,9 @@ public:
     void ChoosePicture();
     // The question as the editor has it now.
     Question Composed() const;
+    // What a screen reader says of the question beside its text: its place,
+    // its type and the problems the checks found in it.
+    void SetSummary(const QString& place, const QStringList& problems);
 
 signals:
     void questionEdited(const Question& question, const QString& field);
@@ -47,12 +52,18 @@ private:
     void BuildToolBar();
     void Edited(const QString& field);
     void InsertTable();
+    void ShowFormat(const QTextCharFormat& format);
 
     Question shown_;
     bool showing_ = false;
     QComboBox* type_ = nullptr;
     QLineEdit* name_ = nullptr;
     QToolBar* tools_ = nullptr;
+    QAction* bold_ = nullptr;
+    QAction* italic_ = nullptr;
+    QAction* underline_ = nullptr;
+    QAction* sub_ = nullptr;
+    QAction* super_ = nullptr;
     RichTextEdit* text_ = nullptr;
     AnswersTable* answers_ = nullptr;
     QLabel* answersLabel_ = nullptr;

@@ -4,11 +4,14 @@
 // preview's key and the command line that opens a question.
 #include <QApplication>
 #include <QBuffer>
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -24,8 +27,11 @@
 #include "editor/richtextedit.h"
 #include "editor/testdocument.h"
 #include "testfile/safehtml.h"
+#include "testfile/testcheck.h"
 #include "testfile/testfiles.h"
 #include "testrun/testrunwindow.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -75,14 +81,53 @@ Test EveryType()
     number.value = 3.14;
     number.tolerance = 0.01;
     ask(QuestionType::Numerical, {number});
-    Answer pair = Item("один", 0);
-    pair.prompt = {TextFormat::Plain, QStringLiteral("1")};
+    Answer one = Item("один", 0);
+    one.prompt = {TextFormat::Plain, QStringLiteral("1")};
+    Answer two = Item("два", 0);
+    two.prompt = {TextFormat::Plain, QStringLiteral("2")};
     Answer distractor = Item("сто", 0);
-    ask(QuestionType::Matching, {pair, distractor});
+    ask(QuestionType::Matching, {one, distractor, two});
     ask(QuestionType::Ordering, {Item("утро", 0), Item("день", 0), Item("вечер", 0)});
     ask(QuestionType::Description, {});
     return test;
 }
+
+// Chooses the window's menu item `title` (its mnemonic left out).
+void Trigger(QWidget& window, const QString& title)
+{
+    for (QAction* action : window.findChildren<QAction*>()) {
+        if (action->text().remove(QLatin1Char('&')) == title)
+            return action->trigger();
+    }
+    QFAIL(qPrintable(QStringLiteral("no menu item ") + title));
+}
+
+// Answers each message box the window shows, pressing the button whose text
+// starts with `button`, and keeps what the boxes said.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(QString button) : button_(std::move(button))
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            said << box->text();
+            for (QAbstractButton* each : box->buttons()) {
+                if (each->text().remove(QLatin1Char('&')).startsWith(button_))
+                    return each->click();
+            }
+            box->reject();
+        });
+        timer_.start();
+    }
+    QStringList said;
+
+private:
+    QString button_;
+    QTimer timer_;
+};
 
 class EditorTest : public QObject {
     Q_OBJECT
@@ -417,6 +462,85 @@ private slots:
                           QStringLiteral("c.ztest")},
               QStringList{QStringLiteral("--output"), QStringLiteral("c.ztest")}})
             QCOMPARE(ParseEditorCommand(wrong).action, EditorCommand::Action::Mistake);
+    }
+
+    // A check's error marks its question in the list, is told with the
+    // question to a screen reader, and stops publishing; fixed, the test is
+    // published as the pupils' copy into the class's tests folder.
+    void checksMarkAndGuardPublishing()
+    {
+        const QString folder = data_->filePath(QStringLiteral("class-tests"));
+        QDir().mkpath(folder);
+        const QString settings = data_->filePath(QStringLiteral("classroom.conf"));
+        QFile conf(settings);
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("tests_folder = " + folder.toUtf8() + "\n");
+        conf.close();
+        EditorWindow window(settings, data_->filePath(QStringLiteral("autosave")));
+        Test test = EveryType();
+        test.questions[0].answers[0].credit = 0; // no right answer
+        window.document().Reset(test, true);
+        window.ChooseQuestion(test.questions[0].id);
+        window.CheckNow();
+        QVERIFY2(window.questionList()->item(0)->text().startsWith(QStringLiteral("(ошибка)")),
+                 qPrintable(window.questionList()->item(0)->text()));
+        QVERIFY(!window.questionList()->item(1)->text().startsWith(QLatin1Char('(')));
+        const QString heard = window.questionEditor()->text()->accessibleDescription();
+        QVERIFY2(heard.startsWith(QStringLiteral("Вопрос 1 из 7, выбор одного ответа. Ошибка: ")),
+                 qPrintable(heard));
+        {
+            BoxAnswerer answerer(QStringLiteral("Копия"));
+            Trigger(window, QStringLiteral("Опубликовать для класса"));
+            QVERIFY(answerer.said.join(' ').contains(QStringLiteral("есть ошибки")));
+        }
+        QVERIFY(QDir(folder).isEmpty());
+
+        Question fixed = window.document().test().questions[0];
+        fixed.answers[0].credit = kFullCredit;
+        window.document().EditQuestion(fixed, QStringLiteral("answers"));
+        QStringList errors;
+        for (const TestProblem& problem : CheckTest(window.document().test())) {
+            if (problem.severity == TestProblem::Severity::Error)
+                errors << problem.text;
+        }
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('|'))));
+        BoxAnswerer answerer(QStringLiteral("Копия"));
+        Trigger(window, QStringLiteral("Опубликовать для класса"));
+        QVERIFY2(QFile::exists(QDir(folder).filePath(QStringLiteral("Все виды.ztest"))),
+                 qPrintable(answerer.said.join(QLatin1Char('|'))));
+        const Test published =
+            ReadTestFile(QDir(folder).filePath(QStringLiteral("Все виды.ztest")));
+        QVERIFY(published.withoutKey);
+        QCOMPARE(published.questions.size(), test.questions.size());
+        QVERIFY(answerer.said.join(' ').contains(folder));
+    }
+
+    // A FIFO or a link dropped as a picture is refused at once, unread.
+    void fifosAndLinksAreRefused()
+    {
+        EditorWindow window(QString(), data_->filePath(QStringLiteral("autosave")));
+        QVERIFY(window.Start(QString(), QString()));
+        const QString fifo = data_->filePath(QStringLiteral("pipe.png"));
+        QCOMPARE(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+        const QString real = data_->filePath(QStringLiteral("real.png"));
+        QFile file(real);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Png(8, 8));
+        file.close();
+        const QString link = data_->filePath(QStringLiteral("link.png"));
+        QVERIFY(QFile::link(real, link));
+        const Test before = window.document().test();
+        for (const QString& path : {fifo, link}) {
+            QString refused;
+            window.questionEditor()->text()->refused = [&refused](const QString& why) {
+                refused = why;
+            };
+            auto* mime = new QMimeData;
+            mime->setUrls({QUrl::fromLocalFile(path)});
+            Paste(*window.questionEditor()->text(), mime);
+            QVERIFY2(!refused.isEmpty(), qPrintable(path));
+            QCOMPARE(window.document().test(), before);
+        }
     }
 
     // Every control of the window has a name a screen reader says.
