@@ -7,71 +7,31 @@
 // answer and named by @@PLUGINFILE@@ (a quarter of the names Cyrillic with a
 // space, so percent-encoded in the address). The two take turns in one run,
 // each a child process timed in wall and CPU time; the editor's test file is
-// removed after each round. Peak memory is each child's largest resident set.
+// removed after each round. Peak memory is each child's largest resident set,
+// as GNU time reports it.
 //
 //   import_moodle [--runs N] [--questions N]   (a picture for every tenth)
-#include <QBuffer>
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
-#include "jpegsamples.h"
+#include "benchpictures.h"
 #include "testfile/testfiles.h"
 #include "stats.h"
 #include "timing.h"
 
 namespace {
-
-struct Picture {
-    QString name;
-    QByteArray bytes;
-};
-
-// Picture `i`: its own size (40 widths × 25 heights), so no two are alike;
-// every fourth a PNG drawn here, the others JPEG photographs.
-Picture MakePicture(int i)
-{
-    const int width = 160 + i % 40 * 4;
-    const int height = 120 + i / 40 % 25 * 4;
-    const QString stem = i % 4 == 1 ? QStringLiteral("рисунок %1").arg(i, 4, 10, QLatin1Char('0'))
-                                    : QStringLiteral("ris-%1").arg(i, 4, 10, QLatin1Char('0'));
-    if (i % 4 == 3) {
-        QImage image(width, height, QImage::Format_RGB32);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                image.setPixel(x, y, qRgb((x * 7 + i) % 256, (y * 5 + i / 3) % 256, (x ^ y) % 256));
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return {stem + QStringLiteral(".png"), buffer.data()};
-    }
-    JpegOptions options;
-    options.width = width;
-    options.height = height;
-    options.fill = Fill::PhotographLike;
-    options.quality = 85;
-    const std::vector<unsigned char> jpeg = EncodeJpeg(options);
-    return {stem + QStringLiteral(".jpg"),
-            QByteArray(reinterpret_cast<const char*>(jpeg.data()), qsizetype(jpeg.size()))};
-}
 
 const char* const kSubjects[] = {"информатике", "математике", "физике", "истории", "географии"};
 const char* const kWords[] = {"процессор", "алгоритм", "переменная", "файл", "таблица",
@@ -85,13 +45,13 @@ std::string Text(const std::string& format, const std::string& text)
 }
 
 // The <file> element of a picture and the <img> that shows it.
-std::string FileElement(const Picture& picture)
+std::string FileElement(const BenchPicture& picture)
 {
     return "<file name=\"" + Utf8(picture.name) + "\" path=\"/\" encoding=\"base64\">" +
            picture.bytes.toBase64().toStdString() + "</file>";
 }
 
-std::string Img(const Picture& picture)
+std::string Img(const BenchPicture& picture)
 {
     return "<img src=\"@@PLUGINFILE@@/" + QUrl::toPercentEncoding(picture.name).toStdString() +
            "\" alt=\"рисунок\" width=\"160\">";
@@ -117,7 +77,7 @@ std::string Answer(const std::string& fraction, const std::string& format, const
 }
 
 // Question `n`; `picture` (or null) goes into its text or its first answer.
-std::string Question(int n, const Picture* picture)
+std::string Question(int n, const BenchPicture* picture)
 {
     const std::string word = kWords[n % 10];
     const std::string other = kWords[(n + 3) % 10];
@@ -201,7 +161,7 @@ Bank MakeBank(int questions)
             bank.xml += "  <question type=\"category\"><category><text>$course$/Зачёт/Раздел " +
                         std::to_string(n / 500 + 1) + "</text></category></question>\n";
         if (n % 10 == 0) {
-            const Picture picture = MakePicture(bank.pictures++);
+            const BenchPicture picture = MakeBenchPicture(bank.pictures++);
             bank.pictureBytes += picture.bytes.size();
             digests.insert(QCryptographicHash::hash(picture.bytes, QCryptographicHash::Sha1));
             bank.xml += Question(n, &picture);
@@ -218,37 +178,6 @@ Bank MakeBank(int questions)
     return bank;
 }
 
-struct Child {
-    bool ok = false;
-    long peakKib = 0;
-};
-
-// Runs `command` (`path` the program) with standard output thrown away and
-// standard error into `errors`; its wall and CPU time go into `times`.
-Child Run(const std::string& path, const std::vector<std::string>& command,
-          const std::string& errors, Times& times)
-{
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
-        dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-        std::vector<char*> words;
-        for (const std::string& word : command)
-            words.push_back(const_cast<char*>(word.c_str()));
-        words.push_back(nullptr);
-        execvp(path.c_str(), words.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    times.wallMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    times.cpuMs.push_back(ms(usage.ru_utime) + ms(usage.ru_stime));
-    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss};
-}
-
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -256,17 +185,17 @@ QByteArray ReadAll(const QString& path)
 }
 
 struct Round {
-    QString source, output, errors;
+    QString source, output, errors, peak;
     Times editor, xmllint;
     long editorPeak = 0, xmllintPeak = 0;
     qint64 outputBytes = 0;
 
     bool Import()
     {
-        const Child child = Run(ZACHET_EDITOR_PROGRAM,
-                                {"zachet-editor", "--import", source.toStdString(), "--from",
-                                 "moodle", "--output", output.toStdString()},
-                                errors.toStdString(), editor);
+        const ChildRun child =
+            RunUnderTime({ZACHET_EDITOR_PROGRAM, "--import", source.toStdString(), "--from",
+                          "moodle", "--output", output.toStdString()},
+                         peak.toStdString(), {}, errors.toStdString(), editor);
         editorPeak = std::max(editorPeak, child.peakKib);
         outputBytes = QFile(output).size();
         const bool written = QFile::remove(output);
@@ -278,8 +207,9 @@ struct Round {
 
     bool Read()
     {
-        const Child child = Run("xmllint", {"xmllint", "--stream", "--noout", source.toStdString()},
-                                errors.toStdString(), xmllint);
+        const ChildRun child =
+            RunUnderTime({"xmllint", "--stream", "--noout", source.toStdString()},
+                         peak.toStdString(), {}, errors.toStdString(), xmllint);
         xmllintPeak = std::max(xmllintPeak, child.peakKib);
         if (!child.ok)
             std::fprintf(stderr, "import_moodle: xmllint failed: %s\n",
@@ -293,10 +223,10 @@ struct Round {
 bool CheckImport(Round& round, int questions, int pictures)
 {
     Times ignored;
-    const Child child = Run(ZACHET_EDITOR_PROGRAM,
-                            {"zachet-editor", "--import", round.source.toStdString(), "--from",
-                             "moodle", "--output", round.output.toStdString()},
-                            round.errors.toStdString(), ignored);
+    const ChildRun child =
+        RunUnderTime({ZACHET_EDITOR_PROGRAM, "--import", round.source.toStdString(), "--from",
+                      "moodle", "--output", round.output.toStdString()},
+                     round.peak.toStdString(), {}, round.errors.toStdString(), ignored);
     const QByteArray said = ReadAll(round.errors);
     if (!child.ok || said.count('\n') != 1) {
         std::fprintf(stderr, "import_moodle: the import said more than its count:\n%s",
@@ -327,6 +257,7 @@ int main(int argc, char* argv[])
     round.source = dir.filePath(QStringLiteral("банк вопросов.xml"));
     round.output = dir.filePath(QStringLiteral("тест.ztest"));
     round.errors = dir.filePath(QStringLiteral("stderr.txt"));
+    round.peak = dir.filePath(QStringLiteral("peak.txt"));
     const Bank bank = MakeBank(questions);
     {
         QFile file(round.source);

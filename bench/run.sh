@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle zachet-editor editor_save \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor editor_save \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -159,6 +159,7 @@ other_table() {
     for results in "$work"/results-*.txt; do results_row "$results"; done
     classfolder_row "$work/classfolder.txt"
     import_row "$work/import.txt"
+    open_save_rows "$work/opensave.txt"
     editor_row "$work/editor.txt"
 }
 
@@ -266,6 +267,30 @@ import_row() {
         "$(field "$file" "$against" ratio_max)" "$(field "$file" "$against" cpu_ratio_median)"
 }
 
+# Opening and saving a test file, against unzip and zip with sync on the same container.
+open_save_rows() {
+    local file=$1 about="test_open_save questions" step tool
+    for step in open save; do
+        tool=$([[ $step == open ]] && echo unzip || echo zip+sync)
+        printf '| %s a test file of %s questions with %s pictures (%s bytes, of it %s bytes of pictures) through %s, median of %s (CPU) | %s ms (%s ms), peak memory +%s | %s: %s ms (%s ms), peak memory %s | ×%s, spread ×%s–×%s, CPU ×%s |\n' \
+            "$([[ $step == open ]] && echo Opening || echo Saving)" \
+            "$(field "$file" "$about" questions)" "$(field "$file" "$about" pictures)" \
+            "$(field "$file" "$about" file_bytes)" "$(field "$file" "$about" picture_bytes)" \
+            "$([[ $step == open ]] && echo ReadTestFile || echo WriteTestFile)" "$(field "$file" "$about" runs)" \
+            "$(field "$file" "test_open_save program=$step " median_ms)" \
+            "$(field "$file" "test_open_save program=$step " median_cpu_ms)" \
+            "$(mib "$(field "$file" "test_open_save program=$step " peak_rss_kib)")" \
+            "$([[ $step == open ]] && echo 'unzip -p into /dev/null' || echo 'zip of the unpacked members, then sync of the file and its folder')" \
+            "$(field "$file" "test_open_save program=$tool " median_ms)" \
+            "$(field "$file" "test_open_save program=$tool " median_cpu_ms)" \
+            "$(mib "$(field "$file" "test_open_save program=$tool " peak_rss_kib)")" \
+            "$(field "$file" "test_open_save against=$tool " ratio_median)" \
+            "$(field "$file" "test_open_save against=$tool " ratio_min)" \
+            "$(field "$file" "test_open_save against=$tool " ratio_max)" \
+            "$(field "$file" "test_open_save against=$tool " cpu_ratio_median)"
+    done
+}
+
 # Saves per second with the lock against the appends without it, and
 # deliveries per second into a class folder.
 saving_table() {
@@ -339,6 +364,9 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/question_view" -
 echo "== importing a Moodle XML of 10,000 questions with 1,000 pictures, against xmllint"
 LC_ALL=ru_RU.UTF-8 "$bin/import_moodle" --runs "$RUNS" \
     2>"$work/import.log" | tee "$work/import.txt" || { cat "$work/import.log"; exit 1; }
+echo "== opening and saving a test of 1,000 questions with 200 pictures, against unzip and zip"
+"$bin/test_open_save" --runs "$RUNS" 2>"$work/opensave.log" | tee "$work/opensave.txt" \
+    || { cat "$work/opensave.log"; exit 1; }
 echo "== the test editor saving a test of 1,000 questions with 200 pictures"
 QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/data" "$bin/editor_save" --runs "$RUNS" \
     2>"$work/editor.log" | tee "$work/editor.txt" || { cat "$work/editor.log"; exit 1; }

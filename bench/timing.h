@@ -61,6 +61,51 @@ inline bool TimeCommand(const std::vector<std::string>& command, Times& times)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+struct ChildRun {
+    bool ok = false;
+    long peakKib = -1; // the program's peak resident set
+};
+
+// Runs `command` (its first word a path or looked up in PATH) in `folder`
+// (here when empty) under GNU time, standard output thrown away and
+// standard error into `errors` (/dev/null when empty), and adds the round
+// to `times`. GNU time writes the program's peak resident set into
+// `peakFile`: the one the kernel reports for a child forked straight from
+// here counts this process's own resident set until the child's exec.
+inline ChildRun RunUnderTime(const std::vector<std::string>& command, const std::string& peakFile,
+                             const std::string& folder, const std::string& errors, Times& times)
+{
+    const double cpu = CpuMs(RUSAGE_CHILDREN);
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(126);
+        dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+        dup2(
+            open(errors.empty() ? "/dev/null" : errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+            STDERR_FILENO);
+        std::vector<std::string> timed = {"time", "-f", "%M", "-o", peakFile};
+        timed.insert(timed.end(), command.begin(), command.end());
+        std::vector<char*> words;
+        for (std::string& word : timed)
+            words.push_back(word.data());
+        words.push_back(nullptr);
+        execvp(words[0], words.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Add(times, start, cpu, CpuMs(RUSAGE_CHILDREN));
+    ChildRun run{WIFEXITED(status) && WEXITSTATUS(status) == 0, -1};
+    if (std::FILE* peak = std::fopen(peakFile.c_str(), "r")) {
+        if (std::fscanf(peak, "%ld", &run.peakKib) != 1)
+            run.peakKib = -1;
+        std::fclose(peak);
+    }
+    return run;
+}
+
 // One line of `benchmark`'s output for `program`: median, least and most
 // wall time and median CPU time, then `extra`.
 inline void PrintTimes(const char* benchmark, const char* program, const Times& times,

@@ -26,7 +26,8 @@ CheckList::CheckList(QWidget* parent)
     : QWidget(parent), summary_(new QLabel(this)), list_(new QListWidget(this))
 {
     summary_->setWordWrap(true);
-    summary_->setBuddy(list_);
+    // A label or the window's shortcut giving this widget the focus gives it to the lines.
+    setFocusProxy(list_);
     list_->setAccessibleName(QStringLiteral("Ошибки и предупреждения теста"));
     list_->setWordWrap(true);
     list_->setTextElideMode(Qt::ElideNone);

@@ -24,6 +24,7 @@
 #include "editor/editorcommand.h"
 #include "editor/groupsdialog.h"
 #include "editor/notesdialog.h"
+#include "editor/paperdialog.h"
 #include "editor/publish.h"
 #include "editor/questioneditor.h"
 #include "editor/questionlist.h"
@@ -137,6 +138,8 @@ void EditorWindow::BuildMenus()
     AddAction(file, QStringLiteral("&Импорт вопросов…"), {}, &EditorWindow::ImportChosen);
     AddAction(file, QStringLiteral("&Экспорт вопросов…"), {}, &EditorWindow::ExportChosen);
     AddAction(file, QStringLiteral("О&публиковать для класса"), {}, &EditorWindow::Publish);
+    AddAction(file, QStringLiteral("Печать &вариантов…"), QKeySequence::Print,
+              &EditorWindow::PrintVariants);
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("В&ыход"));
     quit->setShortcut(QKeySequence::Quit);
@@ -642,6 +645,14 @@ void EditorWindow::Publish()
     } catch (const Exception& error) {
         Refuse(QStringLiteral("Тест не опубликован.\n") + QString::fromUtf8(error.what()));
     }
+}
+
+void EditorWindow::PrintVariants()
+{
+    PaperPictures pictures;
+    for (const auto& [name, bytes] : document_.test().pictures)
+        pictures[name] = Picture(name);
+    PaperDialog(document_.test(), std::move(pictures), this).exec();
 }
 
 void EditorWindow::EditSettings()

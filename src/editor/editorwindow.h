@@ -88,6 +88,7 @@ private:
     void ImportChosen();
     void ExportChosen();
     void Publish();
+    void PrintVariants();
     void EditSettings();
     void EditGroups();
     void AddQuestion();

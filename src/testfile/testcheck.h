@@ -3,7 +3,7 @@
 // what would keep a pupil from a full score or from telling the options
 // apart, what the test file could not hold, and what looks like a slip.
 // An error refuses publishing; a warning is only shown (see README,
-// «Проверка теста»).
+// "Checking a test before the lesson").
 #include <QString>
 
 #include <vector>

@@ -83,7 +83,9 @@ private slots:
         // The whole test's problem leads nowhere, by either way.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(1)).center());
-        list->setFocus();
+        // Focus given to the widget goes to its lines.
+        checks.setFocus();
+        QVERIFY(list->hasFocus());
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(chosen.count(), 0);
 

@@ -543,6 +543,22 @@ private slots:
         }
     }
 
+    // «Печать вариантов…» opens the paper dialog over the test as it stands.
+    void printVariantsOpensThePaperDialog()
+    {
+        EditorWindow window(QString(), data_->filePath(QStringLiteral("autosave")));
+        window.document().Reset(EveryType(), true);
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            opened = dialog ? QString::fromLatin1(dialog->metaObject()->className()) : QString();
+            if (dialog)
+                dialog->close();
+        });
+        Trigger(window, QStringLiteral("Печать вариантов…"));
+        QCOMPARE(opened, QStringLiteral("PaperDialog"));
+    }
+
     // Every control of the window has a name a screen reader says.
     void everyControlIsNamed()
     {
