@@ -77,6 +77,17 @@ IncomingPicture PictureFromImage(const QImage& image, const QString& name)
 {
     if (image.isNull())
         throw ETestFileError("В буфере обмена нет рисунка");
+    // Refused before it is encoded: the caps hold for a pasted image too,
+    // and encoding a giant one would take the window's time first.
+    if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide ||
+        qint64(image.width()) * image.height() > kMaxPicturePixels)
+        throw ETestFileError(QStringLiteral("Рисунок %1 × %2 слишком велик: можно не больше %3 "
+                                            "точек по стороне и %4 точек всего")
+                                 .arg(image.width())
+                                 .arg(image.height())
+                                 .arg(kMaxPictureSide)
+                                 .arg(kMaxPicturePixels)
+                                 .toStdString());
     // Checked as any file would be: the caps hold for a pasted image too.
     return PictureFromBytes(name, Encode(image, "png"));
 }

@@ -28,6 +28,7 @@
 #include "editor/testdocument.h"
 #include "testfile/safehtml.h"
 #include "testfile/testcheck.h"
+#include "testfile/testfileerror.h"
 #include "testfile/testfiles.h"
 #include "testrun/testrunwindow.h"
 
@@ -339,6 +340,10 @@ private slots:
         QCOMPARE(small.name, QStringLiteral("карта.png"));
         QVERIFY(!LargerThanScreen(small.size));
         QVERIFY(PictureSizeText(big).startsWith(QStringLiteral("3200 × 1000, ")));
+        // A pasted image beyond the caps is refused before it is encoded.
+        QImage giant(9000, 10, QImage::Format_RGB32);
+        giant.fill(Qt::red);
+        QVERIFY_THROWS_EXCEPTION(ETestFileError, PictureFromImage(giant));
     }
 
     // What a killed editor left is found by the next one, given back equal,
