@@ -548,6 +548,42 @@ private slots:
         }
     }
 
+    // Alt+Down and Alt+Up (the menu's items) move the chosen question and
+    // keep it chosen; Del in the list removes it; each is one undo step.
+    void questionsMoveAndGoByKeyboard()
+    {
+        EditorWindow window(QString(), data_->filePath(QStringLiteral("autosave")));
+        const Test test = EveryType();
+        window.document().Reset(test, true);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(window.ChooseQuestion(test.questions[1].id));
+        Trigger(window, QStringLiteral("Вопрос ниже"));
+        Trigger(window, QStringLiteral("Вопрос ниже"));
+        QCOMPARE(window.document().IndexOf(test.questions[1].id), 3);
+        QCOMPARE(window.questionList()->ChosenId(), test.questions[1].id);
+        QVERIFY(window.questionList()->item(3)->text().startsWith(
+            QStringLiteral("4. выбор нескольких")));
+        Trigger(window, QStringLiteral("Вопрос выше"));
+        QCOMPARE(window.document().IndexOf(test.questions[1].id), 2);
+        // Del in a text deletes a letter, not the question.
+        window.questionEditor()->text()->setFocus();
+        window.questionEditor()->text()->moveCursor(QTextCursor::Start);
+        QTest::keyClick(window.questionEditor()->text(), Qt::Key_Delete);
+        QCOMPARE(window.document().IndexOf(test.questions[1].id), 2);
+        QCOMPARE(window.document().test().questions[2].text.text,
+                 test.questions[1].text.text.mid(1));
+        window.questionList()->setFocus();
+        QTest::keyClick(window.questionList(), Qt::Key_Delete);
+        QCOMPARE(window.document().IndexOf(test.questions[1].id), -1);
+        QCOMPARE(window.document().test().questions.size(), test.questions.size() - 1);
+        QCOMPARE(window.document().undoStack().count(), 5);
+        while (window.document().undoStack().canUndo())
+            window.document().undoStack().undo();
+        QCOMPARE(window.document().test(), test);
+    }
+
     // «Печать вариантов…» opens the paper dialog over the test as it stands.
     void printVariantsOpensThePaperDialog()
     {
