@@ -25,6 +25,11 @@ constexpr QuestionType kTypes[] = {QuestionType::SingleChoice, QuestionType::Mul
                                    QuestionType::Matching,     QuestionType::Ordering,
                                    QuestionType::Description};
 
+QString GroupTitle(const QuestionGroup& group)
+{
+    return group.title.isEmpty() ? group.id : group.title;
+}
+
 } // namespace
 
 QuestionEditor::QuestionEditor(QWidget* parent) : QWidget(parent)
@@ -225,8 +230,11 @@ void QuestionEditor::Show(const Test& test, const Question& question)
     setEnabled(true);
     const QuestionGroup* group = GroupOf(test, question.id);
     const QString groupId = group ? group->id : QString();
-    const bool groupsSame = group_->count() == int(test.groups.size()) + 1 &&
-                            group_->currentData().toString() == groupId;
+    bool groupsSame = group_->count() == int(test.groups.size()) + 1 &&
+                      group_->currentData().toString() == groupId;
+    for (std::size_t i = 0; groupsSame && i < test.groups.size(); ++i)
+        groupsSame = group_->itemData(int(i) + 1).toString() == test.groups[i].id &&
+                     group_->itemText(int(i) + 1) == GroupTitle(test.groups[i]);
     if (question == shown_ && groupsSame)
         return;
     showing_ = true;
@@ -254,7 +262,7 @@ void QuestionEditor::Show(const Test& test, const Question& question)
     group_->clear();
     group_->addItem(QStringLiteral("без группы"), QString());
     for (const QuestionGroup& each : test.groups)
-        group_->addItem(each.title.isEmpty() ? each.id : each.title, each.id);
+        group_->addItem(GroupTitle(each), each.id);
     group_->setCurrentIndex(std::max(0, group_->findData(groupId)));
     showing_ = false;
 }

@@ -391,6 +391,42 @@ private slots:
         QVERIFY(!QFile::exists(QDir(folder).filePath(drafts[0].key + ".ztest")));
     }
 
+    // The window's start offers back what a killed editor left: «Вернуть»
+    // opens it as an unsaved change of its file; «Удалить» drops it.
+    void startOffersTheDraftBack()
+    {
+        const QString folder = data_->filePath(QStringLiteral("autosave"));
+        const QString path = data_->filePath(QStringLiteral("t.ztest"));
+        const Test saved = EveryType();
+        WriteTestFile(saved, path);
+        Test edited = saved;
+        edited.questions[0].text = {TextFormat::Plain, QStringLiteral("Изменённый вопрос")};
+        {
+            Autosave killed(folder);
+            QVERIFY(!killed.Lock(KeyForFile(path)));
+            killed.Write(edited, QFileInfo(path).absoluteFilePath());
+            QVERIFY(killed.WaitForIdle(10'000));
+        }
+        for (const char* choice : {"Вернуть", "Удалить"}) {
+            EditorWindow window(QString(), folder);
+            BoxAnswerer answerer(QString::fromUtf8(choice));
+            QVERIFY(window.Start(path, QString()));
+            QVERIFY2(answerer.said.join(' ').contains(QStringLiteral("остался несохранённым")),
+                     qPrintable(answerer.said.join(' ')));
+            if (QByteArray(choice) == "Вернуть") {
+                QCOMPARE(window.document().test(), edited);
+                QVERIFY(window.document().modified());
+                QCOMPARE(window.document().path(), QFileInfo(path).absoluteFilePath());
+                window.autosave().Write(edited, window.document().path());
+                QVERIFY(window.autosave().WaitForIdle(10'000));
+            } else {
+                QCOMPARE(window.document().test(), saved);
+                QVERIFY(!window.document().modified());
+            }
+        }
+        QVERIFY(Autosave(folder).Orphans().empty());
+    }
+
     // A test saved through the window reads back equal, and a second window
     // is told the file is open.
     void savedTestReadsBackAndIsLocked()
