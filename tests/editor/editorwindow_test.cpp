@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QAction>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
@@ -92,6 +93,12 @@ Test EveryType()
     ask(QuestionType::Description, {});
     return test;
 }
+
+// The list with its drop reachable, as a drag ends in it.
+class DropList : public QuestionList {
+public:
+    void Drop(QDropEvent* event) { dropEvent(event); }
+};
 
 // Chooses the window's menu item `title` (its mnemonic left out).
 void Trigger(QWidget& window, const QString& title)
@@ -618,6 +625,34 @@ private slots:
         while (window.document().undoStack().canUndo())
             window.document().undoStack().undo();
         QCOMPARE(window.document().test(), test);
+    }
+
+    // A question dropped on another in the list is told as the place it
+    // takes: before the one it was dropped on, counted without itself.
+    void questionsMoveByDrag()
+    {
+        DropList list;
+        const Test test = EveryType();
+        list.Show(test);
+        list.resize(400, 400);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QSignalSpy dropped(&list, &QuestionList::questionDropped);
+        const std::vector<std::tuple<int, int, int>> cases{{0, 3, 2}, {5, 1, 1}, {2, 2, 2}};
+        for (const auto& [from, onto, to] : cases) {
+            list.Choose(test.questions[std::size_t(from)].id);
+            QMimeData mime;
+            QDropEvent drop(QPointF(list.visualItemRect(list.item(onto)).center()), Qt::MoveAction,
+                            &mime, Qt::LeftButton, Qt::NoModifier);
+            list.Drop(&drop);
+            QCOMPARE(dropped.size(), 1);
+            QCOMPARE(dropped.first().at(0).toString(), test.questions[std::size_t(from)].id);
+            QCOMPARE(dropped.first().at(1).toInt(), to);
+            // The list itself moves nothing: the test does, and the list follows.
+            QCOMPARE(list.item(from)->data(Qt::UserRole).toString(),
+                     test.questions[std::size_t(from)].id);
+            dropped.clear();
+        }
     }
 
     // «Печать вариантов…» opens the paper dialog over the test as it stands.
