@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor editor_save \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 testrun_window bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor records_memory editor_save \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -158,6 +158,7 @@ other_table() {
     local results
     for results in "$work"/results-*.txt; do results_row "$results"; done
     classfolder_row "$work/classfolder.txt"
+    records_rows "$work/records.txt"
     import_row "$work/import.txt"
     open_save_rows "$work/opensave.txt"
     editor_row "$work/editor.txt"
@@ -180,6 +181,24 @@ editor_row() {
         "$(field "$file" "$about" runs)" "$(field "$file" "$open" median_ms)" \
         "$(field "$file" "$open" median_cpu_ms)" "$(field "$file" "editor_save read " median_ms)" \
         "$(field "$file" "editor_save open against=ReadTestFile " ratio_median)"
+}
+
+# zachet-results --summary over a log whose records file is 64 MiB of junk,
+# against the same log with no records file.
+records_rows() {
+    local file=$1 about="records_memory entries" kind
+    local bare="records_memory program=zachet-results records=none "
+    for kind in empty_lines junk_lines one_line_without_end; do
+        local ours="records_memory program=zachet-results records=$kind "
+        local wc="records_memory program=wc records=$kind "
+        printf '| zachet-results --summary of a log of %s entries beside a rezultat-hod.jsonl of %s bytes of %s, peak memory (wall time), median of %s | %s (%s ms) | the same log without the file: %s (%s ms); wc -l of the file: %s ms | %s (target: under 100 MB in all) |\n' \
+            "$(field "$file" "$about" entries)" "$(field "$file" "$about" junk_bytes)" "${kind//_/ }" \
+            "$(field "$file" "$about" runs)" \
+            "$(mib "$(field "$file" "$ours" peak_rss_kib)")" "$(field "$file" "$ours" median_ms)" \
+            "$(mib "$(field "$file" "$bare" peak_rss_kib)")" "$(field "$file" "$bare" median_ms)" \
+            "$(field "$file" "$wc" median_ms)" \
+            "$(signed_mib $(( $(field "$file" "$ours" peak_rss_kib) - $(field "$file" "$bare" peak_rss_kib) )))"
+    done
 }
 
 # The costliest allowed pictures, a refusal, and the phone photograph against
@@ -291,6 +310,28 @@ open_save_rows() {
     done
 }
 
+# The run window of a teacher's test of 1,000 questions starting, against
+# the quiz's own start and its plain Qt yardstick, in the same rounds.
+teacher_test_table() {
+    local file=$work/teacher.txt platform key label yardstick
+    echo "| Start-up to first paint, teacher's test of 1,000 questions | Against | Run window | Against | Run window ÷ against |"
+    echo "|---|---|---|---|---|"
+    for platform in xcb offscreen; do
+        local ours="startup platform=$platform program=testrun_window "
+        grep -q -- "^$ours" "$file" || continue
+        for key in wall_ms cpu_ms; do
+            label="$([[ $key == wall_ms ]] && echo Wall || echo CPU) time, $platform"
+            for yardstick in Project1 plain_forms; do
+                printf '| %s | %s | %s | %s | ×%s |\n' "$label" \
+                    "$([[ $yardstick == Project1 ]] && echo "the quiz's start (welcome window)" || yardstick_name plain_forms)" \
+                    "$(spread "$file" "$ours" "$key" " ms")" \
+                    "$(spread "$file" "startup platform=$platform program=$yardstick " "$key" " ms")" \
+                    "$(spread "$file" "startup platform=$platform against=$yardstick " "${key}_ratio")"
+            done
+        done
+    done
+}
+
 # Saves per second with the lock against the appends without it, and
 # deliveries per second into a class folder.
 saving_table() {
@@ -337,6 +378,13 @@ if [[ -n $display ]]; then
 else
     env -u DISPLAY "$bin/startup" "${startup_args[@]}" | tee "$work/startup.txt"
 fi
+echo "== the run window of a teacher's test of 1,000 questions, against the quiz's start"
+"$bin/testrun_window" --make "$work/teacher.ztest"
+if [[ -n $display ]]; then
+    DISPLAY=$display "$bin/startup" --runs "$RUNS" --teacher-test "$work/teacher.ztest" | tee "$work/teacher.txt"
+else
+    env -u DISPLAY "$bin/startup" --runs "$RUNS" --teacher-test "$work/teacher.ztest" | tee "$work/teacher.txt"
+fi
 echo "== presenting a question, loading a picture header"
 "$bin/bench_form3" --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true \
     --benchmark_color=false 2>"$work/form3.log" | tee "$work/form3.txt" || { cat "$work/form3.log"; exit 1; }
@@ -361,6 +409,9 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/classfolder_open
 echo "== the question view over 100,000 entries with run records, against cat"
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/question_view" --runs "$RUNS" \
     2>"$work/questions.log" | tee "$work/questions.txt" || { cat "$work/questions.log"; exit 1; }
+echo "== zachet-results --summary beside 64 MiB of junk run records, against none"
+"$bin/records_memory" --runs "$RUNS" 2>"$work/records.log" | tee "$work/records.txt" \
+    || { cat "$work/records.log"; exit 1; }
 echo "== importing a Moodle XML of 10,000 questions with 1,000 pictures, against xmllint"
 LC_ALL=ru_RU.UTF-8 "$bin/import_moodle" --runs "$RUNS" \
     2>"$work/import.log" | tee "$work/import.txt" || { cat "$work/import.log"; exit 1; }
@@ -378,6 +429,8 @@ echo "Start-up: medians of $RUNS interleaved rounds ($CALLGRIND_RUNS under callg
 echo "brackets; a ratio is the quiz's figure divided by the yardstick's in the same round."
 echo
 startup_table
+echo
+teacher_test_table
 echo
 other_table
 echo

@@ -49,6 +49,14 @@ const std::vector<std::string> kOffscreenWithPaintLog{"QT_QPA_PLATFORM=offscreen
 struct Program {
     std::string name;
     std::string path;
+    std::vector<std::string> arguments;
+
+    std::vector<std::string> Command() const
+    {
+        std::vector<std::string> command{path};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return command;
+    }
 };
 
 struct Sample {
@@ -88,7 +96,7 @@ bool WaitForLine(int fd, std::string_view prefix, Clock::time_point deadline)
 
 Sample MeasureOffscreen(const Program& program)
 {
-    LaunchedProgram launched({program.path}, kOffscreenWithPaintLog, true);
+    LaunchedProgram launched(program.Command(), kOffscreenWithPaintLog, true);
     if (!WaitForLine(launched.stderrFd(), kFirstFlush, launched.started() + kGiveUpAfter))
         throw std::runtime_error(program.name + " (offscreen): no first paint");
     Sample sample;
@@ -101,7 +109,7 @@ Sample MeasureOffscreen(const Program& program)
 Sample MeasureX11(X11Watch& watch, const Program& program)
 {
     watch.Forget();
-    LaunchedProgram launched({program.path}, {"QT_QPA_PLATFORM=xcb"}, false);
+    LaunchedProgram launched(program.Command(), {"QT_QPA_PLATFORM=xcb"}, false);
     const auto deadline = launched.started() + kGiveUpAfter;
     const unsigned long window = watch.WaitForMap(deadline);
     if (window == 0)
@@ -136,8 +144,12 @@ double TotalInstructions(const std::filesystem::path& profile)
 std::vector<std::string> UnderCallgrind(const std::string& valgrind, const std::string& profile,
                                         const Program& program)
 {
-    return {valgrind, "--tool=callgrind", "--callgrind-out-file=" + profile + ".%p",
-            "--log-file=/dev/null", program.path};
+    std::vector<std::string> command{valgrind, "--tool=callgrind",
+                                     "--callgrind-out-file=" + profile + ".%p",
+                                     "--log-file=/dev/null"};
+    const std::vector<std::string> own = program.Command();
+    command.insert(command.end(), own.begin(), own.end());
+    return command;
 }
 
 // Callgrind writes its counts when the program ends, so it is ended with
@@ -291,6 +303,8 @@ void PrintSeries(const Series& series, const std::vector<Program>& programs)
 struct Options {
     int runs = kDefaultRuns;
     int callgrindRuns = 0;
+    // With a teacher's test file: its run window's start against the quiz's.
+    std::string teacherTest;
 };
 
 int PositiveOrZero(const char* text)
@@ -307,8 +321,13 @@ Options OptionsFromArguments(int argc, char* argv[])
     Options options;
     for (int i = 1; i < argc; i += 2) {
         const std::string_view name = argv[i];
+        if (i + 1 < argc && name == "--teacher-test") {
+            options.teacherTest = argv[i + 1];
+            continue;
+        }
         if (i + 1 >= argc || (name != "--runs" && name != "--callgrind-runs"))
-            throw std::invalid_argument("usage: startup [--runs N] [--callgrind-runs N]");
+            throw std::invalid_argument(
+                "usage: startup [--runs N] [--callgrind-runs N] [--teacher-test FILE]");
         (name == "--runs" ? options.runs : options.callgrindRuns) = PositiveOrZero(argv[i + 1]);
     }
     return options;
@@ -347,12 +366,24 @@ struct ProfileDir {
     }
 };
 
+// The first is measured against the others.
+std::vector<Program> ProgramsToMeasure(const Options& options)
+{
+    std::vector<Program> programs;
+    if (!options.teacherTest.empty())
+        programs.push_back({"testrun_window", TESTRUN_WINDOW_PROGRAM, {options.teacherTest}});
+    programs.push_back({"Project1", ZACHET_PROGRAM, {}});
+    programs.push_back({"plain_forms", PLAIN_FORMS_PROGRAM, {}});
+    if (options.teacherTest.empty()) {
+        programs.push_back({"bare_window", BARE_PROGRAM, {}});
+        programs.push_back({"bare_text_window", BARE_TEXT_PROGRAM, {}});
+    }
+    return programs;
+}
+
 void Run(const Options& options)
 {
-    const std::vector<Program> programs{{"Project1", ZACHET_PROGRAM},
-                                        {"plain_forms", PLAIN_FORMS_PROGRAM},
-                                        {"bare_window", BARE_PROGRAM},
-                                        {"bare_text_window", BARE_TEXT_PROGRAM}};
+    const std::vector<Program> programs = ProgramsToMeasure(options);
     const std::unique_ptr<X11Watch> x11 = X11Watch::Connect();
     if (!x11)
         std::printf("startup platform=xcb skipped: no X display (set DISPLAY to an Xvfb started "

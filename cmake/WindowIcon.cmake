@@ -19,5 +19,6 @@ function(zachet_window_icon target svg)
       DEPENDS ${svg} VERBATIM)
     list(APPEND pngs ${dir}/${size}.png)
   endforeach()
-  qt_add_resources(${target} window_icon PREFIX /window-icon BASE ${dir} FILES ${pngs})
+  # Named by the target: two programs of one folder each have their own.
+  qt_add_resources(${target} ${target}_window_icon PREFIX /window-icon BASE ${dir} FILES ${pngs})
 endfunction()

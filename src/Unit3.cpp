@@ -1,5 +1,7 @@
 #include "Unit3.h"
 
+#include <QDateTime>
+
 #include <tuple>
 
 #include "Unit2.h"
@@ -9,6 +11,7 @@
 #include "core/bank/spokenquestion.h"
 #include "saving/classfolder.h"
 #include "core/resultlog/logentry.h"
+#include "reading/questionsseenfile.h"
 
 std::int32_t qnum = 0;
 std::int32_t seconds = 0;
@@ -43,6 +46,7 @@ TForm3::TForm3(QWidget* parent) : TForm(parent), Timer1(new TTimer(this))
     Button2->OnClick = [this] { Button2Click(); };
     Button3->OnClick = [this] { Button3Click(); };
     Button4->OnClick = [this] { Button4Click(); };
+    seen_ = ReadQuestionsSeen(QString::fromLatin1(kQuestionsSeenFile));
 }
 
 void TForm3::FormShow()
@@ -73,12 +77,24 @@ void TForm3::PresentQuestion(int k)
         Image5->hide();
     }
     Label1->setText(Utf8(q.text));
+    RememberShown(k);
     answers_->SetName(Utf8(SpokenQuestion(k, activetest.count, q)));
     Announce(this, answers_->Name());
     if (q.picanswers != 0)
         PresentPictureAnswers(q);
     else
         PresentTextAnswers(q);
+}
+
+// Kept at once, so that a program closed or killed now still remembers it
+// at its next start.
+void TForm3::RememberShown(int k)
+{
+    const vopros& q = activetest.questions[k];
+    if (q.text.empty())
+        return; // a slot cleared by a choice refused meanwhile holds no question
+    seen_.Shown(activetest.code, k, TextHash(q.text), QDateTime::currentSecsSinceEpoch());
+    KeepQuestionsSeen(QString::fromLatin1(kQuestionsSeenFile), seen_);
 }
 
 void TForm3::PresentPictureAnswers(const vopros& q)
@@ -143,7 +159,7 @@ void TForm3::SetAnswerImagesVisible(bool visible)
 
 void TForm3::Button2Click()
 {
-    journal_.RunStarted(seconds);
+    journal_.RunStarted(seconds, seen_.Of(activetest.code));
     qnum = 1;
     Button1->show();
     Timer1->SetEnabled(true);

@@ -5,6 +5,7 @@
 #include "base/workingfolder.h"
 #include "vcl/form.h"
 #include "core/records.h"
+#include "core/runrecord/questionsseen.h"
 #include "core/runrecord/runjournal.h"
 #include "vcl/accessibility.h"
 #include "vcl/timer.h"
@@ -42,9 +43,13 @@ private:
     void FinishRun();
     int TickedAnswer() const;
     std::string RunRecordOfSave(const std::string& entry, const std::string& deliveryName);
+    void RememberShown(int k);
 
     // What happens in the runs, for the record saved beside each result.
     RunJournal journal_;
+    // The questions this account has been shown, in this program and
+    // (through its file in the working folder) in earlier starts of it.
+    QuestionsSeen seen_;
     // The answer buttons under the question, for a screen reader.
     TAccessibleGroup* answers_ = nullptr;
 };

@@ -9,5 +9,7 @@ inline constexpr const char* kResultLogFile = "rezultat.txt";
 inline constexpr const char* kRunRecordFile = "rezultat-hod.jsonl";
 // Entries waiting for the class folder, as a class folder of their own.
 inline constexpr const char* kOutboxFolder = "outbox";
+// Which questions of which test this account has been shown, and when.
+inline constexpr const char* kQuestionsSeenFile = "voprosy-pokazannye.json";
 // A run record's name in a class folder: the entry's name and this.
 inline constexpr const char* kRunRecordSuffix = ".run";

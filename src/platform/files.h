@@ -91,6 +91,15 @@ public:
     // mode, takes turns), and while it is open no other file can be renamed
     // into its place. kNoFile and `error` on failure.
     virtual FileHandle Open(const std::string& path, OpenMode mode, FileError& error) = 0;
+    // Opens `path` as AppendCreating does. One it makes takes the owner,
+    // group and rights of the file at `like` (the result log it goes
+    // beside) as far as this account may give them: the owner for root
+    // alone, the group where it is one of the account's own, the group's
+    // rights only with the group. So everyone who may append to a shared
+    // log may append to the file beside it, and no one else. (On Windows
+    // the folder's permissions decide.)
+    virtual FileHandle OpenBeside(const std::string& path, const std::string& like,
+                                  FileError& error) = 0;
     // Creates `path`, which must not exist yet, for writing, readable by
     // `readers` (on POSIX; on Windows the folder decides). kNoFile and
     // `error` on failure.

@@ -165,6 +165,23 @@ std::optional<FileIdentity> IdentityFrom(const struct stat& info)
                         static_cast<std::uint64_t>(info.st_ino)};
 }
 
+// Gives the file made at `fd` the owner, group and rights of the file at
+// `like` as far as this account may (see FileSystem::OpenBeside). Without
+// them the file stays its maker's alone, which loses others' lines but
+// shows them to nobody.
+void ShareLike(int fd, const std::string& like)
+{
+    struct stat model {};
+    if (::stat(like.c_str(), &model) != 0) {
+        return;
+    }
+    const bool grouped = ::fchown(fd, model.st_uid, model.st_gid) == 0 ||
+                         ::fchown(fd, static_cast<uid_t>(-1), model.st_gid) == 0;
+    const mode_t rights =
+        model.st_mode & (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+    ::fchmod(fd, grouped ? rights : rights & ~(S_IRGRP | S_IWGRP));
+}
+
 class PosixFiles final : public FileSystem {
 public:
     // Never O_CREAT for the log: a missing log is the user's error to hear
@@ -181,6 +198,33 @@ public:
             return kNoFile;
         }
         return fd;
+    }
+
+    FileHandle OpenBeside(const std::string& path, const std::string& like,
+                          FileError& error) override
+    {
+        constexpr int kAppend = O_RDWR | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+        // Another program may make it between our tries: then it is opened.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int fd = ::open(path.c_str(), kAppend);
+            if (fd >= 0) {
+                return fd;
+            }
+            if (errno != ENOENT) {
+                break;
+            }
+            // Nobody else's until it has the rights of the log.
+            fd = ::open(path.c_str(), kAppend | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+            if (fd >= 0) {
+                ShareLike(fd, like);
+                return fd;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        error = OpenErrorOf(errno);
+        return kNoFile;
     }
 
     FileHandle CreateNew(const std::string& path, DeliveryReaders readers,

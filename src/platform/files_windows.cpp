@@ -250,6 +250,12 @@ public:
         return handle == INVALID_HANDLE_VALUE ? kNoFile : AsFile(handle);
     }
 
+    // The folder's permissions give a file made there its readers.
+    FileHandle OpenBeside(const std::string& path, const std::string&, FileError& error) override
+    {
+        return Open(path, OpenMode::AppendCreating, error);
+    }
+
     // Who may read the entry is the folder's business on Windows: the
     // share's "drop box" permissions give the teacher alone read access, and
     // the outbox lies in the user's own profile.

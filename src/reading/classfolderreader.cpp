@@ -1,15 +1,21 @@
 #include "reading/classfolderreader.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <numeric>
 #include <tuple>
 
 #include "saving/deliveryname.h"
+#include "core/classresults/columns.h"
 #include "core/fileerrors.h"
+#include "platform/identity.h"
 
 namespace {
 
@@ -54,22 +60,28 @@ QString TooBig(std::uint64_t size)
         .arg(size);
 }
 
-// Written again after delivery: the bytes differ from what this program saw
-// before, or, never seen, the times show a write set back or forward.
-bool Rewritten(std::optional<bool> sameAsSeen, const FileStamp& stamp)
+// Never seen, and its times show a write set back or forward: its status
+// changed long after its last write, or its last write lies after that.
+bool TimesShowARewrite(const FileStamp& stamp)
 {
-    if (sameAsSeen)
-        return !*sameAsSeen;
     if (stamp.changedAt == 0)
         return false; // the system keeps no such time
     return stamp.changedAt > stamp.modifiedAt + kDeliverySlackSeconds ||
            stamp.modifiedAt > stamp.changedAt + 1;
 }
 
+QByteArray Sha256(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
 } // namespace
 
-ClassFolderReader::ClassFolderReader(QString folder, QString seenIndexPath)
-    : folder_(std::move(folder)), index_(std::move(seenIndexPath))
+ClassFolderReader::ClassFolderReader(QString folder, SeenIndexFiles seenIndex)
+    : folder_(std::move(folder)),
+      index_(std::move(seenIndex.index), std::move(seenIndex.witness), seenIndex.readOnly)
 {}
 
 QString ClassFolderReader::accountName(std::uint32_t owner)
@@ -85,12 +97,12 @@ QString ClassFolderReader::accountName(std::uint32_t owner)
     return found->second;
 }
 
-ClassFolderReader::Seen ClassFolderReader::readFile(const std::string& path,
+ClassFolderReader::Seen ClassFolderReader::readFile(const std::string& path, const std::string& key,
                                                     const QString& fileName,
                                                     const FileStamp& listed,
                                                     const DateReading& dates)
 {
-    Seen seen{listed, std::nullopt, {}};
+    Seen seen{listed, std::nullopt, {}, 0, {}, std::chrono::steady_clock::now()};
     const auto problem = [&](const QString& reason) {
         if (!reason.isEmpty())
             seen.damaged.push_back(FileProblem(fileName, reason));
@@ -133,28 +145,132 @@ ClassFolderReader::Seen ClassFolderReader::readFile(const std::string& path,
     entry.computer = QString::fromStdString(name->computer);
     entry.user = QString::fromStdString(name->user);
     entry.deliveredAt = name->seconds;
+    if (entry.date && TypedDateFarFromSave(*entry.date, entry.deliveredAt))
+        entry.marks |= kDateUnlikeSaveTime;
     const FileStamp& opened = file.stamp();
-    if (opened.owner) {
+    entry.handedInMs = opened.changedAt * 1000;
+    if (opened.owner)
         entry.owner = accountName(*opened.owner);
-        // Windows logins, which Samba maps onto the server's accounts, ignore case.
-        if (entry.owner.compare(entry.user, Qt::CaseInsensitive) != 0)
-            entry.marks |= kSavedForAnotherUser;
-    }
-    const std::string key = fileName.toStdString();
-    const std::optional<bool> same = index_.sameAsSeen(opened, key, bytes);
-    if (Rewritten(same, opened)) {
-        entry.marks |= kChangedAfterDelivery;
-    } else if (!same) {
-        index_.remember(opened, key, bytes);
-    }
+    seen.size = quint64(bytes.size());
+    seen.sha256 = Sha256(bytes);
+    // With a collector its journal decides, at each reading.
+    if (!collected_)
+        judgeBySeen(entry, opened, bytes, key);
     seen.entry = std::move(entry);
     return seen;
+}
+
+void ClassFolderReader::judgeBySeen(ResultRow& entry, const FileStamp& stamp,
+                                    const QByteArray& bytes, const std::string& key)
+{
+    // Seen under its name wherever it lies: the teacher may move it.
+    const std::string name = entry.file.toStdString();
+    // Windows logins, which Samba maps onto the server's accounts, ignore case.
+    if (!entry.owner.isEmpty() && entry.owner.compare(entry.user, Qt::CaseInsensitive) != 0)
+        entry.marks |= kSavedForAnotherUser;
+    if (const SeenEntry* seen = index_.find(name)) {
+        if (seen->handedInMs != 0)
+            entry.handedInMs = seen->handedInMs;
+        if (seen->sameBytes(bytes)) {
+            entry.check = seen->check;
+            // Seen by an older version, which kept no time: from now on.
+            if (seen->handedInMs == 0 && entry.handedInMs != 0)
+                index_.remember(name, bytes, entry.handedInMs, entry.check);
+        } else {
+            entry.marks |= kChangedAfterDelivery; // the record keeps what was seen first
+        }
+        return;
+    }
+    if (!index_.knowsAllSeen()) {
+        // It may have been seen, with other bytes: neither blamed nor cleared.
+        entry.check = DeliveryCheck::Unchecked;
+    } else if (TimesShowARewrite(stamp)) {
+        suspects_.push_back({key, name, stamp, bytes});
+        return;
+    }
+    index_.remember(name, bytes, entry.handedInMs, entry.check);
+}
+
+// Of the files never seen whose times alone would mark them, those whose
+// status changed together, within seconds of one another, while their
+// writes lie far apart, came with a copy of the folder: not checked, not
+// marked. The others were written again after delivery.
+void ClassFolderReader::judgeSuspects(std::unordered_map<std::string, Seen>& files)
+{
+    if (suspects_.empty())
+        return;
+    std::sort(suspects_.begin(), suspects_.end(), [](const Suspect& a, const Suspect& b) {
+        return a.stamp.changedAt < b.stamp.changedAt;
+    });
+    const std::string self = CurrentSaver().user;
+    for (std::size_t first = 0; first < suspects_.size();) {
+        std::size_t end = first + 1;
+        while (end < suspects_.size() && suspects_[end].stamp.changedAt <=
+                                             suspects_[end - 1].stamp.changedAt + kCopyGapSeconds)
+            ++end;
+        std::int64_t earliest = suspects_[first].stamp.modifiedAt, latest = earliest;
+        QSet<QString> owners;
+        for (std::size_t k = first; k < end; ++k) {
+            earliest = std::min(earliest, suspects_[k].stamp.modifiedAt);
+            latest = std::max(latest, suspects_[k].stamp.modifiedAt);
+            owners.insert(files.at(suspects_[k].key).entry->owner);
+        }
+        const bool copied = end - first >= std::size_t(kMinCopiedFiles) &&
+                            latest - earliest > kDeliverySlackSeconds &&
+                            (owners.size() > 1 || *owners.begin() == QString::fromStdString(self));
+        for (std::size_t k = first; k < end; ++k) {
+            Seen& seen = files.at(suspects_[k].key);
+            ResultRow& entry = *seen.entry;
+            if (copied) {
+                entry.check = DeliveryCheck::Copied;
+                index_.remember(suspects_[k].name, suspects_[k].bytes, entry.handedInMs,
+                                entry.check);
+            } else {
+                entry.marks |= kChangedAfterDelivery;
+            }
+        }
+        first = end;
+    }
+    suspects_.clear();
+}
+
+ResultRow ClassFolderReader::judgeByJournal(const Seen& seen, const QString& sub,
+                                            qint64 nowMs) const
+{
+    ResultRow entry = *seen.entry;
+    if (sub != QLatin1String("cur")) {
+        // Still the pupil's, in new/: the collector takes it within a second.
+        entry.check = DeliveryCheck::NotTaken;
+        entry.handedInMs = nowMs;
+    } else if (const TakenEntry* taken = journal_.taken(entry.file.toStdString())) {
+        entry.owner = taken->user; // the file is the teacher's now
+        entry.handedInMs = taken->atMs;
+        // Only the teacher's own account or the administrator can have done it.
+        if (taken->size != seen.size || taken->sha256 != seen.sha256)
+            entry.marks |= kChangedAfterDelivery;
+    } else {
+        entry.check = DeliveryCheck::Unchecked;
+        entry.owner.clear(); // the teacher's, which tells nothing
+    }
+    if (!entry.owner.isEmpty() && entry.owner.compare(entry.user, Qt::CaseInsensitive) != 0)
+        entry.marks |= kSavedForAnotherUser;
+    return entry;
 }
 
 RowsReading ClassFolderReader::read(const DateReading& dates, const std::atomic<bool>* stop)
 {
     RowsReading reading;
     filesOpened_ = 0;
+    changesLeft_ = false;
+    suspects_.clear();
+    const std::string journal =
+        QDir(folder_).filePath(QStringLiteral("cur/") + QLatin1String(kJournalFile)).toStdString();
+    const bool collected = StampOf(journal).has_value();
+    if (std::exchange(collected_, collected) != collected)
+        files_.clear(); // what was judged the other way is judged again
+    if (collected)
+        journal_.read(journal, stop);
+    const auto now = std::chrono::steady_clock::now();
     std::unordered_map<std::string, Seen> present;
     present.reserve(files_.size() + 64);
     for (const QString& sub : DeliveredSubfolders()) {
@@ -177,24 +293,41 @@ RowsReading ClassFolderReader::read(const DateReading& dates, const std::atomic<
                 continue; // gone since the listing
             const std::string key = sub.toStdString() + '/' + name;
             const auto known = files_.find(key);
-            if (known != files_.end() && known->second.stamp == *listed) {
+            if (known != files_.end() &&
+                (known->second.stamp == *listed || now - known->second.readAt < kReadAgainAfter)) {
+                // A file that keeps changing (a pupil's script) is looked at
+                // once a second, not at every change.
+                changesLeft_ = changesLeft_ || known->second.stamp != *listed;
                 present.emplace(key, std::move(known->second));
             } else if (ParseDeliveryName(name)) {
-                present.emplace(
-                    key, readFile(prefix + name, QString::fromStdString(name), *listed, dates));
+                present.emplace(key, readFile(prefix + name, key, QString::fromStdString(name),
+                                              *listed, dates));
             } else {
-                present.emplace(key, Seen{*listed, std::nullopt, {}}); // not an entry: never read
+                present.emplace(key, Seen{*listed, std::nullopt, {}, 0, {}, now}); // never read
             }
         }
     }
+    judgeSuspects(present);
     files_ = std::move(present);
     index_.save();
 
+    const qint64 nowMs = NowMs();
     reading.entries.reserve(files_.size());
     for (const auto& [key, seen] : files_) {
-        if (seen.entry)
-            reading.entries.push_back(*seen.entry);
+        if (seen.entry && collected_) {
+            reading.entries.push_back(
+                judgeByJournal(seen, QString::fromStdString(key.substr(0, key.find('/'))), nowMs));
+        } else if (seen.entry) {
+            ResultRow& entry = reading.entries.emplace_back(*seen.entry);
+            // Not kept for the next start: it cannot be checked then.
+            if (entry.check == DeliveryCheck::Checked && !index_.kept(entry.file.toStdString()))
+                entry.check = DeliveryCheck::Unchecked;
+        }
         reading.damaged.insert(reading.damaged.end(), seen.damaged.begin(), seen.damaged.end());
+    }
+    if (collected_) {
+        const std::vector<DamagedBlock> problems = journal_.problems();
+        reading.damaged.insert(reading.damaged.end(), problems.begin(), problems.end());
     }
     // Names begin with the delivery time, but a plain name order would put
     // 1000000000 before 999999999.
@@ -210,6 +343,11 @@ RowsReading ClassFolderReader::read(const DateReading& dates, const std::atomic<
     return reading;
 }
 
+QString ClassFolderReader::indexProblem() const
+{
+    return collected_ ? QString() : index_.problem();
+}
+
 RowsReading ReadClassFolder(const QString& folder, const DateReading& dates)
 {
     return ClassFolderReader(folder).read(dates);
@@ -221,8 +359,14 @@ void NumberAttempts(std::vector<ResultRow>& entries)
     const auto keyOf = [](const ResultRow& entry) {
         return Key(entry.owner.isEmpty() ? entry.user : entry.owner, entry.testCode);
     };
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&entries](std::size_t a, std::size_t b) {
+        return HandingInOrder(entries[a]) < HandingInOrder(entries[b]);
+    });
     QHash<Key, int> numbered;
-    for (ResultRow& entry : entries) {
+    for (std::size_t k : order) {
+        ResultRow& entry = entries[k];
         int& attempts = numbered[keyOf(entry)];
         // A repeat with no earlier entry (the first save never arrived) is
         // the only copy of its run.

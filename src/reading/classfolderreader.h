@@ -12,11 +12,13 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <unordered_map>
 
 #include "platform/readonlyfile.h"
 #include "core/classresults/resultrow.h"
+#include "reading/collectorjournal.h"
 #include "reading/seenindex.h"
 
 // A delivered entry is under 200 bytes; anything far bigger is not one and
@@ -30,45 +32,86 @@ inline constexpr qint64 kMaxEntryFile = 64 * 1024;
 // program ever saw it).
 inline constexpr std::int64_t kDeliverySlackSeconds = 120;
 
+// A folder copied or restored as a whole (cp -a, tar x, a move to another
+// disk) gives its files new status-change times one after the other, at
+// most this many seconds apart, while their write times keep their spread.
+inline constexpr std::int64_t kCopyGapSeconds = 10;
+// So many files at least, of more than one account (or all of the reading
+// account's own, a copy the teacher made): a pupil rewriting a few of their
+// own entries at once is not taken for a copy.
+inline constexpr int kMinCopiedFiles = 3;
+
+// A file that keeps changing is read again at most this often.
+inline constexpr std::chrono::milliseconds kReadAgainAfter{1000};
+
 // Reads a class folder again and again, each time reading only the files
 // that are new or changed since the last time. One reading at a time.
 class ClassFolderReader {
 public:
-    // `seenIndexPath`: the teacher's record of entries already seen (see
-    // SeenIndex); empty keeps none.
-    explicit ClassFolderReader(QString folder, QString seenIndexPath = {});
+    // `seenIndex`: the teacher's record of entries already seen and its
+    // witness (see SeenIndex); empty keeps none.
+    explicit ClassFolderReader(QString folder, SeenIndexFiles seenIndex = {});
 
-    // One entry per file, ordered by delivery time; each carries its file
-    // name, test code, computer, the user its name claims, the owner of the
-    // file, what is marked about it and its attempt number. When `stop`
-    // becomes true it ends early with part of the folder.
+    // One entry per file, ordered by the save time in its name; each
+    // carries its file name, test code, computer, the user its name claims,
+    // the account that delivered it, when it was handed in, what is marked
+    // about it, how far it could be checked and its attempt number. With
+    // the collector's journal in cur/ that journal tells who handed in what
+    // and when; without it, the record of entries seen and the files' times
+    // do. When `stop` becomes true it ends early with part of the folder.
     RowsReading read(const DateReading& dates, const std::atomic<bool>* stop = nullptr);
 
     // How many files the last reading opened; the others it knew unchanged.
     int filesOpened() const { return filesOpened_; }
+    // True when the last reading left a changed file for later (it was read
+    // less than kReadAgainAfter before): read again then.
+    bool changesLeft() const { return changesLeft_; }
+    // Why the record of entries seen could not be read or written, in
+    // Russian; empty when it could.
+    QString indexProblem() const;
 
 private:
     struct Seen {
         FileStamp stamp;
         std::optional<ResultRow> entry;
         std::vector<DamagedBlock> damaged;
+        quint64 size = 0; // of the entry's bytes
+        QByteArray sha256; // of them, in hex
+        std::chrono::steady_clock::time_point readAt;
     };
-    Seen readFile(const std::string& path, const QString& fileName, const FileStamp& listed,
-                  const DateReading& dates);
+    // A file never seen whose times alone would mark it, decided with the
+    // others of its reading.
+    struct Suspect {
+        std::string key; // in files_
+        std::string name;
+        FileStamp stamp;
+        QByteArray bytes;
+    };
+    Seen readFile(const std::string& path, const std::string& key, const QString& fileName,
+                  const FileStamp& listed, const DateReading& dates);
+    void judgeBySeen(ResultRow& entry, const FileStamp& stamp, const QByteArray& bytes,
+                     const std::string& key);
+    void judgeSuspects(std::unordered_map<std::string, Seen>& files);
+    ResultRow judgeByJournal(const Seen& seen, const QString& sub, qint64 nowMs) const;
     QString accountName(std::uint32_t owner);
 
     QString folder_;
     SeenIndex index_;
+    CollectorJournal journal_;
+    bool collected_ = false; // the folder has the collector's journal
     std::unordered_map<std::string, Seen> files_; // by "<sub>/<name>"
     std::unordered_map<std::uint32_t, QString> accounts_;
+    std::vector<Suspect> suspects_;
     int filesOpened_ = 0;
+    bool changesLeft_ = false;
 };
 
 // One reading of a class folder, with no record kept.
 RowsReading ReadClassFolder(const QString& folder, const DateReading& dates);
 
-// Numbers each pupil's entries per test by save time (attempt, attempts);
-// the pupil is the file's owner where known, else the user the name claims.
+// Numbers each pupil's entries per test by the time of handing in, not the
+// pupil's clock (attempt, attempts); the pupil is the account that delivered
+// the file where known, else the user the name claims.
 // An entry marked as saved again after an earlier entry of its pupil and
 // test is that same run: it takes the earlier one's number and adds no
 // attempt (ResultRow::repeat).

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/convert/formatsettings.h"
+#include "reading/classfolderreader.h"
 #include "reading/resultsmodel.h"
 #include "reading/runmatch.h"
 #include "reading/sourcewatcher.h"
@@ -40,11 +41,14 @@ void RankRows(RankedReading& ranked, int viewColumn, const QLocale& locale)
 
 } // namespace
 
-ResultsLoader::ResultsLoader(QString seenIndexPath, QObject* parent)
+ResultsLoader::ResultsLoader(SeenIndexFiles seenIndex, QObject* parent)
     : QObject(parent), table_(new ResultsTableModel(this)), watcher_(new SourceWatcher(this)),
-      seenIndexPath_(std::move(seenIndexPath))
+      seenIndex_(std::move(seenIndex))
 {
     pool_.setMaxThreadCount(1);
+    changesLeft_.setSingleShot(true);
+    changesLeft_.setInterval(int(kReadAgainAfter.count()));
+    connect(&changesLeft_, &QTimer::timeout, this, &ResultsLoader::startReading);
     connect(&reader_, &QFutureWatcher<std::shared_ptr<RankedReading>>::finished, this,
             &ResultsLoader::onReadingDone);
     connect(&ranker_, &QFutureWatcher<RowRanks>::finished, this, &ResultsLoader::onRanksDone);
@@ -75,7 +79,7 @@ bool ResultsLoader::open(const QString& path)
     }
     if (another) {
         source_ = absolute;
-        sourceReader_ = std::make_shared<ResultsSource>(absolute, seenIndexPath_);
+        sourceReader_ = std::make_shared<ResultsSource>(absolute, seenIndex_);
         watcher_->watch({}, false);
         runs_.clear();
         table_->setEntries({}, false);
@@ -137,6 +141,7 @@ void ResultsLoader::onReadingDone()
         ArrivedReading arrived;
         arrived.classFolder = reading.classFolder;
         arrived.notice = std::move(reading.notice);
+        arrived.trustProblem = std::move(reading.trustProblem);
         arrived.damaged = std::move(reading.log.damaged);
         arrived.firstRows = table_->rowCount() == 0;
         arrived.valuesChanged =
@@ -146,6 +151,8 @@ void ResultsLoader::onReadingDone()
         for (std::size_t k = 0; k < reading.runs.size(); ++k)
             runs_.insert(reading.runKeys[k], std::move(reading.runs[k]));
         watcher_->watch(source_, reading.classFolder);
+        if (reading.readAgainSoon)
+            changesLeft_.start();
         emit readingArrived(arrived);
     }
     if (std::exchange(readAgain_, false))

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -46,6 +47,7 @@ struct RowRanks {
 struct ArrivedReading {
     bool classFolder = false;
     QString notice; // see ResultsReading
+    QString trustProblem; // see ResultsReading
     std::vector<DamagedBlock> damaged;
     bool firstRows = false; // the table was empty before
     bool valuesChanged = false; // rows kept changed their values (see setEntries)
@@ -54,9 +56,9 @@ struct ArrivedReading {
 class ResultsLoader : public QObject {
     Q_OBJECT
 public:
-    // `seenIndexPath`: where the record of delivered entries already seen is
+    // `seenIndex`: where the record of delivered entries already seen is
     // kept (see SeenIndex); empty keeps none.
-    explicit ResultsLoader(QString seenIndexPath = {}, QObject* parent = nullptr);
+    explicit ResultsLoader(SeenIndexFiles seenIndex = {}, QObject* parent = nullptr);
     // Waits for a reading under way, asked to stop; see stop() for one
     // that may not end.
     ~ResultsLoader() override;
@@ -106,7 +108,9 @@ private:
 
     ResultsTableModel* table_;
     SourceWatcher* watcher_;
-    QString seenIndexPath_;
+    SeenIndexFiles seenIndex_;
+    // A file that kept changing is read again after this, not at once.
+    QTimer changesLeft_;
     QString source_;
     int wantedColumn_ = -1;
     bool readAgain_ = false;

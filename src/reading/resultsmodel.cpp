@@ -15,7 +15,8 @@ bool SameEntry(const ResultRow& a, const ResultRow& b)
     return a.line == b.line && a.file == b.file && a.percent == b.percent &&
            a.seconds == b.seconds && a.age == b.age && a.name == b.name &&
            a.dateText == b.dateText && a.owner == b.owner && a.marks == b.marks &&
-           a.attempt == b.attempt && a.attempts == b.attempts;
+           a.check == b.check && a.handedInMs == b.handedInMs && a.attempt == b.attempt &&
+           a.attempts == b.attempts;
 }
 
 // Runs of consecutive indices, as [first, last] pairs.
@@ -147,12 +148,10 @@ QVariant ResultsTableModel::data(const QModelIndex& index, int role) const
     const ResultRow& row = entry(index.row());
     switch (role) {
     case Qt::DisplayRole: return CellText(row, column);
-    case Qt::ToolTipRole:
-        return row.file.isEmpty() ? QStringLiteral("Строка %1").arg(row.line)
-                                  : QStringLiteral("Файл %1").arg(row.file);
+    case Qt::ToolTipRole: return DetailsText(row);
     case Qt::TextAlignmentRole: {
-        const bool number =
-            column == Column::Age || column == Column::Time || column == Column::Score;
+        const bool number = column == Column::Age || column == Column::Time ||
+                            column == Column::Score || column == Column::HandedIn;
         return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     default: return {};

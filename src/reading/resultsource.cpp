@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <cerrno>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "base/workingfolder.h"
@@ -115,6 +117,23 @@ void AddRunRecords(ResultsReading& result, MatchedRuns runs)
     damaged.insert(damaged.end(), runs.damaged.begin(), runs.damaged.end());
 }
 
+// A run's place among its pupil's attempts is its entry's place in the
+// order of handing in (equal times in the order of the names' save times).
+void OrderRunsByHandingIn(ResultsReading& result)
+{
+    const std::vector<ResultRow>& entries = result.log.entries;
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&entries](std::size_t a, std::size_t b) {
+        return HandingInOrder(entries[a]) < HandingInOrder(entries[b]);
+    });
+    QHash<QString, qint64> place;
+    for (std::size_t k = 0; k < order.size(); ++k)
+        place.insert(RunKey(entries[order[k]]), qint64(k));
+    for (std::size_t k = 0; k < result.runs.size(); ++k)
+        result.runs[k].order = place.value(result.runKeys[k]);
+}
+
 ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64 maxBytes,
                            const std::atomic<bool>* stop)
 {
@@ -174,8 +193,8 @@ QString QuotedPath(const QString& path)
     return QStringLiteral("«%1»").arg(QDir::toNativeSeparators(path));
 }
 
-ResultsSource::ResultsSource(QString path, QString seenIndexPath)
-    : path_(std::move(path)), seenIndexPath_(std::move(seenIndexPath))
+ResultsSource::ResultsSource(QString path, SeenIndexFiles seenIndex)
+    : path_(std::move(path)), seenIndex_(std::move(seenIndex))
 {}
 
 ResultsSource::~ResultsSource() = default;
@@ -196,15 +215,18 @@ ResultsReading ResultsSource::read(const DateReading& dates, const std::atomic<b
         return result;
     }
     if (!folder_)
-        folder_ = std::make_unique<ClassFolderReader>(path_, seenIndexPath_);
+        folder_ = std::make_unique<ClassFolderReader>(path_, seenIndex_);
     ResultsReading result;
     result.classFolder = true;
     result.log = folder_->read(dates, stop);
+    result.trustProblem = folder_->indexProblem();
+    result.readAgainSoon = folder_->changesLeft();
     if (!runs_)
         runs_ = std::make_unique<ClassFolderRuns>();
     AddRunRecords(result, runs_->match(path_, Pointers(result.log.entries), stop));
     // The run records tell which entries are saves again of one run.
     NumberAttempts(result.log.entries);
+    OrderRunsByHandingIn(result);
     if (result.log.entries.empty() && result.log.damaged.empty()) {
         result.notice =
             QStringLiteral("В папке класса %1 пока нет результатов").arg(QuotedPath(path_));

@@ -13,6 +13,7 @@
 
 #include "core/classresults/resultrow.h"
 #include "core/runrecord/questionstatistics.h"
+#include "reading/seenindex.h"
 
 class ClassFolderReader;
 class ClassFolderRuns;
@@ -26,6 +27,11 @@ struct ResultsReading {
     bool classFolder = false;
     QString error; // nothing could be read; the rest is empty
     QString notice; // read, but worth knowing: empty, no entries, only part shown
+    // Why the entries of a class folder could not all be checked (the record
+    // of entries seen could not be read or written); empty when they could.
+    QString trustProblem;
+    // A file that kept changing was left for a reading a second later.
+    bool readAgainSoon = false;
 };
 
 // A bigger log is read from its last this many bytes (the recent results),
@@ -41,9 +47,9 @@ inline constexpr qint64 kMaxCountedBytes = 256 * 1024 * 1024;
 // at a time.
 class ResultsSource {
 public:
-    // `seenIndexPath`: where the teacher's record of delivered entries
-    // already seen is kept (see SeenIndex); empty keeps none.
-    explicit ResultsSource(QString path, QString seenIndexPath = {});
+    // `seenIndex`: where the teacher's record of delivered entries already
+    // seen is kept (see SeenIndex); empty keeps none.
+    explicit ResultsSource(QString path, SeenIndexFiles seenIndex = {});
     ~ResultsSource();
 
     // A folder without new/ or cur/ that holds "rezultat.txt" (a quiz's
@@ -58,7 +64,7 @@ public:
 
 private:
     QString path_;
-    QString seenIndexPath_;
+    SeenIndexFiles seenIndex_;
     std::unique_ptr<ClassFolderReader> folder_;
     std::unique_ptr<ClassFolderRuns> runs_;
 };

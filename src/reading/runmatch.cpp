@@ -10,6 +10,8 @@
 
 #include "platform/readonlyfile.h"
 #include "core/resultlog/logentry.h"
+#include "core/bank/questionbank.h"
+#include "core/runrecord/recordcheck.h"
 #include "reading/classfolderreader.h"
 
 namespace {
@@ -17,6 +19,7 @@ namespace {
 struct FileRead {
     std::optional<QByteArray> bytes; // nullopt when absent or refused
     QString problem; // why it was refused; empty when absent
+    std::optional<std::uint32_t> owner; // the file's owning account, where known
 };
 
 QString OpenProblem(OpenFailure failure)
@@ -34,29 +37,84 @@ QString OpenProblem(OpenFailure failure)
     return QStringLiteral("файл не читается");
 }
 
-// The file at `path` when it is a regular file: whole when it has at most
-// `limit` bytes, else nothing (or, with `tail`, its last `limit` bytes from
-// the first line that starts in them). A link or a FIFO planted there is
-// refused before any read waits.
-FileRead ReadSmallFile(const QString& path, qint64 limit, bool tail = false)
+// The file at `path` when it is a regular file of at most `limit` bytes. A
+// link or a FIFO planted there is refused before any read waits.
+FileRead ReadSmallFile(const QString& path, qint64 limit)
 {
     const ReadOnlyFile file(path.toStdString(), Links::Refuse);
     if (file.failure() != OpenFailure::None)
-        return {std::nullopt, OpenProblem(file.failure())};
-    if (file.size() > quint64(limit) && !tail) {
+        return {std::nullopt, OpenProblem(file.failure()), std::nullopt};
+    if (file.size() > quint64(limit)) {
         return {std::nullopt,
-                QStringLiteral("файл слишком велик (%1 байт): не читается").arg(file.size())};
+                QStringLiteral("файл слишком велик (%1 байт): не читается").arg(file.size()),
+                std::nullopt};
     }
-    const std::uint64_t start = file.size() > quint64(limit) ? file.size() - quint64(limit) : 0;
-    QByteArray bytes(qsizetype(file.size() - start), Qt::Uninitialized);
-    const auto got = file.ReadAt(start, reinterpret_cast<unsigned char*>(bytes.data()),
-                                 std::size_t(bytes.size()));
+    QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
+    const auto got =
+        file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
     if (!got)
-        return {std::nullopt, OpenProblem(OpenFailure::Other)};
+        return {std::nullopt, OpenProblem(OpenFailure::Other), std::nullopt};
     bytes.truncate(qsizetype(*got));
-    if (start > 0)
-        bytes.remove(0, bytes.indexOf('\n') + 1); // a line cut by the start is no record
-    return {std::move(bytes), {}};
+    return {std::move(bytes), {}, file.stamp().owner};
+}
+
+// The lines of the last `limit` bytes of `file` in turn, read a piece at a
+// time so that only one piece and one line are ever held: a line cut by
+// where the reading starts is no record and is passed over, and so is one
+// longer than kMaxRunRecordFile, unread. Returns how many lines were
+// passed over for their length.
+template <class OnLine>
+int ForEachLineOfTail(const ReadOnlyFile& file, std::uint64_t limit, OnLine&& line)
+{
+    constexpr std::size_t kPiece = 1 << 20;
+    std::uint64_t at = file.size() > limit ? file.size() - limit : 0;
+    bool skipping = at > 0; // until the next line break
+    int tooLong = 0;
+    QByteArray piece(qsizetype(kPiece), Qt::Uninitialized);
+    QByteArray pending; // the start of a line whose end is still to come
+    while (at < file.size()) {
+        const auto got = file.ReadAt(at, reinterpret_cast<unsigned char*>(piece.data()), kPiece);
+        if (!got || *got == 0)
+            break;
+        at += *got;
+        QByteArrayView rest(piece.constData(), qsizetype(*got));
+        if (skipping) {
+            const qsizetype end = rest.indexOf('\n');
+            if (end < 0)
+                continue;
+            rest = rest.sliced(end + 1);
+            skipping = false;
+        }
+        if (!pending.isEmpty()) {
+            const qsizetype end = rest.indexOf('\n');
+            const QByteArrayView head = end < 0 ? rest : rest.first(end);
+            if (pending.size() + head.size() > kMaxRunRecordFile) {
+                pending.clear();
+                ++tooLong;
+                skipping = end < 0;
+                rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+            } else if (end < 0) {
+                pending += head;
+                continue;
+            } else {
+                pending += head;
+                if (!pending.trimmed().isEmpty())
+                    line(QByteArrayView(pending).trimmed());
+                pending.clear();
+                rest = rest.sliced(end + 1);
+            }
+        }
+        const QByteArrayView tail = ForEachLine(rest, line);
+        if (tail.size() > kMaxRunRecordFile) {
+            ++tooLong;
+            skipping = true;
+        } else {
+            pending = tail.toByteArray();
+        }
+    }
+    if (!pending.trimmed().isEmpty())
+        line(QByteArrayView(pending).trimmed());
+    return tooLong;
 }
 
 DamagedBlock RecordProblem(const QString& file, const QString& reason)
@@ -65,6 +123,21 @@ DamagedBlock RecordProblem(const QString& file, const QString& reason)
     block.file = file;
     block.reason = QStringLiteral("запись хода: ") + reason;
     return block;
+}
+
+QString OwnerName(std::uint32_t owner)
+{
+    const std::string name = AccountName(owner);
+    return name.empty() ? QString::number(owner) : QString::fromStdString(name);
+}
+
+// An entry's attempt, checked against the entry's score.
+RecordedAttempt Attempt(QString pupil, qint64 order, QByteArray bytes, const RunRecord& record,
+                        const ResultRow& entry)
+{
+    RecordedAttempt attempt{std::move(pupil), order, std::move(bytes), record};
+    attempt.agreesWithScore = RecordAgreesWithScore(record, entry.percent);
+    return attempt;
 }
 
 // Where an entry's file is now: its subfolder and its stamp.
@@ -109,7 +182,16 @@ ClassFolderRuns::Found ReadRun(const QString& dir, const ResultRow& entry)
                 RecordProblem(runFile,
                               QStringLiteral("относится к другой записи результата: не учтена"))};
     }
-    return {RecordedAttempt{PupilOf(entry), entry.deliveredAt, *entryBytes.bytes, record},
+    // Only the pupil who handed the entry in hands in its record: one put
+    // there by another account (for a classmate's entry) is theirs, not the
+    // run's.
+    if (run.owner && entryBytes.owner && *run.owner != *entryBytes.owner) {
+        return {std::nullopt, RecordProblem(runFile, QStringLiteral("сдана другим пользователем "
+                                                                    "(%1), не владельцем записи "
+                                                                    "результата: не учтена")
+                                                         .arg(OwnerName(*run.owner)))};
+    }
+    return {Attempt(PupilOf(entry), entry.deliveredAt, *entryBytes.bytes, record, entry),
             std::nullopt};
 }
 
@@ -126,7 +208,9 @@ MatchedRuns ClassFolderRuns::match(const QString& folder, std::span<const Result
     for (const ResultRow* entry : entries) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             break;
-        if (entry->file.isEmpty())
+        // A teacher's test (no code of the bank) has a record of its own
+        // format beside it, not one of these.
+        if (entry->file.isEmpty() || !IsTestCode(entry->testCode))
             continue;
         const auto place = FindEntry(folder, entry->file);
         if (!place)
@@ -168,35 +252,53 @@ MatchedRuns MatchLogRunRecords(const QString& logPath, std::span<const ResultRow
 {
     MatchedRuns matched;
     const QString fileName = QLatin1String(kRunRecordFile);
-    const FileRead read =
-        ReadSmallFile(QFileInfo(logPath).dir().filePath(fileName), kMaxRunRecordLog, true);
-    if (!read.bytes) {
-        if (!read.problem.isEmpty())
-            matched.damaged.push_back(RecordProblem(fileName, read.problem));
+    const ReadOnlyFile file(QFileInfo(logPath).dir().filePath(fileName).toStdString(),
+                            Links::Refuse);
+    if (file.failure() != OpenFailure::None) {
+        if (const QString problem = OpenProblem(file.failure()); !problem.isEmpty())
+            matched.damaged.push_back(RecordProblem(fileName, problem));
         return matched;
     }
-    const RunRecordsReading reading = ReadRunRecords(*read.bytes);
-    if (reading.damagedLines > 0) {
+    // The entries' bytes as the quiz writes them, and how many records of
+    // each hash they can take: only those are kept of the file, however
+    // much else it holds.
+    std::vector<std::string> bytesOf;
+    QHash<QString, int> wanted;
+    for (const ResultRow* entry : entries) {
+        bytesOf.push_back(ComposeLogEntry(entry->dateText.toStdString(), entry->name.toStdString(),
+                                          entry->age, int(entry->seconds), entry->percent));
+        ++wanted[EntryHash(bytesOf.back())];
+    }
+    QHash<QString, std::deque<RunRecord>> byHash;
+    int damagedLines = 0;
+    damagedLines += ForEachLineOfTail(file, kMaxRunRecordLog, [&](QByteArrayView line) {
+        auto record = ParseRunRecord(line);
+        if (!record) {
+            ++damagedLines;
+            return;
+        }
+        const auto want = wanted.find(record->entrySha256);
+        if (want == wanted.end() || *want == 0)
+            return;
+        --*want;
+        byHash[record->entrySha256].push_back(std::move(*record));
+    });
+    if (damagedLines > 0) {
         matched.damaged.push_back(
             RecordProblem(fileName, QStringLiteral("строк не формата %1 (пропущены): %2")
                                         .arg(QLatin1String(kRunRecordFormat))
-                                        .arg(reading.damagedLines)));
+                                        .arg(damagedLines)));
     }
-    QHash<QString, std::deque<const RunRecord*>> byHash;
-    for (const RunRecord& record : reading.records)
-        byHash[record.entrySha256].push_back(&record);
-    for (const ResultRow* entry : entries) {
-        const std::string bytes =
-            ComposeLogEntry(entry->dateText.toStdString(), entry->name.toStdString(), entry->age,
-                            int(entry->seconds), entry->percent);
-        const auto found = byHash.find(EntryHash(bytes));
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const ResultRow& entry = *entries[k];
+        const auto found = byHash.find(EntryHash(bytesOf[k]));
         if (found == byHash.end() || found->empty())
             continue;
-        const RunRecord* record = found->front();
+        matched.attempts.push_back(Attempt(entry.name.simplified(), entry.line,
+                                           QByteArray::fromStdString(bytesOf[k]), found->front(),
+                                           entry));
         found->pop_front();
-        matched.attempts.push_back(
-            {entry->name.simplified(), entry->line, QByteArray::fromStdString(bytes), *record});
-        matched.keys.push_back(RunKey(*entry));
+        matched.keys.push_back(RunKey(entry));
     }
     return matched;
 }
@@ -210,16 +312,19 @@ void MarkRuns(std::vector<ResultRow>& entries, const MatchedRuns& runs)
 {
     if (runs.attempts.empty())
         return; // a log without run records: no key to make for each entry
-    QHash<QString, const RunRecord*> byKey;
+    QHash<QString, const RecordedAttempt*> byKey;
     for (std::size_t k = 0; k < runs.attempts.size(); ++k)
-        byKey.insert(runs.keys[k], &runs.attempts[k].record);
+        byKey.insert(runs.keys[k], &runs.attempts[k]);
     for (ResultRow& entry : entries) {
-        const RunRecord* record = byKey.value(RunKey(entry));
-        if (record == nullptr)
+        const RecordedAttempt* attempt = byKey.value(RunKey(entry));
+        if (attempt == nullptr)
             continue;
-        if (record->starts.size() > 1)
+        const RunRecord& record = attempt->record;
+        if (record.starts.size() > 1 || !record.seenBefore.empty())
             entry.marks |= kRunRestarted;
-        if (record->saves > 1)
+        if (record.saves > 1)
             entry.marks |= kSavedAgain;
+        if (!attempt->agreesWithScore)
+            entry.marks |= kRecordDisagrees;
     }
 }

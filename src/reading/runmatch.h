@@ -21,7 +21,8 @@
 inline constexpr qint64 kMaxRunRecordFile = 64 * 1024;
 
 // Of a quiz's own file of records (kRunRecordFile) only the last this many
-// bytes are read: the records of the recent entries.
+// bytes are read: the records of the recent entries. They are read a piece
+// at a time, and only the records of the entries at hand are kept.
 inline constexpr qint64 kMaxRunRecordLog = 64 * 1024 * 1024;
 
 struct MatchedRuns {
@@ -75,8 +76,9 @@ MatchedRuns MatchLogRunRecords(const QString& logPath, std::span<const ResultRow
 // its line in the log.
 QString RunKey(const ResultRow& entry);
 
-// Marks the entries whose run had restarts (kRunRestarted) or was saved
-// more than once (kSavedAgain).
+// Marks the entries whose run had restarts or showed questions seen before
+// it began (kRunRestarted), was saved more than once (kSavedAgain), or
+// whose record does not give the entry's score (kRecordDisagrees).
 void MarkRuns(std::vector<ResultRow>& entries, const MatchedRuns& runs);
 
 // The pupil whose attempts are counted together: the file's owner where

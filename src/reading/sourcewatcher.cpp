@@ -33,7 +33,7 @@ SourceWatcher::SourceWatcher(QObject* parent) : QObject(parent)
     poll_.setInterval(kPollMs);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &SourceWatcher::onNotified);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &SourceWatcher::onNotified);
-    connect(&settle_, &QTimer::timeout, this, &SourceWatcher::changed);
+    connect(&settle_, &QTimer::timeout, this, &SourceWatcher::onSettled);
     connect(&poll_, &QTimer::timeout, this, &SourceWatcher::onPoll);
 }
 
@@ -50,6 +50,11 @@ QStringList SourceWatcher::pathsToWatch() const
         if (QFileInfo(dir).isDir())
             paths << dir;
     }
+    // The collector appends to its journal, which changes no listing.
+    const QString journal =
+        QDir(path_).filePath(QStringLiteral("cur/") + QLatin1String(kJournalFile));
+    if (QFileInfo(journal).isFile())
+        paths << journal;
     return paths;
 }
 
@@ -79,16 +84,21 @@ void SourceWatcher::watch(const QString& path, bool classFolder)
 
 void SourceWatcher::onNotified()
 {
+    // Counted from the first notice of a burst, not restarted by each: a
+    // folder that changes without pause (a pupil's script) must not hold
+    // the reading off for good, nor keep this thread busy with each notice.
+    if (!settle_.isActive())
+        settle_.start();
+}
+
+void SourceWatcher::onSettled()
+{
     // A replaced file is no longer watched; watch the new one.
     for (const QString& path : pathsToWatch()) {
         if (!watcher_.files().contains(path) && !watcher_.directories().contains(path))
             watcher_.addPath(path);
     }
-    // Counted from the first notice of a burst, not restarted by each: a
-    // folder that changes without pause (a pupil's script) must not hold
-    // the reading off for good.
-    if (!settle_.isActive())
-        settle_.start();
+    emit changed();
 }
 
 void SourceWatcher::onPoll()
@@ -123,5 +133,7 @@ QString SourceWatcher::signature() const
                        .arg(names ? names->size() : 0)
                        .arg(digest);
     }
-    return listing;
+    const QFileInfo journal(
+        QDir(path_).filePath(QStringLiteral("cur/") + QLatin1String(kJournalFile)));
+    return listing + QString::number(journal.size());
 }

@@ -24,6 +24,7 @@ signals:
 
 private:
     void onNotified();
+    void onSettled();
     void onPoll();
     QStringList pathsToWatch() const;
     QString signature() const;

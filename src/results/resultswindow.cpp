@@ -44,6 +44,7 @@
 #include "results/keyboardorder.h"
 #include "results/questionview.h"
 #include "reading/resultsmodel.h"
+#include "reading/seenindex.h"
 #include "results/resultsproxy.h"
 #include "results/runview.h"
 #include "results/scorechart.h"
@@ -120,13 +121,11 @@ QString DamageText(const DamagedBlock& block)
 } // namespace
 
 ResultsWindow::ResultsWindow(QWidget* parent)
-    : QMainWindow(parent),
-      loader_(new ResultsLoader(
-          QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-              .filePath(QStringLiteral("seen-entries.txt")),
-          this)),
+    : QMainWindow(parent), loader_(new ResultsLoader(TeachersSeenIndex(), this)),
       model_(loader_->table()), proxy_(new ResultsProxyModel(this))
 {
+    // At every start, whatever is opened: an older version left it open to all.
+    KeepToTeacher(TeachersSeenIndex());
     proxy_->setSourceModel(model_);
     connect(proxy_, &ResultsProxyModel::sortWanted, loader_, &ResultsLoader::sortBy);
     connect(loader_, &ResultsLoader::ranksArrived, proxy_, [this] { proxy_->sortWhenRanked(); });
@@ -191,9 +190,10 @@ void ResultsWindow::buildMenus()
     leaveMarkedOut_->setCheckable(true);
     leaveMarkedOut_->setEnabled(false);
     leaveMarkedOut_->setToolTip(
-        QStringLiteral("В сводке и на диаграмме не учитывать записи папки класса с отметками: "
-                       "сдано от имени другого пользователя, изменено после сдачи, тест "
-                       "начинали заново, повторное сохранение"));
+        QStringLiteral("В сводке, на диаграмме и в вопросах теста не учитывать записи папки "
+                       "класса с отметками: сдано от имени другого пользователя, изменено после "
+                       "сдачи, тест начинали заново, повторное сохранение, дата в записи не "
+                       "совпадает с датой сохранения, ответы в записи хода не совпадают с результатом"));
     connect(leaveMarkedOut_, &QAction::toggled, this, &ResultsWindow::refreshSummary);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(QStringLiteral("&Как читать результаты"), QKeySequence::HelpContents, this,
@@ -236,6 +236,13 @@ QWidget* ResultsWindow::buildFilterBar()
         edit->setCalendarPopup(true);
         edit->setEnabled(false);
     }
+    dateOf_ = new QComboBox;
+    dateOf_->addItem(QStringLiteral("в записи"), int(FilterDate::Typed));
+    dateOf_->addItem(QStringLiteral("сдачи"), int(FilterDate::HandedIn));
+    dateOf_->setToolTip(QStringLiteral("Дата, которую ученик ввёл в записи, или дата сдачи "
+                                       "(столбец «Сдано», в папке класса)"));
+    auto* dateLabel = new QLabel(QStringLiteral("Д&ата:"));
+    dateLabel->setBuddy(dateOf_);
     auto* reset = new QPushButton(QStringLiteral("&Сбросить"));
     layout->addWidget(nameLabel);
     layout->addWidget(nameFilter_, 1);
@@ -243,7 +250,8 @@ QWidget* ResultsWindow::buildFilterBar()
     layout->addWidget(testLabel);
     layout->addWidget(testFilter_);
     layout->addSpacing(12);
-    layout->addWidget(new QLabel(QStringLiteral("Дата:")));
+    layout->addWidget(dateLabel);
+    layout->addWidget(dateOf_);
     layout->addWidget(fromOn_);
     layout->addWidget(from_);
     layout->addWidget(toOn_);
@@ -252,6 +260,7 @@ QWidget* ResultsWindow::buildFilterBar()
 
     connect(nameFilter_, &QLineEdit::textChanged, this, &ResultsWindow::applyFilter);
     connect(testFilter_, &QComboBox::currentIndexChanged, this, &ResultsWindow::applyFilter);
+    connect(dateOf_, &QComboBox::currentIndexChanged, this, &ResultsWindow::applyFilter);
     connect(fromOn_, &QCheckBox::toggled, from_, &QWidget::setEnabled);
     connect(toOn_, &QCheckBox::toggled, to_, &QWidget::setEnabled);
     for (QCheckBox* box : {fromOn_, toOn_})
@@ -261,6 +270,7 @@ QWidget* ResultsWindow::buildFilterBar()
     connect(reset, &QPushButton::clicked, this, [this] {
         nameFilter_->clear();
         testFilter_->setCurrentIndex(0);
+        dateOf_->setCurrentIndex(0);
         fromOn_->setChecked(false);
         toOn_->setChecked(false);
     });
@@ -310,9 +320,23 @@ void ResultsWindow::buildLayout()
     tabs_->addTab(chart_, QStringLiteral("Распределение результатов"));
     tabs_->addTab(damaged_, QStringLiteral("Повреждённые записи (0)"));
 
+    // What the marks cannot tell this time, above everything else.
+    trustBanner_ = new QLabel;
+    trustBanner_->setWordWrap(true);
+    trustBanner_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    trustBanner_->setFrameShape(QFrame::StyledPanel);
+    trustBanner_->setAutoFillBackground(true);
+    QPalette warning = trustBanner_->palette();
+    warning.setColor(QPalette::Window, QColor(255, 236, 179));
+    warning.setColor(QPalette::WindowText, Qt::black);
+    trustBanner_->setPalette(warning);
+    trustBanner_->setAccessibleName(QStringLiteral("Предупреждение о проверке записей"));
+    trustBanner_->hide();
+
     auto* top = new QWidget;
     auto* topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(trustBanner_);
     topLayout->addWidget(buildFilterBar());
     topLayout->addWidget(table_, 1);
     topLayout->addWidget(buildSummaryBar());
@@ -349,8 +373,10 @@ void ResultsWindow::setKeyboardOrder()
 void ResultsWindow::openSource(const QString& path, bool asked)
 {
     askedForSource_ = asked;
-    if (loader_->open(path))
+    if (loader_->open(path)) {
         showDamaged({});
+        showTrustProblem({});
+    }
     refreshTitle();
 }
 
@@ -364,6 +390,7 @@ void ResultsWindow::showReading(const ArrivedReading& reading)
     leaveMarkedOut_->setEnabled(reading.classFolder);
     refreshTestChoices();
     showDamaged(reading.damaged);
+    showTrustProblem(reading.trustProblem);
     showStatus(reading.notice.isEmpty() ? QuotedPath(source()) : reading.notice);
     rememberRecent(source());
     refreshTitle();
@@ -416,6 +443,13 @@ void ResultsWindow::showDamaged(const std::vector<DamagedBlock>& damaged)
 }
 
 void ResultsWindow::showStatus(const QString& text) { status_->setText(text); }
+
+void ResultsWindow::showTrustProblem(const QString& problem)
+{
+    trustBanner_->setText(problem);
+    trustBanner_->setAccessibleDescription(problem);
+    trustBanner_->setVisible(!problem.isEmpty());
+}
 
 void ResultsWindow::rememberSelection()
 {
@@ -471,6 +505,7 @@ void ResultsWindow::applyFilter()
     filter.name = nameFilter_->text().trimmed();
     if (const QVariant code = testFilter_->currentData(); code.isValid())
         filter.testCode = code.toInt();
+    filter.dateOf = FilterDate(dateOf_->currentData().toInt());
     if (fromOn_->isChecked())
         filter.from = from_->date();
     if (toOn_->isChecked())
@@ -635,7 +670,11 @@ void ResultsWindow::askPrint()
 QuestionView* ResultsWindow::showQuestions()
 {
     std::vector<RecordedAttempt> shown;
+    const bool markedOut = leaveMarkedOut_->isChecked() && model_->classFolder();
     for (const ResultRow* entry : proxy_->shownEntries()) {
+        // Its figures too go without the marked entries when so asked.
+        if (markedOut && entry->marks != 0)
+            continue;
         if (const RecordedAttempt* run = loader_->runOf(*entry))
             shown.push_back(*run);
     }
@@ -658,7 +697,7 @@ RunView* ResultsWindow::showRun(const QModelIndex& index)
         showStatus(QStringLiteral("У этой записи нет записи хода теста"));
         return nullptr;
     }
-    auto* view = new RunView(entry.name.simplified(), run->record, this);
+    auto* view = new RunView(entry.name.simplified(), *run, this);
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->show();
     return view;

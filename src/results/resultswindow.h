@@ -61,6 +61,8 @@ public:
     QComboBox* testFilter() const { return testFilter_; }
     QCheckBox* lastAttemptsOnly() const { return lastAttemptsOnly_; }
     QAction* leaveMarkedOut() const { return leaveMarkedOut_; }
+    QComboBox* dateOf() const { return dateOf_; }
+    QLabel* trustBanner() const { return trustBanner_; }
 
     // The question view over the entries shown, and the run of the entry at
     // `index` of the table (nullptr, with a word in the status line, for an
@@ -90,6 +92,7 @@ private:
     void showFailure(const QString& error);
     void showDamaged(const std::vector<DamagedBlock>& damaged);
     void showStatus(const QString& text);
+    void showTrustProblem(const QString& problem);
     void rememberSelection();
     void restoreSelection();
 
@@ -115,6 +118,7 @@ private:
     QTableView* table_ = nullptr;
     QLineEdit* nameFilter_ = nullptr;
     QComboBox* testFilter_ = nullptr;
+    QComboBox* dateOf_ = nullptr; // which date the range is of
     QCheckBox* fromOn_ = nullptr;
     QDateEdit* from_ = nullptr;
     QCheckBox* toOn_ = nullptr;
@@ -124,6 +128,7 @@ private:
     QAction* leaveMarkedOut_ = nullptr; // in the menu Анализ
     QTimer* summaryTimer_ = nullptr;
     QLabel* status_ = nullptr;
+    QLabel* trustBanner_ = nullptr;
     ScoreChart* chart_ = nullptr;
     QListWidget* damaged_ = nullptr;
     QTabWidget* tabs_ = nullptr;

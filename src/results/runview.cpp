@@ -36,11 +36,13 @@ QTableView* TextTable(const std::vector<QStringList>& texts, QWidget* parent)
 
 } // namespace
 
-RunView::RunView(const QString& pupil, const RunRecord& record, QWidget* parent) : QDialog(parent)
+RunView::RunView(const QString& pupil, const RecordedAttempt& run, QWidget* parent)
+    : QDialog(parent)
 {
+    const RunRecord& record = run.record;
     setWindowTitle(QStringLiteral("Ход теста: %1").arg(pupil));
     auto* title = new QLabel(QStringLiteral("%1, %2").arg(pupil, TestTitle(record.testCode)));
-    summary_ = new QLabel(RunSummary(record));
+    summary_ = new QLabel(RunSummary(record, run.agreesWithScore));
     summary_->setWordWrap(true);
     StopTabAt(summary_);
     table_ = TextTable(RunTableTexts(record), this);

@@ -1,9 +1,9 @@
 #pragma once
 // One pupil's run: each question, the answer, right or wrong, the time and
-// the restarts.
+// the restarts, and whether its answers give its score.
 #include <QDialog>
 
-#include "core/runrecord/runrecord.h"
+#include "core/runrecord/questionstatistics.h"
 
 class QLabel;
 class QTableView;
@@ -11,7 +11,7 @@ class QTableView;
 class RunView : public QDialog {
     Q_OBJECT
 public:
-    RunView(const QString& pupil, const RunRecord& record, QWidget* parent = nullptr);
+    RunView(const QString& pupil, const RecordedAttempt& run, QWidget* parent = nullptr);
 
     QTableView* table() const { return table_; }
     QLabel* summaryLabel() const { return summary_; }

@@ -22,11 +22,17 @@ void Print(std::FILE* stream, const QString& text)
 // The source read, or nothing with the reason printed.
 std::optional<ResultsReading> Read(const QString& source)
 {
-    ResultsReading reading = ReadResults(source, CurrentDateReading());
+    // The window's record of entries seen tells what it tells there; a
+    // script only reads it.
+    ResultsReading reading =
+        ResultsSource(source, TeachersSeenIndex(true)).read(CurrentDateReading());
     if (!reading.error.isEmpty()) {
         Print(stderr, QStringLiteral("zachet-results: %1").arg(reading.error));
         return std::nullopt;
     }
+    // What the window says above its table.
+    if (!reading.trustProblem.isEmpty())
+        Print(stderr, QStringLiteral("zachet-results: %1").arg(reading.trustProblem));
     return reading;
 }
 

@@ -193,9 +193,9 @@ std::string RunRecordFileBeside(const std::string& logPath)
 // record out of that place.
 class RunRecordWriter final : public AppendCompanion {
 public:
-    RunRecordWriter(FileSystem& files, const RunRecordComposer& compose, std::string recordFile,
+    RunRecordWriter(FileSystem& files, const RunRecordComposer& compose, std::string logPath,
                     std::string deliveryName, std::string outbox, const OutboxQueue* entryQueue)
-        : files_(files), compose_(compose), recordFile_(std::move(recordFile)),
+        : files_(files), compose_(compose), logPath_(std::move(logPath)),
           deliveryName_(std::move(deliveryName)), outbox_(std::move(outbox)),
           entryQueue_(entryQueue)
     {}
@@ -213,7 +213,7 @@ public:
             return;
         }
         try {
-            AppendLineBesideLog(recordFile_, record_, files_);
+            AppendLineBesideLog(RunRecordFileBeside(logPath_), record_, logPath_, files_);
         } catch (const std::exception&) {
             // The local copy is left out; the class folder may still get it.
         }
@@ -244,7 +244,7 @@ private:
 
     FileSystem& files_;
     const RunRecordComposer& compose_;
-    std::string recordFile_;
+    std::string logPath_;
     std::string deliveryName_;
     std::string outbox_;
     const OutboxQueue* entryQueue_;
@@ -313,8 +313,7 @@ void ClassFolder::Save(const std::string& logPath, std::string_view entry, const
     const std::string name = NewDeliveryName(test);
     OutboxQueue queue(files, outbox_, name, entry);
     // The record's steps first, so it is in the outbox's new/ before its entry.
-    RunRecordWriter recordWriter(files, record, RunRecordFileBeside(logPath), name, outbox_,
-                                 &queue);
+    RunRecordWriter recordWriter(files, record, logPath, name, outbox_, &queue);
     CompanionPair both(recordWriter, queue);
     AppendToExistingFile(logPath, entry, record ? static_cast<AppendCompanion*>(&both) : &queue,
                          files);
@@ -408,7 +407,7 @@ bool ClassFolder::SaveLoneRecord(const std::string& logPath, const DeliveryTest&
     const std::string line = record(name);
     {
         const LockedLogReader log(logPath, files);
-        AppendLineBesideLog(RunRecordFileBeside(logPath), line, files);
+        AppendLineBesideLog(RunRecordFileBeside(logPath), line, logPath, files);
     }
     const std::string fileName = RunRecordName(name);
     const std::string tmpPath = outbox_ + "/tmp/" + fileName;
@@ -507,7 +506,7 @@ bool SaveLoneRecord(const std::string& logPath, const DeliveryTest& test,
     if (const auto classFolder = ClassFolder::FromEnvironment())
         return classFolder->SaveLoneRecord(logPath, test, record);
     const LockedLogReader log(logPath);
-    AppendLineBesideLog(RunRecordFileBeside(logPath), record(""), SystemFiles());
+    AppendLineBesideLog(RunRecordFileBeside(logPath), record(""), logPath, SystemFiles());
     return true;
 }
 
@@ -517,8 +516,7 @@ void SaveResult(const std::string& logPath, std::string_view entry, const Delive
     if (const auto classFolder = ClassFolder::FromEnvironment()) {
         classFolder->Save(logPath, entry, test, record);
     } else if (record) {
-        RunRecordWriter recordWriter(SystemFiles(), record, RunRecordFileBeside(logPath), "", "",
-                                     nullptr);
+        RunRecordWriter recordWriter(SystemFiles(), record, logPath, "", "", nullptr);
         AppendToExistingFile(logPath, entry, &recordWriter);
     } else {
         AppendToExistingFile(logPath, entry);

@@ -120,10 +120,12 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes,
     }
 }
 
-void AppendLineBesideLog(const std::string& path, std::string_view line, FileSystem& files)
+void AppendLineBesideLog(const std::string& path, std::string_view line, const std::string& like,
+                         FileSystem& files)
 {
     FileError error;
-    OwnedFile file(files, files.Open(path, OpenMode::AppendCreating, error));
+    OwnedFile file(files, like.empty() ? files.Open(path, OpenMode::AppendCreating, error)
+                                       : files.OpenBeside(path, like, error));
     if (error) {
         ThrowOpenError(path, error);
     }

@@ -49,13 +49,15 @@ void AppendToExistingFile(const std::string& path, std::string_view bytes,
                           AppendCompanion* companion = nullptr, FileSystem& files = SystemFiles());
 
 // Appends `line` (one line of text ending in "\n") to the file `path`,
-// made when missing, as a whole or not at all, flushed to disk. When the
+// made when missing (with the owner, group and rights of the file `like`
+// as far as allowed, see FileSystem::OpenBeside; with the user's own when
+// `like` is empty), as a whole or not at all, flushed to disk. When the
 // file does not end in a line break (a line cut off when a program died),
 // one goes first, so the torn line stays a line of its own. Takes no lock:
 // it is called by an AppendCompanion while the log it goes with is locked.
 // Throws EFOpenError or EInOutError like AppendToExistingFile.
 void AppendLineBesideLog(const std::string& path, std::string_view line,
-                         FileSystem& files = SystemFiles());
+                         const std::string& like = {}, FileSystem& files = SystemFiles());
 
 // The result log at `path` opened for reading and locked against every save
 // (which waits, as for another save) for as long as this lives, so that no

@@ -61,7 +61,10 @@ QString NameProblem(const QString& name)
     if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')) ||
         (name.size() > 1 && name[1] == QLatin1Char(':')))
         return QStringLiteral("имя с абсолютным путём");
-    if (name.split(QRegularExpression(QStringLiteral("[/\\\\]"))).contains(QStringLiteral("..")))
+    // Made once: compiled anew for each member, it cost about 100,000
+    // instructions a member.
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    if (name.split(separators).contains(QStringLiteral("..")))
         return QStringLiteral("имя с «..»");
     return {};
 }

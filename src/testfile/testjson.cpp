@@ -4,8 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
+#include <vector>
 
 #include "testfile/safehtml.h"
 #include "testfile/testfileerror.h"
@@ -154,7 +156,7 @@ public:
 
     QJsonValue take(const char* key)
     {
-        taken_.insert(QLatin1String(key));
+        taken_.push_back(QLatin1String(key));
         return object_.value(QLatin1String(key));
     }
 
@@ -228,7 +230,7 @@ public:
     void Finish() const
     {
         for (auto it = object_.begin(); it != object_.end(); ++it) {
-            if (taken_.count(it.key()) == 0)
+            if (std::find(taken_.begin(), taken_.end(), it.key()) == taken_.end())
                 Fail(where_, QStringLiteral("неизвестное поле «%1»").arg(it.key()));
         }
     }
@@ -236,7 +238,9 @@ public:
 private:
     QJsonObject object_;
     QString where_;
-    std::set<QString> taken_;
+    // The keys are the reader's own literals: a few for each object, looked
+    // through rather than copied into a set for each of thousands of fields.
+    std::vector<QLatin1String> taken_;
 };
 
 template <class Enum, std::size_t N>

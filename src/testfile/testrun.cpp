@@ -18,7 +18,9 @@ bool ShufflesOptions(const Test& test, const Question& question)
 }
 
 // The question ids a run asks, in the test's order.
-std::vector<QString> DrawnQuestions(const Test& test, Generator& generator)
+// The questions themselves, not their ids: looking each id up again would
+// cost a walk through the test per question.
+std::vector<const Question*> DrawnQuestions(const Test& test, Generator& generator)
 {
     std::set<QString> left;
     for (const QuestionGroup& group : test.groups) {
@@ -28,10 +30,10 @@ std::vector<QString> DrawnQuestions(const Test& test, Generator& generator)
         std::shuffle(order.begin(), order.end(), generator);
         left.insert(order.begin() + group.draw, order.end());
     }
-    std::vector<QString> drawn;
+    std::vector<const Question*> drawn;
     for (const Question& question : test.questions) {
         if (!left.contains(question.id))
-            drawn.push_back(question.id);
+            drawn.push_back(&question);
     }
     return drawn;
 }
@@ -131,12 +133,12 @@ QJsonObject ItemObject(const Test& test, const TestRunRecord& record, std::size_
 std::vector<AskedItem> DrawRun(const Test& test, std::uint64_t seed)
 {
     Generator generator(seed);
-    std::vector<QString> order = DrawnQuestions(test, generator);
+    std::vector<const Question*> order = DrawnQuestions(test, generator);
     if (test.settings.shuffleQuestions)
         std::shuffle(order.begin(), order.end(), generator);
     std::vector<AskedItem> items;
-    for (const QString& id : order)
-        items.push_back(Ask(test, *FindQuestion(test, id), generator));
+    for (const Question* question : order)
+        items.push_back(Ask(test, *question, generator));
     return items;
 }
 

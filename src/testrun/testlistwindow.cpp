@@ -93,6 +93,8 @@ void TestListWindow::Refresh()
         item->setData(Qt::UserRole, test.path);
     }
     empty_->setVisible(list_->count() == 0);
+    // Read with the empty list as the focus comes to it.
+    list_->setAccessibleDescription(list_->count() == 0 ? empty_->text() : QString());
     list_->setCurrentRow(0);
     list_->setFocus();
 }

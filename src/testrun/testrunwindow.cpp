@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,11 +19,13 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTextBrowser>
+#include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 #include "testfile/safehtml.h"
 #include "testrun/testpictures.h"
+#include "vcl/accessibility.h"
 
 // The question's text: the test's own pictures and nothing from anywhere
 // else, whatever the text names.
@@ -35,7 +38,6 @@ public:
         setOpenExternalLinks(false);
         // Tab goes on to the answers, as from any other control.
         setTabChangesFocus(true);
-        setAccessibleName(QStringLiteral("Текст вопроса"));
     }
 
     QVariant loadResource(int type, const QUrl& name) override
@@ -50,7 +52,68 @@ private:
     const std::map<QString, QImage>& pictures_;
 };
 
+// The answers of the question shown. For a screen reader a group named by
+// the question, where its answers say too little alone (choices, the
+// prompts of a matching): it says the name as the focus enters.
+class AnswerArea : public QWidget {
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+};
+
+// The time left. Its name follows the text when the pupil comes to it and
+// at the moments the window tells the time, not at each second's change: a
+// screen reader reads out every change of the name it is on.
+class TimeLeftLabel : public QLabel {
+public:
+    explicit TimeLeftLabel(QWidget* parent) : QLabel(parent)
+    {
+        // Read by screen readers as the pupil moves there with Tab.
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+    void TellName() { setAccessibleName(text()); }
+
+protected:
+    // Before the focus event goes out, so that is read with the time now.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        TellName();
+        QLabel::focusInEvent(event);
+    }
+};
+
 namespace {
+
+QAccessibleInterface* AnswerAreaRole(const QString&, QObject* object)
+{
+    if (auto* area = qobject_cast<AnswerArea*>(object))
+        return new QAccessibleWidget(area, QAccessible::Grouping);
+    return nullptr;
+}
+
+// What kind of answer a question wants, shown beside its number and said with
+// it.
+QString KindOf(QuestionType type)
+{
+    switch (type) {
+    case QuestionType::SingleChoice: return QStringLiteral("Выберите один ответ.");
+    case QuestionType::MultipleChoice:
+        return QStringLiteral("Выберите один или несколько ответов.");
+    case QuestionType::ShortAnswer: return QStringLiteral("Введите ответ.");
+    case QuestionType::Numerical: return QStringLiteral("Введите число.");
+    case QuestionType::Matching: return QStringLiteral("Выберите пару к каждому пункту.");
+    case QuestionType::Ordering:
+        return QStringLiteral("Расставьте по порядку: Ctrl+стрелки переставляют пункт.");
+    case QuestionType::Description: return QStringLiteral("Пояснение, без ответа.");
+    }
+    return {};
+}
+
+// The minutes left at which the time is told wherever the pupil is, beside
+// the warning at one minute.
+constexpr int kToldMinutes[] = {10, 5};
 
 // The ordering list: Ctrl+Up and Ctrl+Down move the current item, as the
 // buttons beside it and the mouse do.
@@ -89,6 +152,55 @@ QString HtmlOf(const RichText& text)
 bool HasPictures(const RichText& text)
 {
     return text.format == TextFormat::Html && !CleanHtml(text.text).pictures.isEmpty();
+}
+
+// A text as a screen reader says it: a picture by its alt text, or by its
+// name where it has none, as the quiz says a picture by what it shows.
+QString SpokenText(const QTextDocument& document)
+{
+    QString spoken;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat()) {
+                spoken += it.fragment().text();
+                continue;
+            }
+            const QString alt = format.property(QTextFormat::ImageAltText).toString().trimmed();
+            const QString said = QStringLiteral(" (рисунок: %1) ")
+                                     .arg(alt.isEmpty() ? format.toImageFormat().name() : alt);
+            for (int i = 0; i < it.fragment().length(); ++i)
+                spoken += said;
+        }
+        spoken += QLatin1Char(' ');
+    }
+    return spoken.simplified();
+}
+
+QString Spoken(const RichText& text)
+{
+    if (text.format != TextFormat::Html)
+        return text.text;
+    QTextDocument document;
+    document.setHtml(CleanHtml(text.text).html);
+    return SpokenText(document);
+}
+
+// The names of the pictures a question shows, in its text and its answers.
+QStringList PicturesOf(const Question& question)
+{
+    QStringList names;
+    const auto add = [&names](const RichText& text) {
+        if (text.format == TextFormat::Html)
+            names += CleanHtml(text.text).pictures;
+    };
+    add(question.text);
+    add(question.textAfter);
+    for (const Answer& answer : question.answers) {
+        add(answer.text);
+        add(answer.prompt);
+    }
+    return names;
 }
 
 const Answer* FindAnswer(const Question& question, const QString& id)
@@ -166,14 +278,6 @@ TestRunWindow::TestRunWindow(const Test& test, Start start, const QString& pupil
     startedAt_ = clock_();
     responses_.resize(items_.size());
     BuildWindow(pupil);
-    if (!test_.pictures.empty()) {
-        auto* watcher = new QFutureWatcher<std::map<QString, QImage>>(this);
-        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-            pictures_ = watcher->result();
-            ShowPictures();
-        });
-        watcher->setFuture(DecodeTestPictures(test_.pictures));
-    }
     connect(&timer_, &QTimer::timeout, this, &TestRunWindow::Tick);
     if (test_.settings.timeLimitSeconds > 0)
         timer_.start(250);
@@ -185,15 +289,19 @@ TestRunWindow::TestRunWindow(const Test& test, Start start, const QString& pupil
 
 void TestRunWindow::BuildWindow(const QString& pupil)
 {
+    // The group of the answers and the spoken notices need their roles.
+    InstallAccessibleRoles();
+    QAccessible::installFactory(AnswerAreaRole);
     setWindowTitle(test_.title + QStringLiteral(" — ") + pupil);
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     progress_ = new QLabel(this);
-    timeLeft_ = new QLabel(this);
-    // Read by screen readers as the pupil moves there with Tab.
-    timeLeft_->setFocusPolicy(Qt::TabFocus);
+    kind_ = new QLabel(this);
+    timeLeft_ = new TimeLeftLabel(this);
     timeLeft_->setVisible(test_.settings.timeLimitSeconds > 0);
     top->addWidget(progress_);
+    top->addSpacing(24);
+    top->addWidget(kind_);
     top->addStretch();
     top->addWidget(timeLeft_);
     layout->addLayout(top);
@@ -202,7 +310,7 @@ void TestRunWindow::BuildWindow(const QString& pupil)
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
-    answers_ = new QWidget(scroll);
+    answers_ = new AnswerArea(scroll);
     scroll->setWidget(answers_);
     layout->addWidget(scroll, 3);
     notice_ = new QLabel(this);
@@ -245,7 +353,12 @@ QString TestRunWindow::Plain(const RichText& text) const
 {
     if (text.format != TextFormat::Html)
         return text.text;
-    return QTextDocumentFragment::fromHtml(text.text).toPlainText();
+    // A picture stands in a document's text as a character of its own,
+    // which would show as a box; the picture shows beside.
+    return QTextDocumentFragment::fromHtml(text.text)
+        .toPlainText()
+        .remove(QChar::ObjectReplacementCharacter)
+        .trimmed();
 }
 
 QString TestRunWindow::QuestionHtml(const Question& question) const
@@ -259,19 +372,38 @@ QString TestRunWindow::QuestionHtml(const Question& question) const
 void TestRunWindow::ShowQuestion(int index)
 {
     current_ = index;
+    DecodePicturesFrom(index);
     confirming_ = false;
     notice_->hide();
     const Question& question = QuestionAt(index);
     progress_->setText(QStringLiteral("Вопрос %1 из %2").arg(index + 1).arg(items_.size()));
+    kind_->setText(KindOf(question.type));
     text_->setHtml(QuestionHtml(question));
-    text_->setAccessibleDescription(text_->toPlainText());
+    text_->setAccessibleDescription(SpokenText(*text_->document()));
+    // Read as the pupil comes back to the text.
+    text_->setAccessibleName(SpokenQuestion());
+    // The question's text first, then its answers, then the buttons; the
+    // focus leaves the old answers before they go.
+    text_->setFocus();
     RebuildAnswers(question);
     ShowKeyOf(question);
     back_->setEnabled(index > 0);
     next_->setText(index + 1 < int(items_.size()) ? QStringLiteral("Далее")
                                                   : QStringLiteral("Завершить"));
-    // The question's text first, then its answers, then the buttons.
-    text_->setFocus();
+    // Neither the focus coming to the text nor its name changing there is
+    // enough: a screen reader may take the text's caret moving first and
+    // then say no more than a letter.
+    Announce(this, SpokenQuestion());
+}
+
+// "Вопрос 2 из 6: <its text> <what kind of answer it wants>", as a screen
+// reader says the question.
+QString TestRunWindow::SpokenQuestion() const
+{
+    QString text = SpokenText(*text_->document());
+    if (!text.isEmpty() && !text.back().isPunct())
+        text += QLatin1Char('.');
+    return progress_->text() + QStringLiteral(": ") + text + QLatin1Char(' ') + kind_->text();
 }
 
 void TestRunWindow::RebuildAnswers(const Question& question)
@@ -279,8 +411,43 @@ void TestRunWindow::RebuildAnswers(const Question& question)
     delete answers_->layout();
     for (QWidget* child : answers_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
+    // A typed answer and an ordering carry the question in their own name.
+    const bool grouped = question.type == QuestionType::SingleChoice ||
+                         question.type == QuestionType::MultipleChoice ||
+                         question.type == QuestionType::Matching;
+    answers_->setAccessibleName(grouped ? SpokenQuestion() : QString());
     BuildAnswers(question);
     SetTabOrder();
+}
+
+// The pictures of the question shown and of the next, not yet asked for,
+// decoded on a thread of the pool: a test's pictures are decoded as the
+// pupil comes to them, not all as the run starts.
+void TestRunWindow::DecodePicturesFrom(int index)
+{
+    std::map<QString, QByteArray> wanted;
+    for (int i = index; i < std::min(index + 2, int(items_.size())); ++i) {
+        for (const QString& name : PicturesOf(QuestionAt(i))) {
+            const auto it = test_.pictures.find(name);
+            if (it != test_.pictures.end() && asked_.insert(name).second)
+                wanted.insert(*it);
+        }
+    }
+    if (wanted.empty())
+        return;
+    auto* watcher = new QFutureWatcher<std::map<QString, QImage>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        std::map<QString, QImage> decoded = watcher->result();
+        watcher->deleteLater();
+        const QStringList shown = PicturesOf(QuestionAt(current_));
+        const bool forTheQuestionShown =
+            std::any_of(shown.begin(), shown.end(),
+                        [&decoded](const QString& name) { return decoded.count(name) > 0; });
+        pictures_.merge(decoded);
+        if (forTheQuestionShown)
+            ShowPictures();
+    });
+    watcher->setFuture(DecodeTestPictures(std::move(wanted)));
 }
 
 // The pictures came after the question was shown: its text takes them as it
@@ -349,7 +516,7 @@ void TestRunWindow::BuildChoices(const Question& question, bool several)
         const QString text = answer ? Plain(answer->text) : QString();
         QAbstractButton* button =
             several ? static_cast<QAbstractButton*>(new QCheckBox(text)) : new QRadioButton(text);
-        button->setAccessibleName(text);
+        button->setAccessibleName(answer ? Spoken(answer->text) : text);
         button->setChecked(std::find(given.chosen.begin(), given.chosen.end(), id) !=
                            given.chosen.end());
         button->setProperty("answerId", id);
@@ -398,13 +565,14 @@ void TestRunWindow::AddPictures(const RichText& text, QWidget* buddy, QHBoxLayou
 void TestRunWindow::BuildTyped(const Question& question)
 {
     const bool number = question.type == QuestionType::Numerical;
+    // Not the line's buddy: a screen reader would name the line by it, and
+    // the question names it.
     auto* label =
-        new QLabel(number ? QStringLiteral("&Число:") : QStringLiteral("&Ответ:"), answers_);
+        new QLabel(number ? QStringLiteral("Число:") : QStringLiteral("Ответ:"), answers_);
     auto* line = new QLineEdit(answers_);
     line->setMaxLength(200);
-    line->setAccessibleName(number ? QStringLiteral("Число") : QStringLiteral("Ответ"));
+    line->setAccessibleName(SpokenQuestion());
     line->setText(responses_[std::size_t(current_)].typed);
-    label->setBuddy(line);
     auto* layout = static_cast<QVBoxLayout*>(answers_->layout());
     layout->addWidget(label);
     layout->addWidget(line);
@@ -429,24 +597,26 @@ void TestRunWindow::BuildMatching(const Question& question)
         box->addItem(QStringLiteral("—"), QString());
         for (const QString& choice : item.choices)
             box->addItem(choice, choice);
-        box->setAccessibleName(prompt);
+        box->setAccessibleName(answer ? Spoken(answer->prompt) : prompt);
         const auto it = given.matched.find(id);
         if (it != given.matched.end())
             box->setCurrentIndex(std::max(0, box->findData(it->second)));
         auto* label = new QLabel(prompt, answers_);
         label->setBuddy(box);
+        // On Linux a screen reader names the list by its label.
+        label->setAccessibleName(box->accessibleName());
         // The prompt's pictures, then its list.
         auto* row = new QHBoxLayout;
-        if (answer) {
+        if (answer)
             AddPictures(answer->prompt, box, row);
-            // A prompt that is only a picture is named by the picture's name.
-            if (prompt.trimmed().isEmpty())
-                box->setAccessibleName(CleanHtml(answer->prompt.text).pictures.join(", "));
-        }
         row->addWidget(box, 1);
         form->addRow(label, row);
         boxes->push_back({id, box});
-        connect(box, &QComboBox::activated, this, [this, boxes] {
+        TellChoice(box);
+        connect(box, &QComboBox::activated, this, [this, boxes, box] {
+            TellChoice(box);
+            Announce(box,
+                     box->accessibleName() + QStringLiteral(": ") + box->accessibleDescription());
             Response response;
             for (const auto& [promptId, each] : *boxes)
                 response.matched[promptId] = each->currentData().toString();
@@ -455,24 +625,45 @@ void TestRunWindow::BuildMatching(const Question& question)
     }
 }
 
+// A screen reader says a closed list's label as the pupil comes to it, not
+// what the list shows: that goes in its description.
+void TestRunWindow::TellChoice(QComboBox* box)
+{
+    box->setAccessibleDescription(box->currentIndex() > 0 ? box->currentText()
+                                                          : QStringLiteral("не выбрано"));
+}
+
 void TestRunWindow::BuildOrdering(const Question& question)
 {
     Response& given = responses_[std::size_t(current_)];
     if (given.chosen.empty())
         given.chosen = items_[std::size_t(current_)].options;
     auto* list = new OrderList(answers_);
-    list->setAccessibleName(QStringLiteral("Порядок: Ctrl+стрелки переставляют"));
+    list->setAccessibleName(SpokenQuestion());
     list->setDragDropMode(QAbstractItemView::InternalMove);
     for (const QString& id : given.chosen) {
         const Answer* answer = FindAnswer(question, id);
         auto* entry = new QListWidgetItem(answer ? Plain(answer->text) : QString(), list);
+        if (answer)
+            entry->setData(Qt::AccessibleTextRole, Spoken(answer->text));
         entry->setData(Qt::UserRole, id);
     }
-    list->setCurrentRow(0);
-    const auto take = [this, list] {
+    // No current item until the list has the focus (it then takes the
+    // first): a screen reader would follow a current item set before.
+    // The whole order is read as the pupil comes to the list.
+    const auto tellOrder = [list] {
+        QStringList order;
+        for (int row = 0; row < list->count(); ++row)
+            order << list->item(row)->data(Qt::AccessibleTextRole).toString();
+        list->setAccessibleDescription(QStringLiteral("Сейчас: ") +
+                                       order.join(QStringLiteral(", ")));
+    };
+    tellOrder();
+    const auto take = [this, list, tellOrder] {
         Response response;
         for (int row = 0; row < list->count(); ++row)
             response.chosen.push_back(list->item(row)->data(Qt::UserRole).toString());
+        tellOrder();
         TakeResponse(response);
     };
     list->move = [list, take](int step) {
@@ -483,6 +674,10 @@ void TestRunWindow::BuildOrdering(const Question& question)
         list->insertItem(to, list->takeItem(row));
         list->setCurrentRow(to);
         take();
+        Announce(list, QStringLiteral("«%1»: место %2 из %3")
+                           .arg(list->currentItem()->data(Qt::AccessibleTextRole).toString())
+                           .arg(to + 1)
+                           .arg(list->count()));
     };
     connect(list->model(), &QAbstractItemModel::rowsMoved, this, take);
     auto* up = new QPushButton(QStringLiteral("Выше"), answers_);
@@ -558,14 +753,18 @@ bool TestRunWindow::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-void TestRunWindow::Notify(const QString& text)
+void TestRunWindow::ShowNotice(const QString& text)
 {
     notice_->setText(text);
     notice_->setAccessibleName(text);
     notice_->show();
-    // Said by a screen reader wherever the pupil is.
-    QAccessibleEvent alert(notice_, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+}
+
+// Shown, and said by a screen reader wherever the pupil is.
+void TestRunWindow::Notify(const QString& text)
+{
+    ShowNotice(text);
+    Announce(this, text);
 }
 
 void TestRunWindow::GoBack()
@@ -581,9 +780,10 @@ void TestRunWindow::GoOn()
     const QString unanswered = UnansweredList();
     if (!unanswered.isEmpty() && !confirming_) {
         confirming_ = true;
-        Notify(QStringLiteral("Без ответа: вопросы %1. Нажмите «Завершить» ещё раз, "
-                              "чтобы закончить тест, или вернитесь к ним.")
-                   .arg(unanswered));
+        // Read by a screen reader as the focus comes to it.
+        ShowNotice(QStringLiteral("Без ответа: вопросы %1. Нажмите «Завершить» ещё раз, "
+                                  "чтобы закончить тест, или вернитесь к ним.")
+                       .arg(unanswered));
         notice_->setFocus();
         return;
     }
@@ -612,7 +812,7 @@ void TestRunWindow::Tick()
         return;
     const int left = std::max(0, limit - secondsUsed());
     timeLeft_->setText(QStringLiteral("Осталось %1").arg(TimeText(left)));
-    timeLeft_->setAccessibleName(timeLeft_->text());
+    TellTimeLeft(left);
     if (left <= 60 && !warned_ && left > 0) {
         warned_ = true;
         Notify(QStringLiteral("Осталась одна минута."));
@@ -620,6 +820,22 @@ void TestRunWindow::Tick()
     if (left == 0) {
         timeRanOut_ = true;
         Finish();
+    }
+}
+
+// The time's name follows each whole minute; at 10 and 5 minutes left the
+// time is said wherever the pupil is.
+void TestRunWindow::TellTimeLeft(int left)
+{
+    const int minutes = (left + 59) / 60;
+    if (minutes == toldMinutes_)
+        return;
+    const bool crossed = toldMinutes_ > 0;
+    toldMinutes_ = minutes;
+    timeLeft_->TellName();
+    for (const int told : kToldMinutes) {
+        if (crossed && minutes == told)
+            Announce(this, QStringLiteral("Осталось %1 минут.").arg(told));
     }
 }
 
@@ -637,8 +853,13 @@ void TestRunWindow::Finish()
 
 void TestRunWindow::ShowOutcome(const QString& text)
 {
-    Notify(notice_->text() + QLatin1Char('\n') + text);
+    ShowNotice(notice_->text() + QLatin1Char('\n') + text);
     close_->show();
     close_->setDefault(true);
     close_->setFocus();
+    // After the focus, which a screen reader would speak over it; the end
+    // and the result at once, as both come in one go.
+    Announce(this, notice_->text());
 }
+
+#include "testrunwindow.moc"

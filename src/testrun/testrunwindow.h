@@ -3,22 +3,30 @@
 // pictures and answers, "Назад" and "Далее", the time left when the test has
 // a limit. It only shows the run and collects the answers; what becomes of
 // them (the journal, the save) is for whoever listens to its signals.
+//
+// A screen reader hears each question as it comes ("Вопрос 2 из 6: …" with
+// what kind of answer it wants), finds the answers grouped under it, and is
+// told the time left at a few moments (not every second), the notices and
+// the result.
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "testfile/test.h"
 #include "testfile/testrun.h"
 
 class QCheckBox;
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QuestionText;
+class TimeLeftLabel;
 
 class TestRunWindow : public QWidget {
     Q_OBJECT
@@ -65,7 +73,9 @@ private:
     QString QuestionHtml(const Question& question) const;
     void ShowQuestion(int index);
     void ShowKeyOf(const Question& question);
+    QString SpokenQuestion() const;
     void RebuildAnswers(const Question& question);
+    void DecodePicturesFrom(int index);
     void ShowPictures();
     void SetTabOrder();
     void BuildAnswers(const Question& question);
@@ -74,8 +84,11 @@ private:
     void BuildTyped(const Question& question);
     void BuildMatching(const Question& question);
     void BuildOrdering(const Question& question);
+    void TellChoice(QComboBox* box);
     void TakeResponse(Response response);
+    void ShowNotice(const QString& text);
     void Notify(const QString& text);
+    void TellTimeLeft(int left);
     void GoBack();
     void GoOn();
     QString UnansweredList() const;
@@ -91,13 +104,16 @@ private:
     int earlierSeconds_ = 0;
     int current_ = 0;
     bool warned_ = false;
+    int toldMinutes_ = -1; // the time left last told, in whole minutes
     bool confirming_ = false;
     bool over_ = false;
     bool timeRanOut_ = false;
     std::map<QString, QImage> pictures_;
+    std::set<QString> asked_; // pictures decoded or being decoded
 
     QLabel* progress_ = nullptr;
-    QLabel* timeLeft_ = nullptr;
+    TimeLeftLabel* timeLeft_ = nullptr;
+    QLabel* kind_ = nullptr;
     QuestionText* text_ = nullptr;
     QWidget* answers_ = nullptr;
     QLabel* notice_ = nullptr;

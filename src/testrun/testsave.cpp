@@ -64,9 +64,13 @@ QString SaveTestRun(const Test& test, const TestPupil& pupil, TestRunRecord reco
         // class folder says it was saved here.
         return QStringLiteral("Сохранение результата: %1").arg(QString::fromUtf8(error.what()));
     }
+    // The same words as the built-in tests' save.
+    const QString saved =
+        QStringLiteral("Результат сохранён в файл %1.").arg(QLatin1String(kResultLogFile));
     if (test.settings.endView == EndView::Nothing)
-        return QStringLiteral("Результат сохранён.");
-    return QStringLiteral("Ваш результат %1%, оценка %2. Результат сохранён.")
-        .arg(outcome.percent)
-        .arg(outcome.grade);
+        return saved;
+    return QStringLiteral("Ваш результат %1%, оценка %2. ")
+               .arg(outcome.percent)
+               .arg(outcome.grade) +
+           saved;
 }

@@ -11,6 +11,7 @@
 #include "base/errors.h"
 #include "core/convert/conversions.h"
 #include "core/convert/formatsettings.h"
+#include "vcl/accessibility.h"
 
 QString TodayText()
 {
@@ -22,6 +23,8 @@ QString TodayText()
 TestStartWindow::TestStartWindow(const QString& testTitle, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(testTitle);
+    // The problem with the age is spoken.
+    InstallAccessibleRoles();
     auto* layout = new QVBoxLayout(this);
     auto* title = new QLabel(testTitle, this);
     title->setWordWrap(true);
@@ -62,6 +65,8 @@ void TestStartWindow::Begin()
         problem_->setAccessibleName(problem_->text());
         problem_->show();
         age_->setFocus();
+        // After the focus, which a screen reader would speak over it.
+        Announce(this, problem_->text());
         return;
     }
     pupil_.name = name_->text();

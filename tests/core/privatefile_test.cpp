@@ -6,7 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "base/systemerrors.h"
 #include "qtfolder.h"
 
 namespace {
@@ -47,4 +53,27 @@ TEST(SavePrivateFile, AFailureIsToldInRussian)
     const QtTemporaryFolder folder;
     EXPECT_EQ(SavePrivateFile(folder.filePath(QStringLiteral("нет/файл.csv")), "x").toStdString(),
               "нет такого файла или папки");
+}
+
+// A disk full to the last block: the save says so, and an export already
+// there under that name stays as it was.
+TEST(SavePrivateFile, AFullDiskIsToldAndKeepsTheOldFile)
+{
+    const QtTemporaryFolder folder;
+    const std::string disk =
+        QFile::encodeName(folder.filePath(QStringLiteral("disk"))).toStdString();
+    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+    if (geteuid() != 0 ||
+        std::system(("mount -t tmpfs -o size=16k tmpfs '" + disk + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const QString csv = QString::fromStdString(disk + "/результаты.csv");
+    EXPECT_EQ(SavePrivateFile(csv, "old"), QString());
+    std::system(("dd if=/dev/zero of='" + disk + "/filler' bs=1k 2>/dev/null").c_str());
+    const QString error = SavePrivateFile(csv, QByteArray(8192, 'x'));
+    QByteArray bytes;
+    if (QFile kept(csv); kept.open(QIODevice::ReadOnly))
+        bytes = kept.readAll();
+    std::system(("umount '" + disk + "'").c_str());
+    EXPECT_EQ(error.toStdString(), SystemErrorText(ENOSPC));
+    EXPECT_EQ(bytes, QByteArray("old"));
 }

@@ -392,6 +392,15 @@ expect_csv() {
     fi
 }
 
+# A class folder's CSV against `expected`, where each «Сдано» cell (the time
+# the entry was handed in, which the test cannot know ahead: a date and a
+# time to the second) stands as "<сдано>".
+expect_class_csv() {
+    local file=$1 expected=$2
+    sed -E 's/;[0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2};/;<сдано>;/' "$file" >"$file.blanked"
+    expect_csv "$file.blanked" "$expected"
+}
+
 # --- teacher's tests ------------------------------------------------------------
 
 # Runs the program with the options before "--" in the working directory,

@@ -10,9 +10,9 @@ prepare_workdir
 folder="$E2E_WORK/class"
 mkdir -p "$folder/tmp" "$folder/new"
 me=$(id -un)
-tool "$DELIVER" "$folder" 1700000100 "pc-01" 13 "$me" 15.01.2006 "Иван" 12 95 80
-tool "$DELIVER" "$folder" 1700000200 "Кабинет 2" 23 "$me" 15.01.2006 "Мария" 13 300 100
-tool "$DELIVER" "$folder" 1700000300 "pc-03" 33 "$me" 15.01.2006 "Петя" 11 40 9
+tool "$DELIVER" "$folder" 1700000100 "pc-01" 13 "$me" 14.11.2023 "Иван" 12 95 80
+tool "$DELIVER" "$folder" 1700000200 "Кабинет 2" 23 "$me" 14.11.2023 "Мария" 13 300 100
+tool "$DELIVER" "$folder" 1700000300 "pc-03" 33 "$me" 14.11.2023 "Петя" 11 40 9
 start_display
 start_results_in_class_folder() {
     local saved=$RESULTS
@@ -22,19 +22,19 @@ start_results_in_class_folder() {
 }
 start_results_in_class_folder
 
-header=$'Дата;Имя;Возраст;Время, с;Время, мин;Результат, %;Тест;Компьютер;Пользователь;Отметки\r\n'
-rows="15.01.2006;Иван;12;95;1,58;80;excel, итоговый тест (13);pc-01;$me;"$'\r\n'
-rows+="15.01.2006;Мария;13;300;5,00;100;paint, итоговый тест (23);Кабинет 2;$me;"$'\r\n'
-rows+="15.01.2006;Петя;11;40;0,67;9;word, итоговый тест (33);pc-03;$me;"$'\r\n'
+header=$'Дата;Имя;Возраст;Время, с;Время, мин;Результат, %;Сдано;Тест;Компьютер;Пользователь;Отметки\r\n'
+rows="14.11.2023;Иван;12;95;1,58;80;<сдано>;excel, итоговый тест (13);pc-01;$me;"$'\r\n'
+rows+="14.11.2023;Мария;13;300;5,00;100;<сдано>;paint, итоговый тест (23);Кабинет 2;$me;"$'\r\n'
+rows+="14.11.2023;Петя;11;40;0,67;9;<сдано>;word, итоговый тест (33);pc-03;$me;"$'\r\n'
 window=$(wait_window "$(results_title class 3)")
 export_csv "$window" "$E2E_WORK/three.csv"
-expect_csv "$E2E_WORK/three.csv" "$header$rows"
+expect_class_csv "$E2E_WORK/three.csv" "$header$rows"
 
-tool "$DELIVER" "$folder" 1700000400 "pc-04" 12 "$me" 15.01.2006 "Ольга" 12 61 60
+tool "$DELIVER" "$folder" 1700000400 "pc-04" 12 "$me" 14.11.2023 "Ольга" 12 61 60
 window=$(wait_window "$(results_title class 4)")
 screenshot four >/dev/null
 export_csv "$window" "$E2E_WORK/four.csv"
-expect_csv "$E2E_WORK/four.csv" "$header$rows""15.01.2006;Ольга;12;61;1,02;60;excel, промежуточный тест (12);pc-04;$me;"$'\r\n'
+expect_class_csv "$E2E_WORK/four.csv" "$header$rows""14.11.2023;Ольга;12;61;1,02;60;<сдано>;excel, промежуточный тест (12);pc-04;$me;"$'\r\n'
 close_window "$window"
 expect_exit 0
 log "passed"

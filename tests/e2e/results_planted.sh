@@ -13,7 +13,7 @@ folder="$E2E_WORK/class"
 mkdir -p "$folder/tmp" "$folder/new"
 me=$(id -un)
 named() { printf '%s/new/%s.M000000P9R0123456789abcdef.%s.13.%s' "$folder" "$1" "$2" "$me"; }
-tool "$DELIVER" "$folder" 1700000100 "pc-01" 13 "$me" 15.01.2006 "Иван" 12 95 80
+tool "$DELIVER" "$folder" 1700000100 "pc-01" 13 "$me" 14.11.2023 "Иван" 12 95 80
 mkfifo "$(named 1700000200 fifo)"
 ln -s "$(named 1700000200 fifo)" "$(named 1700000300 fifo-link)"
 ln -s /dev/zero "$(named 1700000400 device-link)"
@@ -33,7 +33,7 @@ trap 'kill "$SWAPPER_PID" 2>/dev/null || true; cleanup' EXIT
 start_display
 start_results "$folder"
 window=$(wait_window "$(results_title class 1)")
-tool "$DELIVER" "$folder" 1700000700 "pc-02" 23 "$me" 15.01.2006 "Мария" 13 300 100
+tool "$DELIVER" "$folder" 1700000700 "pc-02" 23 "$me" 14.11.2023 "Мария" 13 300 100
 window=$(wait_window "$(results_title class 2)")
 screenshot planted >/dev/null
 close_window "$window"

@@ -19,6 +19,9 @@ me=$(id -un)
 take_test() {
     local name=$1 reply selection run
     shift
+    # Each pupil has an account of their own, never shown these questions:
+    # the quiz's memory of them is the account's.
+    rm -f "$E2E_WORK/voprosy-pokazannye.json"
     start_program ZACHET_CLASS_FOLDER="$class"
     selection=$(open_selection)
     type_into "$selection" "${FORM2_NAME[@]}" "$name"
@@ -55,9 +58,9 @@ window=$(wait_window "$(results_title class 3)")
 
 # The main table marks Vera's run; the same account saved all three.
 export_csv "$window" "$E2E_WORK/entries.csv"
-grep -q "^15.01.2006;Вера;.*;\"тест начинали заново; попытка 3 из 3\""$'\r'"$" "$E2E_WORK/entries.csv" ||
+grep -q "^15.01.2006;Вера;.*;\"тест начинали заново; дата в записи не совпадает с датой сохранения; попытка 3 из 3\""$'\r'"$" "$E2E_WORK/entries.csv" ||
     fail "Vera's restart is not marked: $(cat "$E2E_WORK/entries.csv")"
-grep -q "^15.01.2006;Борис;.*;попытка 2 из 3"$'\r'"$" "$E2E_WORK/entries.csv" ||
+grep -q "^15.01.2006;Борис;.*;\"дата в записи не совпадает с датой сохранения; попытка 2 из 3\""$'\r'"$" "$E2E_WORK/entries.csv" ||
     fail "Boris's row is marked otherwise: $(cat "$E2E_WORK/entries.csv")"
 
 # One account saved all three, so only with every attempt counted are there

@@ -13,11 +13,11 @@ mkdir -p "$folder/tmp" "$folder/new"
 me=$(id -un)
 # Attempts are told apart by account, and every file here is this
 # account's: each test's last attempt is counted.
-tool "$DELIVER" "$folder" 1700000050 pc-01 13 "$me" 15.01.2006 "Иван" 12 95 30
-tool "$DELIVER" "$folder" 1700000100 pc-01 13 "$me" 15.01.2006 "Иван" 12 95 40
-tool "$DELIVER" "$folder" 1700000200 pc-02 23 "$me" 15.01.2006 "Ольга" 12 61 86
-tool "$DELIVER" "$folder" 1700000300 pc-03 33 "$me" 15.01.2006 "Петя" 11 40 70
-tool "$DELIVER" "$folder" 1700000400 pc-03 33 "$me" 15.01.2006 "Петя" 11 30 50
+tool "$DELIVER" "$folder" 1700000050 pc-01 13 "$me" 14.11.2023 "Иван" 12 95 30
+tool "$DELIVER" "$folder" 1700000100 pc-01 13 "$me" 14.11.2023 "Иван" 12 95 40
+tool "$DELIVER" "$folder" 1700000200 pc-02 23 "$me" 14.11.2023 "Ольга" 12 61 86
+tool "$DELIVER" "$folder" 1700000300 pc-03 33 "$me" 14.11.2023 "Петя" 11 40 70
+tool "$DELIVER" "$folder" 1700000400 pc-03 33 "$me" 14.11.2023 "Петя" 11 30 50
 # A log names no test: 40, 65, 100 make a mean of 205/3, a median of 65 and
 # the grades 2, 3 and 5.
 {
@@ -41,7 +41,7 @@ expected="тест не указан: записей 3 · средний 68,3 % 
 (umask 022 && results "$folder" --csv "$E2E_WORK/excel.csv" --test "excel, итоговый тест") ||
     fail "--csv failed"
 [[ $(stat -c %a "$E2E_WORK/excel.csv") == 600 ]] || fail "the CSV is readable by others"
-expect_csv "$E2E_WORK/excel.csv" $'Дата;Имя;Возраст;Время, с;Время, мин;Результат, %;Тест;Компьютер;Пользователь;Отметки\r\n'"15.01.2006;Иван;12;95;1,58;30;excel, итоговый тест (13);pc-01;$me;попытка 1 из 2"$'\r\n'"15.01.2006;Иван;12;95;1,58;40;excel, итоговый тест (13);pc-01;$me;попытка 2 из 2"$'\r\n'
+expect_class_csv "$E2E_WORK/excel.csv" $'Дата;Имя;Возраст;Время, с;Время, мин;Результат, %;Сдано;Тест;Компьютер;Пользователь;Отметки\r\n'"14.11.2023;Иван;12;95;1,58;30;<сдано>;excel, итоговый тест (13);pc-01;$me;попытка 1 из 2"$'\r\n'"14.11.2023;Иван;12;95;1,58;40;<сдано>;excel, итоговый тест (13);pc-01;$me;попытка 2 из 2"$'\r\n'
 
 # Status 2 for wrong usage (an unknown test included), 1 for a source
 # that cannot be read.

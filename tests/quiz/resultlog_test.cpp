@@ -9,6 +9,13 @@
 #include "qtfolder.h"
 #include "core/resultlog/logentry.h"
 #include "core/runrecord/runrecord.h"
+#include "reading/resultsource.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 QByteArray ReadLog()
@@ -37,21 +44,62 @@ QMap<QString, QByteArray> DeliveredRecords(const QString& folder)
     return Delivered(folder, Kind::RunRecords);
 }
 
+void WriteFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
 void WriteEmptyLog()
 {
     QFile log(QString::fromLatin1(kResultLogFile));
     log.open(QIODevice::WriteOnly);
 }
 
-void FinishTest13WithFourRight()
+// Chooses test 13, starts it and answers its first `answers` questions.
+void AnswerTest13(int answers)
 {
     ChooseTest(13);
     QTest::mouseClick(Form3->Button2, Qt::LeftButton);
-    for (int answer : {3, 1, 1, 3, 1}) {
+    for (int answer : std::vector<int>{3, 1, 1, 3, 1}) {
+        if (answers-- == 0)
+            return;
         Form3->Timer1Timer();
         (answer == 1 ? Form3->RadioButton1 : Form3->RadioButton3)->setChecked(true);
         QTest::mouseClick(Form3->Button1, Qt::LeftButton);
     }
+}
+
+void FinishTest13WithFourRight() { AnswerTest13(5); }
+
+// The records in the local file beside the log, in order.
+std::vector<RunRecord> LocalRecords()
+{
+    QFile file(QString::fromLatin1(kRunRecordFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return ReadRunRecords(file.readAll()).records;
+}
+
+// The question numbers a record says were seen before its run.
+std::vector<int> SeenBefore(const RunRecord& record)
+{
+    std::vector<int> numbers;
+    for (const SeenQuestion& question : record.seenBefore)
+        numbers.push_back(question.number);
+    return numbers;
+}
+
+// The marks the teacher's program gives the log's entries.
+std::vector<unsigned> MarksOfTheLog()
+{
+    const DateReading dates{DateOrder::DMY, U'.', 2026};
+    std::vector<unsigned> marks;
+    for (const ResultRow& entry :
+         ReadResults(QString::fromLatin1(kResultLogFile), dates).log.entries)
+        marks.push_back(entry.marks);
+    return marks;
 }
 } // namespace
 
@@ -165,6 +213,73 @@ private slots:
         QCOMPARE(DeliveredRecords(folder).size(), 2);
         QVERIFY(Delivered(QString::fromLatin1(kOutboxFolder)).isEmpty());
         QVERIFY(DeliveredRecords(QString::fromLatin1(kOutboxFolder)).isEmpty());
+    }
+
+    // A pupil who looked at the questions and chose the test again, or
+    // started the program again, starts with a clean "начали"; the record
+    // still says which questions they had seen, and the teacher's program
+    // marks it. A first run has nothing to say.
+    void questionsSeenBeforeARunAreInItsRecord()
+    {
+        WriteEmptyLog();
+        FinishTest13WithFourRight();
+        QTest::mouseClick(Form3->Button3, Qt::LeftButton);
+        QCOMPARE(LocalRecords().size(), 1u);
+        QVERIFY(LocalRecords()[0].seenBefore.empty());
+        QCOMPARE(MarksOfTheLog(), std::vector<unsigned>{0});
+
+        program.Start();
+        WriteEmptyLog();
+        QFile::remove(QString::fromLatin1(kRunRecordFile));
+        AnswerTest13(2); // questions 1 to 3 shown
+        QTest::mouseClick(Form3->Button4, Qt::LeftButton);
+        FinishTest13WithFourRight();
+        QTest::mouseClick(Form3->Button3, Qt::LeftButton);
+        QVERIFY(program.errors.isEmpty());
+        QCOMPARE(LocalRecords().size(), 1u);
+        QCOMPARE(LocalRecords()[0].starts, std::vector<int>{0});
+        QCOMPARE(SeenBefore(LocalRecords()[0]), (std::vector<int>{1, 2, 3}));
+        QCOMPARE(MarksOfTheLog(), std::vector<unsigned>{kRunRestarted});
+
+        program.StartAgain();
+        FinishTest13WithFourRight();
+        QTest::mouseClick(Form3->Button3, Qt::LeftButton);
+        QCOMPARE(LocalRecords().size(), 2u);
+        QCOMPARE(SeenBefore(LocalRecords()[1]), (std::vector<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(MarksOfTheLog(), (std::vector<unsigned>{kRunRestarted, kRunRestarted}));
+    }
+
+    // The memory of the questions shown is the pupil's to spoil: whatever
+    // stands in its place, the result and its record are saved, nothing is
+    // said, and nothing it leads to is written.
+    void aSpoiledMemoryOfQuestionsNeverStopsTheSave()
+    {
+        const QString memory = QString::fromLatin1(kQuestionsSeenFile);
+        const std::vector<std::pair<const char*, std::function<void()>>> spoilers = {
+            {"deleted during the run", [] {}},
+            {"junk", [&] { WriteFile(memory, QByteArray(4096, '\x01')); }},
+            {"bigger than a memory", [&] { WriteFile(memory, QByteArray(1 << 20, '{')); }},
+            {"a FIFO", [&] { QVERIFY(mkfifo(qPrintable(memory), 0600) == 0); }},
+            {"a link to the log",
+             [&] { QVERIFY(QFile::link(QString::fromLatin1(kResultLogFile), memory)); }},
+            {"a folder", [&] { QVERIFY(QDir().mkdir(memory)); }},
+        };
+        for (const auto& [label, spoil] : spoilers) {
+            program.Start();
+            WriteEmptyLog();
+            QFile::remove(QString::fromLatin1(kRunRecordFile));
+            AnswerTest13(1);
+            QFile::remove(memory);
+            spoil();
+            FinishTest13WithFourRight();
+            QTest::mouseClick(Form3->Button3, Qt::LeftButton);
+            QVERIFY2(program.errors.isEmpty(), label);
+            QVERIFY2(ReadLog() == QByteArray::fromStdString(
+                                      ComposeLogEntry("15.01.2006", "ученик", 22, 6, 80)),
+                     label);
+            QVERIFY2(LocalRecords().size() == 1, label);
+            QDir().rmdir(memory);
+        }
     }
 
     void aFailedLocalSaveDeliversNothing()

@@ -2,18 +2,25 @@
 // quiz names them.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
 #include <chrono>
 #include <ctime>
 #include <thread>
 
+#include "base/systemerrors.h"
 #include "childprocess.h"
 #include "saving/deliveryname.h"
 #include "qtfolder.h"
@@ -75,9 +82,21 @@ private:
     QtTemporaryFolder root_{"classfolderreader"};
 };
 
+// Dated by the day of `seconds`, as the quiz's date box offers.
+std::string EntryOn(std::int64_t seconds, const std::string& name, int percent)
+{
+    return ComposeLogEntry(QDateTime::fromSecsSinceEpoch(seconds)
+                               .date()
+                               .toString(QStringLiteral("dd.MM.yyyy"))
+                               .toStdString(),
+                           name, 12, 95, percent);
+}
+
+// Dated today, as the quiz's date box offers: the save times in the names
+// of the entries whose marks are looked at are today's.
 std::string Entry(const std::string& name, int percent)
 {
-    return ComposeLogEntry("15.01.2006", name, 12, 95, percent);
+    return EntryOn(std::time(nullptr), name, percent);
 }
 
 TEST_F(ClassFolder, AnEntryOfATeachersTestIsReadBesideTheBuiltInOnes)
@@ -284,8 +303,15 @@ TEST_F(ClassFolder, ReadsAgainOnlyWhatChanged)
     EXPECT_EQ(reading.entries[2].name, QStringLiteral("Петя"));
     Write(QStringLiteral("new/") + second,
           Entry("Мария", 100) + "  "); // another size, whatever the clock says
+    // Read less than a second ago: left for the next reading, which is asked for.
+    reading = reader.read(kRussianDates);
+    EXPECT_EQ(reader.filesOpened(), 0);
+    EXPECT_TRUE(reader.changesLeft());
+    EXPECT_EQ(reading.entries[1].percent, 90);
+    std::this_thread::sleep_for(kReadAgainAfter);
     reading = reader.read(kRussianDates);
     EXPECT_EQ(reader.filesOpened(), 1);
+    EXPECT_FALSE(reader.changesLeft());
     EXPECT_EQ(reading.entries[1].percent, 100);
     QFile::remove(QString::fromStdString(In("new/" + second)));
     EXPECT_EQ(reader.read(kRussianDates).entries.size(), 2u);
@@ -305,6 +331,19 @@ protected:
             ASSERT_EQ(chmod((Path() + QLatin1String(sub)).toStdString().c_str(), 0777), 0);
         }
         index_ = QDir(Path()).filePath(QStringLiteral("teacher/seen-entries.txt"));
+        witness_ = QDir(Path()).filePath(QStringLiteral("teacher-config/seen-generation.txt"));
+    }
+
+    // An empty class folder again, and no record of entries seen.
+    void Clear()
+    {
+        QDir root(Path());
+        for (const QString& name :
+             root.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            QFileInfo(root.filePath(name)).isDir() ? QDir(root.filePath(name)).removeRecursively()
+                                                   : root.remove(name);
+        }
+        SetUp();
     }
 
     // Runs `body` as `nobody`; true when it succeeded.
@@ -340,6 +379,7 @@ protected:
     }
 
     QString index_;
+    QString witness_;
 };
 
 TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked)
@@ -354,9 +394,9 @@ TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked)
         return WriteFile(In("new/" + own), Entry("Я", 50)) &&
                WriteFile(In("new/" + forged), Entry("Иван", 100)) &&
                WriteFile(In("new/" + rewritten), Entry("Я", 10)) &&
-               WriteFile(In("new/" + late), Entry("Я", 60));
+               WriteFile(In("new/" + late), EntryOn(now - 3 * 24 * 3600, "Я", 60));
     }));
-    ClassFolderReader teacher(Path(), index_);
+    ClassFolderReader teacher(Path(), {index_, witness_});
     RowsReading reading = teacher.read(kRussianDates);
     ASSERT_EQ(reading.entries.size(), 4u);
     for (const ResultRow& entry : reading.entries)
@@ -369,6 +409,7 @@ TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked)
     EXPECT_EQ(UserText(*Find(reading, forged)), QStringLiteral("nobody"));
 
     // chmod, a new score, the old time back, chmod back: only the times change.
+    std::this_thread::sleep_for(kReadAgainAfter); // the reader looks once a second
     ASSERT_TRUE(AsPupil([&] {
         const std::string path = In("new/" + rewritten);
         return chmod(path.c_str(), 0600) == 0 && WriteFile(path, Entry("Я", 100)) &&
@@ -382,8 +423,9 @@ TEST_F(PupilDeliveries, OwnerIsShownAndForgedOrRewrittenEntriesAreMarked)
     EXPECT_EQ(Find(ClassFolderReader(Path()).read(kRussianDates), rewritten)->marks,
               unsigned(kChangedAfterDelivery));
     // The record of what was seen outlives the program.
-    EXPECT_EQ(Find(ClassFolderReader(Path(), index_).read(kRussianDates), rewritten)->marks,
-              unsigned(kChangedAfterDelivery));
+    EXPECT_EQ(
+        Find(ClassFolderReader(Path(), {index_, witness_}).read(kRussianDates), rewritten)->marks,
+        unsigned(kChangedAfterDelivery));
 }
 
 // The teacher moves an entry the program has shown into another folder,
@@ -393,16 +435,305 @@ TEST_F(PupilDeliveries, EntryMovedByTheTeacherIsNotMarked)
 {
     const QString name = NameFor(std::time(nullptr) - 3600, "pc1", 13, "nobody");
     ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + name), Entry("Я", 50)); }));
-    ASSERT_EQ(ClassFolderReader(Path(), index_).read(kRussianDates).entries.at(0).marks, 0u);
+    ASSERT_EQ(ClassFolderReader(Path(), {index_, witness_}).read(kRussianDates).entries.at(0).marks,
+              0u);
     // An hour passes (its write now lies an hour back), then the move.
     ASSERT_TRUE(SetTimeBack(In("new/" + name), 3600));
     ASSERT_TRUE(QDir(Path()).rename(QStringLiteral("new/") + name, QStringLiteral("cur/") + name));
-    const RowsReading reading = ClassFolderReader(Path(), index_).read(kRussianDates);
+    const RowsReading reading = ClassFolderReader(Path(), {index_, witness_}).read(kRussianDates);
     ASSERT_EQ(reading.entries.size(), 1u);
     EXPECT_EQ(reading.entries[0].marks, 0u);
     // Without the record the times alone could not tell it from a rewrite.
     EXPECT_EQ(ClassFolderReader(Path()).read(kRussianDates).entries.at(0).marks,
               unsigned(kChangedAfterDelivery));
+}
+
+// What a pupil can do to their own entry after the teacher's program has
+// seen it, each caught by the bytes seen under its name whatever the times
+// say: a new file renamed over it (both times "now"), `sed -i`, a rewrite
+// in place with its time set back.
+TEST_F(PupilDeliveries, EveryWayOfRewritingASeenEntryIsMarked)
+{
+    const std::int64_t now = std::time(nullptr);
+    struct Attack {
+        const char* how;
+        std::function<bool(const std::string& path, const std::string& tmp)> run;
+    };
+    const std::vector<Attack> attacks = {
+        {"rename over",
+         [](const std::string& path, const std::string& tmp) {
+             return WriteFile(tmp, Entry("Я", 100)) && std::rename(tmp.c_str(), path.c_str()) == 0;
+         }},
+        {"sed -i",
+         [](const std::string& path, const std::string&) {
+             return chmod(path.c_str(), 0600) == 0 &&
+                    std::system(("sed -i 's/ 10%/ 100%/' '" + path + "'").c_str()) == 0;
+         }},
+        {"rewrite in place, time set back",
+         [](const std::string& path, const std::string&) {
+             return chmod(path.c_str(), 0600) == 0 && WriteFile(path, Entry("Я", 100)) &&
+                    SetTimeBack(path, 3600) && chmod(path.c_str(), 0040) == 0;
+         }},
+    };
+    for (std::size_t k = 0; k < attacks.size(); ++k) {
+        const QString name = NameFor(now, "pc" + std::to_string(k), 13, "nobody");
+        ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + name), Entry("Я", 10)); }));
+    }
+    ClassFolderReader teacher(Path(), {index_, witness_});
+    RowsReading reading = teacher.read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), attacks.size());
+    for (const ResultRow& entry : reading.entries)
+        ASSERT_EQ(entry.marks, 0u) << entry.file.toStdString();
+    std::this_thread::sleep_for(kReadAgainAfter); // the reader looks once a second
+    for (std::size_t k = 0; k < attacks.size(); ++k) {
+        const std::string path = In("new/" + NameFor(now, "pc" + std::to_string(k), 13, "nobody"));
+        ASSERT_TRUE(AsPupil([&] { return attacks[k].run(path, In("tmp/x")); })) << attacks[k].how;
+    }
+    // The program that saw them, and a fresh start with the same record.
+    for (const RowsReading& again :
+         {teacher.read(kRussianDates),
+          ClassFolderReader(Path(), {index_, witness_}).read(kRussianDates)}) {
+        ASSERT_EQ(again.entries.size(), attacks.size());
+        for (std::size_t k = 0; k < attacks.size(); ++k) {
+            const ResultRow* entry =
+                Find(again, NameFor(now, "pc" + std::to_string(k), 13, "nobody"));
+            EXPECT_EQ(entry->percent, 100) << attacks[k].how;
+            EXPECT_EQ(entry->marks, unsigned(kChangedAfterDelivery)) << attacks[k].how;
+            EXPECT_EQ(entry->check, DeliveryCheck::Checked) << attacks[k].how;
+        }
+    }
+}
+
+// The record of entries seen goes wrong in each way it can: the window is
+// told why, and no entry is marked or cleared because of it. The entries
+// were moved by the teacher an hour after they came (so their times alone
+// would mark them all), and one of them was then rewritten by its pupil.
+TEST_F(PupilDeliveries, TroubleWithTheRecordMarksNothingWrongly)
+{
+    const std::int64_t now = std::time(nullptr);
+    constexpr int kEntries = 12;
+    struct Trouble {
+        const char* what;
+        std::function<void(const std::string& index)> make;
+        const char* told;
+    };
+    const std::vector<Trouble> troubles = {
+        {"cut in half",
+         [](const std::string& index) {
+             ASSERT_EQ(truncate(index.c_str(), QFileInfo(QString::fromStdString(index)).size() / 2),
+                       0);
+         },
+         "файл повреждён или обрезан"},
+        {"cut at a line end",
+         [](const std::string& index) {
+             QFile file(QString::fromStdString(index));
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             QByteArray bytes = file.readAll();
+             file.close();
+             bytes.truncate(bytes.indexOf('\n', bytes.size() / 2) + 1); // whole lines, no count
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(bytes);
+         },
+         "файл повреждён или обрезан"},
+        {"deleted", [](const std::string& index) { ASSERT_EQ(unlink(index.c_str()), 0); },
+         "файл удалён"},
+        {"a FIFO in its place",
+         [](const std::string& index) {
+             ASSERT_EQ(unlink(index.c_str()), 0);
+             ASSERT_EQ(mkfifo(index.c_str(), 0600), 0);
+         },
+         "канал или устройство"},
+    };
+    for (const Trouble& trouble : troubles) {
+        SCOPED_TRACE(trouble.what);
+        Clear();
+        for (int k = 0; k < kEntries; ++k) {
+            const QString name = NameFor(now - 3600, "pc" + std::to_string(k), 13, "nobody");
+            ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + name), Entry("Я", 10 + k)); }));
+        }
+        const QString edited = NameFor(now - 3600, "pc0", 13, "nobody");
+        {
+            ClassFolderReader first(Path(), {index_, witness_});
+            ASSERT_EQ(first.read(kRussianDates).entries.size(), std::size_t(kEntries));
+            ASSERT_TRUE(first.indexProblem().isEmpty());
+        }
+        for (int k = 0; k < kEntries; ++k) {
+            const QString name = NameFor(now - 3600, "pc" + std::to_string(k), 13, "nobody");
+            ASSERT_TRUE(SetTimeBack(In("new/" + name), 3600));
+            ASSERT_TRUE(QDir(Path()).rename("new/" + name, "cur/" + name));
+        }
+        ASSERT_TRUE(AsPupil([&] {
+            const std::string path = In("cur/" + edited);
+            return chmod(path.c_str(), 0600) == 0 && WriteFile(path, Entry("Я", 100)) &&
+                   SetTimeBack(path, 7200);
+        }));
+        trouble.make(index_.toStdString());
+
+        ClassFolderReader teacher(Path(), {index_, witness_});
+        const RowsReading reading = teacher.read(kRussianDates);
+        ASSERT_EQ(reading.entries.size(), std::size_t(kEntries));
+        EXPECT_TRUE(teacher.indexProblem().contains(QString::fromUtf8(trouble.told)))
+            << teacher.indexProblem().toStdString();
+        int unchecked = 0;
+        for (const ResultRow& entry : reading.entries) {
+            if (entry.file == edited) {
+                // Marked only where its record survived, never cleared.
+                EXPECT_TRUE(entry.marks == kChangedAfterDelivery ||
+                            entry.check == DeliveryCheck::Unchecked);
+                continue;
+            }
+            EXPECT_EQ(entry.marks, 0u) << entry.file.toStdString();
+            unchecked += entry.check == DeliveryCheck::Unchecked;
+        }
+        EXPECT_GT(unchecked, 0);
+        // Once a sound record is written, a new delivery is judged again.
+        const QString fresh = NameFor(now, "pc-new", 13, "nobody");
+        ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + fresh), Entry("Я", 70)); }));
+        const RowsReading withFresh = teacher.read(kRussianDates);
+        const ResultRow* arrived = Find(withFresh, fresh);
+        ASSERT_NE(arrived, nullptr);
+        EXPECT_EQ(arrived->check, DeliveryCheck::Checked);
+        EXPECT_EQ(arrived->marks, 0u);
+        // A sound record takes its place: the next start says nothing more,
+        // and what could not be checked stays so.
+        ClassFolderReader later(Path(), {index_, witness_});
+        const RowsReading again = later.read(kRussianDates);
+        EXPECT_TRUE(later.indexProblem().isEmpty()) << later.indexProblem().toStdString();
+        int stillUnchecked = 0;
+        for (const ResultRow& entry : again.entries) {
+            if (entry.file != edited) {
+                EXPECT_EQ(entry.marks, 0u) << entry.file.toStdString();
+            }
+            stillUnchecked += entry.check == DeliveryCheck::Unchecked;
+        }
+        EXPECT_GE(stillUnchecked, unchecked);
+    }
+}
+
+// A record that cannot be written (its folder is a file here; a full disk
+// fails the same way): the window is told, and what was first seen now is
+// not checked, as nothing of it outlives the program.
+TEST_F(PupilDeliveries, ARecordThatCannotBeWrittenIsTold)
+{
+    const QString name = NameFor(std::time(nullptr), "pc1", 13, "nobody");
+    ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + name), Entry("Я", 50)); }));
+    Write(QStringLiteral("blocked"), "a file, not a folder");
+    ClassFolderReader teacher(
+        Path(), {QDir(Path()).filePath(QStringLiteral("blocked/seen.txt")), witness_});
+    const RowsReading reading = teacher.read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    EXPECT_EQ(reading.entries[0].marks, 0u);
+    EXPECT_EQ(reading.entries[0].check, DeliveryCheck::Unchecked);
+    EXPECT_TRUE(teacher.indexProblem().contains(QStringLiteral("не сохранена")))
+        << teacher.indexProblem().toStdString();
+}
+
+// The teacher's disk is full: the window is told why, what is first seen
+// is not checked meanwhile, and once there is room again it is kept.
+TEST_F(PupilDeliveries, AFullDiskIsToldAndNothingIsLost)
+{
+    const std::string disk = In("teacher-disk");
+    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+    if (std::system(("mount -t tmpfs -o size=16k tmpfs '" + disk + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { std::system(("umount '" + path + "'").c_str()); }
+    } unmount{disk};
+    // Filled up to the last block.
+    std::system(("dd if=/dev/zero of='" + disk + "/filler' bs=1k 2>/dev/null").c_str());
+    const QString name = NameFor(std::time(nullptr), "pc1", 13, "nobody");
+    ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + name), Entry("Я", 50)); }));
+    const QString index = QString::fromStdString(disk + "/seen.txt");
+    ClassFolderReader teacher(Path(), {index, witness_});
+    RowsReading reading = teacher.read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    EXPECT_EQ(reading.entries[0].check, DeliveryCheck::Unchecked);
+    EXPECT_EQ(reading.entries[0].marks, 0u);
+    EXPECT_TRUE(teacher.indexProblem().contains(QStringLiteral("не сохранена")))
+        << teacher.indexProblem().toStdString();
+    // The system's reason, in Russian.
+    EXPECT_TRUE(teacher.indexProblem().contains(QString::fromStdString(SystemErrorText(ENOSPC))))
+        << teacher.indexProblem().toStdString();
+
+    ASSERT_EQ(unlink((disk + "/filler").c_str()), 0);
+    const QString another = NameFor(std::time(nullptr), "pc2", 23, "nobody");
+    ASSERT_TRUE(AsPupil([&] { return WriteFile(In("new/" + another), Entry("Я", 60)); }));
+    reading = teacher.read(kRussianDates);
+    EXPECT_TRUE(teacher.indexProblem().isEmpty()) << teacher.indexProblem().toStdString();
+    for (const ResultRow& entry : reading.entries)
+        EXPECT_EQ(entry.check, DeliveryCheck::Checked) << entry.file.toStdString();
+    ClassFolderReader restarted(Path(), {index, witness_});
+    for (const ResultRow& entry : restarted.read(kRussianDates).entries)
+        EXPECT_EQ(entry.check, DeliveryCheck::Checked) << entry.file.toStdString();
+}
+
+// An administrator copies the class folder (cp -a) or restores it from an
+// archive (tar x): every file gets a new status-change time, its write time
+// is kept. Nothing is marked entry by entry; the copy is told instead. A
+// pupil rewriting three of their own entries at once is not taken for one.
+TEST_F(PupilDeliveries, ACopiedOrRestoredFolderIsToldApart)
+{
+    const std::int64_t now = std::time(nullptr);
+    std::vector<QString> names;
+    for (int k = 0; k < 6; ++k) {
+        const uid_t pupil = k % 2 == 0 ? 65534 : 65533;
+        const std::string user = pupil == 65534 ? "nobody" : "#65533";
+        const std::int64_t saved = now - (k + 1) * 24 * 3600; // delivered on six days
+        // Each of its own test, so no two are attempts of one.
+        names.push_back(NameFor(saved, "pc" + std::to_string(k), 11 + k, user));
+        ASSERT_EQ(RunInChild([&] {
+                      return BecomeUser(pupil, pupil) &&
+                                     WriteFile(In("new/" + names.back()), EntryOn(saved, "Я", 50))
+                                 ? 0
+                                 : 1;
+                  }),
+                  0);
+        ASSERT_TRUE(SetTimeBack(In("new/" + names.back()), int(now - saved)));
+    }
+    const std::string original = Path().toStdString();
+    const std::string copied = original + "-copy";
+    const std::string restored = original + "-restored";
+    ASSERT_EQ(std::system(("rm -rf '" + copied + "' '" + restored + "' && cp -a '" + original +
+                           "' '" + copied + "' && mkdir '" + restored + "' && tar -C '" + original +
+                           "' -cf - . | tar -C '" + restored + "' -xpf -")
+                              .c_str()),
+              0);
+    for (const std::string& folder : {copied, restored}) {
+        SCOPED_TRACE(folder);
+        const QString index = QString::fromStdString(folder + "-teacher/seen.txt");
+        ClassFolderReader teacher(QString::fromStdString(folder), {index, {}});
+        const RowsReading reading = teacher.read(kRussianDates);
+        ASSERT_EQ(reading.entries.size(), names.size());
+        for (const ResultRow& entry : reading.entries) {
+            EXPECT_EQ(entry.marks, 0u) << entry.file.toStdString();
+            EXPECT_EQ(entry.check, DeliveryCheck::Copied) << entry.file.toStdString();
+            EXPECT_EQ(MarksText(entry).toStdString(),
+                      "не проверено (папка скопирована или восстановлена)");
+        }
+        // Seen so once; a rewrite after that is caught like any other.
+        ClassFolderReader later(QString::fromStdString(folder), {index, {}});
+        EXPECT_EQ(later.read(kRussianDates).entries.at(0).check, DeliveryCheck::Copied);
+        std::system(("rm -rf '" + folder + "' '" + folder + "-teacher'").c_str());
+    }
+
+    // One pupil's three entries rewritten with their times set back apart.
+    Clear();
+    std::vector<QString> own;
+    for (int k = 0; k < 3; ++k)
+        own.push_back(NameFor(now - 60, "pc" + std::to_string(k), 13, "nobody"));
+    ASSERT_TRUE(AsPupil([&] {
+        for (int k = 0; k < 3; ++k) {
+            const std::string path = In("new/" + own[std::size_t(k)]);
+            if (!WriteFile(path, Entry("Я", 100)) || !SetTimeBack(path, 3600 * (k + 1)))
+                return false;
+        }
+        return true;
+    }));
+    for (const ResultRow& entry : ClassFolderReader(Path()).read(kRussianDates).entries) {
+        EXPECT_EQ(entry.marks, unsigned(kChangedAfterDelivery)) << entry.file.toStdString();
+        EXPECT_EQ(entry.check, DeliveryCheck::Checked);
+    }
 }
 
 TEST_F(PupilDeliveries, RepeatSavesAreNumbered)

@@ -15,10 +15,44 @@
 #include "core/classresults/columns.h"
 #include "reading/resultsource.h"
 #include "reading/runmatch.h"
+#include "core/bank/questionbank.h"
+#include "core/records.h"
+#include "core/runrecord/questionstatistics.h"
 
 namespace {
 
 const DateReading kRussianDates{DateOrder::DMY, U'.', 2026};
+
+// A run of test 13 (five questions) with the first `right` answered right
+// and the others wrong, as the quiz records it.
+RunRecord GenuineRecord(int right)
+{
+    test t;
+    LoadTest(t, 13);
+    RunRecord record;
+    record.testCode = 13;
+    record.testName = QStringLiteral("excel, итоговый тест");
+    record.starts = {0};
+    record.saves = 1;
+    record.version = QStringLiteral("1.0");
+    for (int k = 1; k <= t.count; ++k) {
+        const vopros& q = t.questions[k];
+        const int option = k <= right ? q.right : q.right % 3 + 1;
+        const std::string* texts[] = {nullptr, &q.answer1, &q.answer2, &q.answer3};
+        record.answers.push_back(
+            {k, TextHash(q.text), option, TextHash(*texts[option]), k <= right, 9});
+    }
+    return record;
+}
+
+// The score an entry's fourth line gives (the digits before its "%"; the
+// entry is in Windows-1251).
+int ScoreIn(const std::string& entryBytes)
+{
+    const std::size_t end = entryBytes.rfind('%');
+    const std::size_t start = entryBytes.rfind(' ', end);
+    return std::atoi(entryBytes.substr(start + 1, end - start - 1).c_str());
+}
 
 class RunMatch : public ::testing::Test {
 protected:
@@ -45,15 +79,12 @@ protected:
         return file;
     }
 
-    // A record of test 13 for `entryBytes` under the delivery name `file`.
+    // A record of test 13 for `entryBytes` under the delivery name `file`,
+    // answered as the entry's score says (the first questions right).
     static std::string RecordFor(const QString& file, const std::string& entryBytes,
                                  std::vector<int> starts = {0}, int saves = 1)
     {
-        RunRecord record;
-        record.testCode = 13;
-        record.testName = QStringLiteral("excel, итоговый тест");
-        record.answers.push_back(
-            {1, QStringLiteral("0badc0de"), 2, QStringLiteral("12345678"), true, 9});
+        RunRecord record = GenuineRecord(ScoreIn(entryBytes) / 20);
         record.starts = std::move(starts);
         record.saves = saves;
         record.version = QStringLiteral("1.0");
@@ -232,6 +263,150 @@ TEST_F(RunMatch, LogEntriesTakeTheirRecordsByHash)
     EXPECT_EQ(reading.log.damaged[0].file, QStringLiteral("rezultat-hod.jsonl"));
     EXPECT_EQ(reading.log.damaged[0].reason,
               QStringLiteral("запись хода: строк не формата zachet-run/1 (пропущены): 1"));
+}
+
+// A pupil's own record rewritten after the save (a wrong answer said right,
+// a right one said wrong, so the count still fits), and a record whose
+// number right is not its entry's score, are marked and left out of the
+// question figures; questions seen before a run mark it as started again.
+TEST_F(RunMatch, RecordsThatDoNotGiveTheirScoreAreMarked)
+{
+    const std::string me = AccountName(geteuid()); // the entries' owner, so no other mark
+    const std::vector<QString> files = {
+        Deliver("new", 1700000100, me, 40), Deliver("new", 1700000200, me, 40),
+        Deliver("new", 1700000300, me, 80), Deliver("new", 1700000400, me, 40)};
+    Write("new/" + files[0] + ".run", RecordFor(files[0], Bytes("new/" + files[0])));
+    RunRecord rewritten = GenuineRecord(2);
+    rewritten.answers[0].right = false;
+    rewritten.answers[4].right = true;
+    rewritten.deliveryName = files[1];
+    rewritten.entrySha256 = EntryHash(Bytes("new/" + files[1]));
+    Write("new/" + files[1] + ".run", ComposeRunRecord(rewritten));
+    RunRecord fewerRight = GenuineRecord(3); // 60 % for an entry of 80 %
+    fewerRight.deliveryName = files[2];
+    fewerRight.entrySha256 = EntryHash(Bytes("new/" + files[2]));
+    Write("new/" + files[2] + ".run", ComposeRunRecord(fewerRight));
+    RunRecord seen = GenuineRecord(2);
+    seen.seenBefore = {{1, seen.answers[0].questionHash, 1700000350}};
+    seen.deliveryName = files[3];
+    seen.entrySha256 = EntryHash(Bytes("new/" + files[3]));
+    Write("new/" + files[3] + ".run", ComposeRunRecord(seen));
+
+    const ResultsReading reading = ReadResults(QDir(Path()).path(), kRussianDates);
+    ASSERT_EQ(reading.log.entries.size(), 4u);
+    ASSERT_EQ(reading.runs.size(), 4u);
+    EXPECT_TRUE(reading.log.damaged.empty());
+    const std::vector<unsigned> marks = {0, kRecordDisagrees, kRecordDisagrees, kRunRestarted};
+    for (std::size_t k = 0; k < marks.size(); ++k) {
+        EXPECT_EQ(reading.log.entries[k].file, files[k]);
+        EXPECT_EQ(reading.log.entries[k].marks, marks[k]) << k;
+    }
+    EXPECT_TRUE(CellText(reading.log.entries[1], Column::Marks)
+                    .startsWith(QStringLiteral("ответы в записи хода не совпадают с результатом; "
+                                               "попытка 2 из 4")));
+    const TestFigures figures = QuestionStatistics(13, reading.runs, CountedAttempts::All);
+    EXPECT_EQ(figures.pupils, 2);
+    EXPECT_EQ(figures.disagreeing, 2);
+}
+
+// The same in a quiz's own log: the record line rewritten in
+// rezultat-hod.jsonl still hashes its entry, and is marked.
+TEST_F(RunMatch, ARewrittenLogRecordIsMarked)
+{
+    const std::string entry = ComposeLogEntry("15.01.2006", "Иван", 12, 95, 40);
+    Write("rezultat.txt", entry + entry);
+    RunRecord record = GenuineRecord(2);
+    record.entrySha256 = EntryHash(entry);
+    std::string records = ComposeRunRecord(record);
+    record.answers[0].right = false;
+    record.answers[2].right = true;
+    records += ComposeRunRecord(record);
+    Write("rezultat-hod.jsonl", records);
+    const ResultsReading reading = ReadResults(Path() + "/rezultat.txt", kRussianDates);
+    ASSERT_EQ(reading.log.entries.size(), 2u);
+    EXPECT_EQ(reading.log.entries[0].marks, 0u);
+    EXPECT_EQ(reading.log.entries[1].marks, unsigned(kRecordDisagrees));
+}
+
+// A pupil who found a classmate's entry hands in a record for it: the
+// record is not the run's, so it is refused and listed, and marks nothing.
+TEST_F(RunMatch, ARecordAnotherAccountHandedInIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the record to another account";
+    const QString entry = Deliver("new", 1700000100, AccountName(geteuid()), 40);
+    RunRecord planted = GenuineRecord(2);
+    planted.starts = {0, 30};
+    planted.deliveryName = entry;
+    planted.entrySha256 = EntryHash(Bytes("new/" + entry));
+    Write("new/" + entry + ".run", ComposeRunRecord(planted));
+    constexpr uid_t kClassmate = 61002;
+    ASSERT_EQ(chown(In("new/" + entry + ".run").c_str(), kClassmate, getegid()), 0);
+
+    const ResultsReading reading = ReadResults(QDir(Path()).path(), kRussianDates);
+    ASSERT_EQ(reading.log.entries.size(), 1u);
+    EXPECT_EQ(reading.log.entries[0].marks, 0u);
+    EXPECT_TRUE(reading.runs.empty());
+    ASSERT_EQ(reading.log.damaged.size(), 1u);
+    EXPECT_EQ(reading.log.damaged[0].file, entry + ".run");
+    const std::string name = AccountName(kClassmate);
+    EXPECT_EQ(reading.log.damaged[0].reason,
+              QStringLiteral("запись хода: сдана другим пользователем (%1), не владельцем записи "
+                             "результата: не учтена")
+                  .arg(name.empty() ? QString::number(kClassmate) : QString::fromStdString(name)));
+}
+
+// A records file is gone through a piece at a time: records that straddle
+// where one piece ends, or come after a line of megabytes or a run of empty
+// lines, are found; the junk is counted and passed over.
+TEST_F(RunMatch, ARecordsFileFullOfJunkIsReadLineByLine)
+{
+    const std::string ivan = ComposeLogEntry("15.01.2006", "Иван", 12, 95, 40);
+    const std::string maria = ComposeLogEntry("15.01.2006", "Мария", 13, 60, 60);
+    Write("rezultat.txt", ivan + maria);
+    RunRecord forIvan = GenuineRecord(2);
+    forIvan.entrySha256 = EntryHash(ivan);
+    RunRecord forMaria = GenuineRecord(3);
+    forMaria.entrySha256 = EntryHash(maria);
+    constexpr std::size_t kPiece = 1 << 20;
+    std::string records = "junk\n" + std::string(kPiece - 5 - 100, 'x') + "\n";
+    records += ComposeRunRecord(forIvan); // across the end of the first piece
+    records += std::string(3 * kPiece, 'y') + "\n"; // a line too long to be a record
+    records += std::string(2 * kPiece, '\n');
+    records += ComposeRunRecord(forMaria);
+    records += std::string(1000, ' '); // blanks at the end, no line break
+    Write("rezultat-hod.jsonl", records);
+
+    const ResultsReading reading = ReadResults(Path() + "/rezultat.txt", kRussianDates);
+    ASSERT_EQ(reading.runs.size(), 2u);
+    EXPECT_EQ(reading.runs[0].record, forIvan);
+    EXPECT_EQ(reading.runs[1].record, forMaria);
+    EXPECT_EQ(reading.log.entries[0].marks, 0u);
+    EXPECT_EQ(reading.log.entries[1].marks, 0u);
+    ASSERT_EQ(reading.log.damaged.size(), 1u);
+    EXPECT_EQ(reading.log.damaged[0].reason,
+              QStringLiteral("запись хода: строк не формата zachet-run/1 (пропущены): 3"));
+}
+
+// A teacher's test's entry has a record of its own format beside it: no
+// record of the built-in tests, and nothing damaged either.
+TEST_F(RunMatch, ATeachersTestsRecordIsPassedBy)
+{
+    DeliveryName name;
+    name.seconds = 1700000100;
+    name.microseconds = 1;
+    name.process = 7;
+    name.random = "0123456789abcdef";
+    name.computer = "pc";
+    name.user = AccountName(geteuid());
+    name.teacherTest = "geografiya-7a";
+    const QString file = QString::fromStdString(ComposeDeliveryName(name));
+    Write("new/" + file, ComposeLogEntry("15.01.2006", "Оля", 12, 95, 40));
+    Write("new/" + file + ".run", "{\"format\":\"zachet-testrun/1\",\"test\":{}}\n");
+    const ResultsReading reading = ReadResults(QDir(Path()).path(), kRussianDates);
+    EXPECT_EQ(reading.log.entries.size(), 1u);
+    EXPECT_TRUE(reading.runs.empty());
+    EXPECT_TRUE(reading.log.damaged.empty());
 }
 
 TEST_F(RunMatch, PlantedLogRecordsAreRefusedAndTheLogStillRead)

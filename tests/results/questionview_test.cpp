@@ -1,6 +1,7 @@
 // The question view and a pupil's run over a small class whose figures are
 // worked out by hand below.
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QSortFilterProxyModel>
@@ -24,6 +25,7 @@
 #include "results/resultsproxy.h"
 #include "results/resultswindow.h"
 #include "results/runview.h"
+#include "core/bank/scoring.h"
 
 namespace {
 
@@ -51,6 +53,16 @@ RecordedAttempt Attempt(const QString& pupil, qint64 order, const std::vector<in
         attempt.record.answers.push_back(answer);
     }
     return attempt;
+}
+
+// The score an entry of test 13 with these answers has.
+int PercentOf(const std::vector<int>& options)
+{
+    const int right[] = {3, 1, 1, 3, 2};
+    int scored = 0;
+    for (std::size_t k = 0; k < options.size(); ++k)
+        scored += options[k] == right[k] ? 1 : 0;
+    return ScorePercent(scored, 5);
 }
 
 // Last attempts: A 5 right, B 3, C 2, D 1 (A's earlier attempt: none right).
@@ -90,13 +102,16 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 
 // Delivers an entry of test 13 into `folder`/new, with a record of the
 // given answers beside it unless there are none.
+// The entry's score is that of the answers unless `percent` says another.
 void Deliver(const QString& folder, std::int64_t seconds, const char* name,
-             const std::vector<int>& options, std::vector<int> starts = {0})
+             const std::vector<int>& options, std::vector<int> starts = {0}, int percent = -1)
 {
     const DeliveryName delivery{
         seconds, 1, 77, "00112233aabbccdd", "pc", 13, AccountName(geteuid())};
     const QString file = QString::fromStdString(ComposeDeliveryName(delivery));
-    const std::string entry = ComposeLogEntry("15.01.2006", name, 12, 60, 0);
+    // Dated as the names' save times, so that only the restart marks a run.
+    const std::string entry =
+        ComposeLogEntry("14.11.2023", name, 12, 60, percent < 0 ? PercentOf(options) : percent);
     WriteFile(folder + QStringLiteral("/new/") + file, QByteArray::fromStdString(entry));
     if (options.empty())
         return;
@@ -141,8 +156,10 @@ class QuestionViewTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // The record of delivered entries seen goes to this run's own folder.
+        // The record of delivered entries seen goes to this run's own folder,
+        // and its witness too: they are kept together.
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dataHome.path() + QStringLiteral("/config")));
     }
 
     void showsTheFiguresHardestFirst()
@@ -234,6 +251,31 @@ private slots:
     // From the results window over a class folder: the entries shown and
     // the switch decide what is counted, and a row opens its run. One
     // account saved them all, so the last attempt alone is one pupil's.
+    // A record whose answers do not give its entry's score is marked in the
+    // table and left out of the figures, which say so.
+    void theWindowLeavesOutARecordThatDisagreesWithItsScore()
+    {
+        QtTemporaryFolder dir{"questiondisagree"};
+        const QString folder = dir.path() + QStringLiteral("/class");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/tmp")));
+        Deliver(folder, 1700000000, "Иван", {3, 1, 1, 3, 2});
+        Deliver(folder, 1700000100, "Петя", {1, 2, 2, 1, 1}, {0}, 100);
+        ResultsWindow window;
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(folder, false);
+        QVERIFY(shown.wait(5000));
+        window.lastAttemptsOnly()->setChecked(false);
+        QuestionView* view = window.showQuestions();
+        const QString summary = view->summaryLabel()->text();
+        QVERIFY2(summary.startsWith(QStringLiteral("Учтено учеников: 1 (все попытки).")),
+                 qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("Не учтено записей хода, ответы в которых не "
+                                                 "совпадают с результатом: 1.")),
+                 qPrintable(summary));
+        QCOMPARE(ShareOfQuestion(*view, 1), QStringLiteral("100"));
+    }
+
     void theWindowCountsTheEntriesShown()
     {
         QtTemporaryFolder dir{"questionwindow"};
@@ -256,6 +298,14 @@ private slots:
             QStringLiteral("Учтено учеников: 3 (все попытки).")));
         QCOMPARE(ShareOfQuestion(*all, 1), QStringLiteral("67"));
         all->close();
+        // Without the marked entries: Иван's restarted run is left out.
+        window.leaveMarkedOut()->setChecked(true);
+        QuestionView* unmarked = window.showQuestions();
+        QVERIFY(unmarked->summaryLabel()->text().startsWith(
+            QStringLiteral("Учтено учеников: 2 (все попытки).")));
+        QCOMPARE(ShareOfQuestion(*unmarked, 1), QStringLiteral("50"));
+        unmarked->close();
+        window.leaveMarkedOut()->setChecked(false);
 
         window.nameFilter()->setText(QStringLiteral("Иван"));
         QTRY_COMPARE(window.table()->model()->rowCount(), 2);
@@ -291,7 +341,8 @@ private slots:
         std::string records;
         const auto save = [&](const char* name, const std::vector<int>& options,
                               std::vector<int> starts) {
-            const std::string entry = ComposeLogEntry("15.01.2006", name, 12, 60, 0);
+            const std::string entry =
+                ComposeLogEntry("15.01.2006", name, 12, 60, PercentOf(options));
             RecordedAttempt attempt =
                 Attempt(QString(), 0, options, std::vector<int>(options.size(), 10));
             attempt.record.entrySha256 = EntryHash(entry);
@@ -334,7 +385,7 @@ private slots:
         QCOMPARE(cycle.last(), questions.testChoice());
         QVERIFY(cycle.size() > 3); // the buttons below the table
 
-        RunView run(QStringLiteral("Борис"), Attempt("B", 2, {3, 1}, {12, 7}).record);
+        RunView run(QStringLiteral("Борис"), Attempt("B", 2, {3, 1}, {12, 7}));
         run.show();
         QVERIFY(QTest::qWaitForWindowActive(&run));
         const QList<QWidget*> runCycle = TabCycleFrom(run.summaryLabel());
@@ -343,12 +394,29 @@ private slots:
         QVERIFY(runCycle.size() > 2);
     }
 
+    // The run view tells the questions shown before the run, with when,
+    // and a record whose answers do not give the entry's score.
+    void runSaysWhatWasSeenBeforeAndThatItsAnswersDisagree()
+    {
+        RecordedAttempt run = Attempt("B", 2, {3, 1, 2, 3, 0}, {12, 7, 30, 5, 9});
+        const qint64 at = QDateTime(QDate(2026, 3, 2), QTime(9, 5)).toSecsSinceEpoch();
+        run.record.seenBefore = {{1, run.record.answers[0].questionHash, at},
+                                 {3, run.record.answers[2].questionHash, at + 60}};
+        run.agreesWithScore = false;
+        RunView view(QStringLiteral("Борис"), run);
+        QCOMPARE(view.summaryLabel()->text(),
+                 QStringLiteral("До этого прохода ученику уже показывали "
+                                "вопросы этого теста: 1 (02.03.2026 09:05), 3 (02.03.2026 09:06). "
+                                "Ответы в записи хода не совпадают с результатом: запись хода "
+                                "изменена, в сводку по вопросам она не входит."));
+    }
+
     void runShowsAnswersTimesAndRestarts()
     {
         RecordedAttempt run = Attempt("B", 2, {3, 1, 2, 3, 0}, {12, 7, 30, 5, 9});
         run.record.starts = {0, 40, 95};
         run.record.saves = 2;
-        RunView view(QStringLiteral("Борис"), run.record);
+        RunView view(QStringLiteral("Борис"), run);
         QCOMPARE(view.summaryLabel()->text(),
                  QStringLiteral("Перезапусков: 2 (кнопка «начали» нажата на секундах 0, 40, 95). "
                                 "Сохранение 2-е за этот проход."));

@@ -1,6 +1,8 @@
 // The teacher's results window on the offscreen platform: a small log and a
 // class folder on disk, read, sorted, filtered, summarised, exported, and
 // read again as they change.
+#include <QDateEdit>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -15,12 +17,15 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "saving/deliveryname.h"
@@ -28,6 +33,7 @@
 #include "platform/readonlyfile.h"
 #include "core/resultlog/logentry.h"
 #include "reading/resultsmodel.h"
+#include "reading/seenindex.h"
 #include "results/resultsproxy.h"
 #include "results/resultswindow.h"
 #include "results/scorechart.h"
@@ -98,7 +104,7 @@ QString SelectedName(const ResultsWindow& window)
                             : QStringLiteral("<%1 rows>").arg(rows.size());
 }
 
-enum { kDate, kName, kAge, kTime, kScore, kTest, kComputer, kUser, kMarks };
+enum { kDate, kName, kAge, kTime, kScore, kHandedIn, kTest, kComputer, kUser, kMarks };
 
 // More entries than the window ranks on its own thread, so sorting them is
 // worked out on a helper thread. Names "Ученик <n>" and scores in orders of
@@ -154,8 +160,10 @@ class ResultsWindowTest : public QObject {
 private slots:
     void initTestCase()
     {
-        // The record of delivered entries seen goes to this run's own folder.
+        // The record of delivered entries seen goes to this run's own folder,
+        // and its witness (with the settings) too: they are kept together.
         qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dataHome.path() + QStringLiteral("/config")));
     }
 
     void init()
@@ -213,7 +221,8 @@ private slots:
         // The name filter leads the filters, the last stop before the table.
         QCOMPARE(cycle.value(4), window.findChild<QLineEdit*>());
         QCOMPARE(cycle.value(5), window.testFilter());
-        QCOMPARE(cycle.size(), 10);
+        QCOMPARE(cycle.value(6), window.dateOf());
+        QCOMPARE(cycle.size(), 11);
         // Shift+Tab goes back the same way.
         QTest::keyClick(window.table(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), cycle.value(cycle.size() - 2));
@@ -440,12 +449,12 @@ private slots:
                           QString::fromStdString(ComposeDeliveryName(name)),
                       entry);
         };
-        deliver(1700000000, "pc-1", 13, me, Entry("15.01.2006", "Иван", 12, 95, 40));
-        deliver(1700000100, "pc-2", 33, "someone-else", Entry("15.01.2006", "Мария", 13, 30, 100));
+        deliver(1700000000, "pc-1", 13, me, Entry("14.11.2023", "Иван", 12, 95, 40));
+        deliver(1700000100, "pc-2", 33, "someone-else", Entry("14.11.2023", "Мария", 13, 30, 100));
         ResultsWindow window;
         window.show();
         open(window, folder);
-        QCOMPARE(window.table()->model()->columnCount(), 9);
+        QCOMPARE(window.table()->model()->columnCount(), 10);
         QCOMPARE(ShownColumn(window, kComputer), (QStringList{"pc-1", "pc-2"}));
         QCOMPARE(ShownColumn(window, kTest),
                  (QStringList{"excel, итоговый тест (13)", "word, итоговый тест (33)"}));
@@ -465,7 +474,7 @@ private slots:
 
         // A second attempt at test 13 arrives: both are marked, and the
         // summary counts the last only, until the switch is turned off.
-        deliver(1700000200, "pc-3", 13, me, Entry("15.01.2006", "Иван", 12, 50, 90));
+        deliver(1700000200, "pc-3", 13, me, Entry("14.11.2023", "Иван", 12, 50, 90));
         QTRY_COMPARE_WITH_TIMEOUT(ShownColumn(window, kMarks).size(), 3, 5000);
         QCOMPARE(
             ShownColumn(window, kMarks),
@@ -509,6 +518,99 @@ private slots:
         window.testFilter()->setCurrentIndex(1);
         QCOMPARE(ShownColumn(window, kName), QStringList{});
         QCOMPARE(window.summaryLabel()->text(), QStringLiteral("Записей: 0"));
+    }
+
+    // «Сдано» shows when each entry came, the date filter can go by it, and
+    // a typed date far from the save time is marked. When the record of
+    // entries seen is damaged, a line above the table says so, and the
+    // entries it no longer holds are shown as not checked, none marked.
+    void handingInColumnAndTheRecordsTrouble()
+    {
+        const QString folder = dir.filePath(QStringLiteral("handed"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        const std::string me = AccountName(geteuid());
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const QByteArray today =
+            QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")).toUtf8();
+        const auto deliver = [&](qint64 seconds, int test, const QByteArray& date,
+                                 const char* name) {
+            DeliveryName file{seconds, 1, 77, "00112233aabbccdd", "pc", test, me};
+            WriteFile(folder + QStringLiteral("/new/") +
+                          QString::fromStdString(ComposeDeliveryName(file)),
+                      Entry(date.constData(), name, 12, 95, 80));
+        };
+        deliver(now - 60, 13, today, "Иван");
+        deliver(now - 30, 23, "15.01.2006", "Мария");
+        {
+            ResultsWindow window;
+            window.show();
+            open(window, folder);
+            QCOMPARE(window.table()->model()->headerData(kHandedIn, Qt::Horizontal).toString(),
+                     QStringLiteral("Сдано"));
+            const QRegularExpression dateTime(
+                QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"));
+            for (const QString& text : ShownColumn(window, kHandedIn))
+                QVERIFY2(dateTime.match(text).hasMatch(), qPrintable(text));
+            QVERIFY(
+                window.table()
+                    ->model()
+                    ->index(0, 0)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("Сдано: ") + ShownColumn(window, kHandedIn).front()));
+            QCOMPARE(ShownColumn(window, kMarks),
+                     (QStringList{"", "дата в записи не совпадает с датой сохранения"}));
+            QVERIFY(window.trustBanner()->isHidden());
+
+            // Today as typed leaves Мария's 2006 out; today as handed in keeps her.
+            const QList<QCheckBox*> boxes = window.findChildren<QCheckBox*>();
+            QCheckBox* from = *std::find_if(boxes.begin(), boxes.end(), [](QCheckBox* box) {
+                return box->text() == QStringLiteral("&с");
+            });
+            from->setChecked(true);
+            window.findChildren<QDateEdit*>().front()->setDate(QDate::currentDate());
+            QCOMPARE(ShownColumn(window, kName), QStringList{"Иван"});
+            window.dateOf()->setCurrentIndex(1);
+            QCOMPARE(window.dateOf()->currentText(), QStringLiteral("сдачи"));
+            QCOMPARE(ShownColumn(window, kName), (QStringList{"Иван", "Мария"}));
+        }
+        const QString index = TeachersSeenIndex().index;
+        QVERIFY(QFileInfo(index).isFile());
+        // The teacher's alone: it names every pupil's deliveries.
+        struct stat info {};
+        QCOMPARE(stat(QFile::encodeName(index).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QCOMPARE(stat(QFile::encodeName(QFileInfo(index).path()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        QVERIFY(QFile::resize(index, 10));
+        ResultsWindow window;
+        window.show();
+        open(window, folder);
+        QVERIFY(window.trustBanner()->isVisible());
+        QVERIFY2(window.trustBanner()->text().contains(QStringLiteral("повреждён или обрезан")),
+                 qPrintable(window.trustBanner()->text()));
+        QCOMPARE(window.trustBanner()->accessibleDescription(), window.trustBanner()->text());
+        QCOMPARE(ShownColumn(window, kMarks),
+                 (QStringList{"не проверено",
+                              "не проверено; дата в записи не совпадает с датой сохранения"}));
+    }
+
+    // An older version left the record open to all (a home that useradd
+    // makes 0755): the window closes it at its start, a log open or not.
+    void theRecordIsTheTeachersAloneFromTheStart()
+    {
+        const QString index = TeachersSeenIndex().index;
+        QVERIFY(QDir().mkpath(QFileInfo(index).path()));
+        if (!QFileInfo::exists(index))
+            WriteFile(index, "zachet-seen-entries/2 1\nend 0\n");
+        QVERIFY(QFile::setPermissions(index, QFileDevice::Permissions(0x6444)));
+        QVERIFY(QFile::setPermissions(QFileInfo(index).path(), QFileDevice::Permissions(0x7555)));
+        ResultsWindow window;
+        struct stat info {};
+        QCOMPARE(stat(QFile::encodeName(index).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
+        QCOMPARE(stat(QFile::encodeName(QFileInfo(index).path()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
     }
 
     // A late delivery from an outbox lands among the earlier rows by its save

@@ -619,6 +619,103 @@ TEST_F(ClassFolderTest, ATornRecordLineStaysALineOfItsOwn)
     EXPECT_EQ(ReadAll(log), EntryOf("after a crash"));
 }
 
+// The record file is made with the log's rights, whatever the umask:
+// a private log keeps its records private, a shared one lets its sharers in.
+TEST_F(ClassFolderTest, TheRecordFileTakesTheRightsOfItsLog)
+{
+    unsetenv(kClassFolderVariable);
+    const std::string log = LogFor("one");
+    for (const mode_t mode : {0600, 0640, 0664, 0666}) {
+        SCOPED_TRACE(mode);
+        fs::remove(root_ / kRunRecordFile);
+        ASSERT_EQ(chmod(log.c_str(), mode), 0);
+        const mode_t before = umask(mode == 0666 ? 022 : 0);
+        SaveResult(log, EntryOf("shared"), 13, [](const std::string&) { return "record\n"; });
+        umask(before);
+        struct stat info {};
+        ASSERT_EQ(stat((root_ / kRunRecordFile).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+}
+
+// A log shared by a class in a folder of their own (no set-group-ID): the
+// first pupil's save makes the record file, in the class's group with the
+// log's rights, so the next pupil's record goes in too; before, it was
+// the first pupil's alone (0644) and every later record was silently lost.
+TEST_F(ClassFolderTest, PupilsSharingALogShareItsRecordFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two pupils in one group";
+    unsetenv(kClassFolderVariable);
+    constexpr uid_t kTeacher = 61000, kPupilA = 61001, kPupilB = 61002;
+    constexpr gid_t kClass = 61100;
+    const fs::path shared = root_ / "shared";
+    fs::create_directories(shared);
+    fs::permissions(root_, fs::perms::all);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    const std::string log = (shared / kResultLogFile).string();
+    WriteAll(log, "");
+    ASSERT_EQ(chown(log.c_str(), kTeacher, kClass), 0);
+    ASSERT_EQ(chmod(log.c_str(), 0660), 0);
+    // Each pupil in a group of their own, and the class's besides.
+    const auto saveAs = [&](uid_t pupil, const std::string& tag) {
+        return RunInChild([&] {
+            const gid_t groups[] = {kClass};
+            if (setgroups(1, groups) != 0 || setgid(pupil) != 0 || setuid(pupil) != 0)
+                return 10;
+            umask(022);
+            try {
+                SaveResult(log, EntryOf(tag), 13,
+                           [&](const std::string&) { return "record of " + tag + "\n"; });
+            } catch (const Exception&) {
+                return 11;
+            }
+            return 0;
+        });
+    };
+    ASSERT_EQ(saveAs(kPupilA, "a"), 0);
+    ASSERT_EQ(saveAs(kPupilB, "b"), 0);
+    const fs::path records = shared / kRunRecordFile;
+    EXPECT_EQ(ReadAll(records), "record of a\nrecord of b\n");
+    EXPECT_EQ(ReadAll(log), EntryOf("a") + EntryOf("b"));
+    struct stat info {};
+    ASSERT_EQ(stat(records.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kPupilA); // only root could give it to the teacher
+    EXPECT_EQ(info.st_gid, kClass);
+    EXPECT_EQ(info.st_mode & 07777, mode_t{0660});
+}
+
+// A pupil outside the log's group gets a record file only they can use:
+// the group's rights are not handed to a group the log does not name.
+TEST_F(ClassFolderTest, ARecordFileOutsideTheLogsGroupKeepsNoGroupRights)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as a pupil outside the log's group";
+    unsetenv(kClassFolderVariable);
+    constexpr uid_t kPupil = 61003;
+    constexpr gid_t kClass = 61100;
+    const fs::path shared = root_ / "shared";
+    fs::create_directories(shared);
+    fs::permissions(root_, fs::perms::all);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+    const std::string log = (shared / kResultLogFile).string();
+    WriteAll(log, "");
+    ASSERT_EQ(chown(log.c_str(), 0, kClass), 0);
+    ASSERT_EQ(chmod(log.c_str(), 0666), 0);
+    ASSERT_EQ(RunInChild([&] {
+                  if (!BecomeUser(kPupil, kPupil))
+                      return 10;
+                  SaveResult(log, EntryOf("outside"), 13,
+                             [](const std::string&) { return std::string("record\n"); });
+                  return 0;
+              }),
+              0);
+    struct stat info {};
+    ASSERT_EQ(stat((shared / kRunRecordFile).c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, gid_t{kPupil});
+    EXPECT_EQ(info.st_mode & 07777, mode_t{0606});
+}
+
 // A record left in the outbox's tmp/ by a save that died may be cut off:
 // the start-up removes it and sends nothing of it.
 TEST_F(ClassFolderTest, StartUpRemovesARecordLeftInTheOutboxTmp)

@@ -71,6 +71,15 @@ FileHandle FaultyFiles::Open(const std::string& path, OpenMode mode, FileError& 
     return Opened(system_.Open(path, mode, error), path);
 }
 
+// Counted as an open: it is one, of a file beside the log.
+FileHandle FaultyFiles::OpenBeside(const std::string& path, const std::string& like,
+                                   FileError& error)
+{
+    if (!Goes(FileCall::Open, path, error))
+        return kNoFile;
+    return Opened(system_.OpenBeside(path, like, error), path);
+}
+
 FileHandle FaultyFiles::CreateNew(const std::string& path, DeliveryReaders readers,
                                   FileError& error)
 {

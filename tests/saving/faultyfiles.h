@@ -67,6 +67,8 @@ public:
     bool faulted() const { return faulted_; }
 
     FileHandle Open(const std::string& path, OpenMode mode, FileError& error) override;
+    FileHandle OpenBeside(const std::string& path, const std::string& like,
+                          FileError& error) override;
     FileHandle CreateNew(const std::string& path, DeliveryReaders readers,
                          FileError& error) override;
     FileError SetReaders(FileHandle file, DeliveryReaders readers) override;

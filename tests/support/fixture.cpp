@@ -37,6 +37,13 @@ void ProgramFixture::ResetGlobals()
 
 void ProgramFixture::Start(const FormatSettings& settings)
 {
+    // A fresh start of the account, too: no questions shown before.
+    QFile::remove(QString::fromLatin1(kQuestionsSeenFile));
+    StartAgain(settings);
+}
+
+void ProgramFixture::StartAgain(const FormatSettings& settings)
+{
     app_.reset();
     ResetGlobals();
     errors.clear();

@@ -22,8 +22,12 @@ public:
     static FormatSettings DayFirst();
     static FormatSettings MonthFirst();
 
-    // A fresh application object and windows, records and counters zeroed.
+    // A fresh application object and windows, records and counters zeroed,
+    // and the account's memory of the questions shown to it forgotten.
     void Start(const FormatSettings& settings = DayFirst());
+    // The program started again by the same account, its working folder as
+    // the last one left it.
+    void StartAgain(const FormatSettings& settings = DayFirst());
 
     // Error reports go to the program's own message box from now on.
     void UseMessageBoxes();

@@ -87,6 +87,21 @@ private slots:
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen[0][0].toString(), folder.filePath(QStringLiteral("class/b.ztest")));
     }
+
+    // An empty list tells a screen reader where the tests are looked for,
+    // as the window shows it; once a test is there, it tells nothing more.
+    void AnEmptyListSaysWhereTestsAreLookedFor()
+    {
+        QtTemporaryFolder folder("testlist");
+        TestListWindow window({folder.path()});
+        auto* list = window.findChild<QListWidget*>();
+        QVERIFY(list != nullptr);
+        QVERIFY(list->accessibleDescription().contains(folder.path()));
+        WriteTest(folder.filePath(QStringLiteral("a.ztest")), QStringLiteral("Яблоки"));
+        window.Refresh();
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->accessibleDescription(), QString());
+    }
 };
 
 QTEST_MAIN(TestListWindowTest)

@@ -87,7 +87,8 @@ TEST_F(TestSave, AResultGoesToTheLogAndTheClassFolderWithItsRecord)
     const ::Test test = OneQuestion();
     const QString said = SaveTestRun(
         test, {QStringLiteral("Оля"), 12, QStringLiteral("19.12.2026")}, RecordOf(test));
-    EXPECT_EQ(said, QStringLiteral("Ваш результат 100%, оценка 5. Результат сохранён."));
+    EXPECT_EQ(said, QStringLiteral(
+                        "Ваш результат 100%, оценка 5. Результат сохранён в файл rezultat.txt."));
     EXPECT_FALSE(ReadAll(kResultLogFile).empty());
     const QJsonObject record =
         QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(kRunRecordFile))).object();

@@ -1,6 +1,9 @@
 #include "core/classresults/columns.h"
 
+#include <QDateTime>
+
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 
 #include "core/convert/conversions.h"
@@ -66,8 +69,8 @@ std::vector<Column> ColumnsFor(bool classFolder)
     std::vector<Column> columns = {Column::Date, Column::Name, Column::Age, Column::Time,
                                    Column::Score};
     if (classFolder)
-        columns.insert(columns.end(),
-                       {Column::Test, Column::Computer, Column::User, Column::Marks});
+        columns.insert(columns.end(), {Column::HandedIn, Column::Test, Column::Computer,
+                                       Column::User, Column::Marks});
     return columns;
 }
 
@@ -79,6 +82,7 @@ QString ColumnTitle(Column column)
     case Column::Age: return QStringLiteral("Возраст");
     case Column::Time: return QStringLiteral("Время, с (мин:с)");
     case Column::Score: return QStringLiteral("Результат, %");
+    case Column::HandedIn: return QStringLiteral("Сдано");
     case Column::Test: return QStringLiteral("Тест");
     case Column::Computer: return QStringLiteral("Компьютер");
     case Column::User: return QStringLiteral("Пользователь");
@@ -115,6 +119,7 @@ QString CellText(const ResultRow& entry, Column column)
     case Column::Age: return QString::number(entry.age);
     case Column::Time: return TimeText(entry.seconds);
     case Column::Score: return QString::number(entry.percent);
+    case Column::HandedIn: return HandedInText(entry);
     case Column::Test: return TestTitle(entry.testCode);
     case Column::Computer: return entry.computer;
     case Column::User: return UserText(entry);
@@ -128,9 +133,50 @@ QString UserText(const ResultRow& entry)
     return entry.owner.isEmpty() ? entry.user : entry.owner;
 }
 
+QString CheckText(DeliveryCheck check)
+{
+    switch (check) {
+    case DeliveryCheck::Checked: break;
+    case DeliveryCheck::Unchecked: return QStringLiteral("не проверено");
+    case DeliveryCheck::Copied:
+        return QStringLiteral("не проверено (папка скопирована или восстановлена)");
+    case DeliveryCheck::NotTaken: return QStringLiteral("ещё не принято");
+    }
+    return {};
+}
+
+QString HandedInText(const ResultRow& entry)
+{
+    if (entry.handedInMs == 0)
+        return {};
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(entry.handedInMs);
+    return QLocale().toString(at.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           at.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString DetailsText(const ResultRow& entry)
+{
+    if (entry.file.isEmpty())
+        return QStringLiteral("Строка %1").arg(entry.line);
+    QStringList lines = {QStringLiteral("Файл %1").arg(entry.file)};
+    if (const QString at = HandedInText(entry); !at.isEmpty())
+        lines << QStringLiteral("Сдано: %1").arg(at);
+    if (const QString marks = MarksText(entry); !marks.isEmpty())
+        lines << QStringLiteral("Отметки: %1").arg(marks);
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool TypedDateFarFromSave(TDateTime typed, qint64 savedAt)
+{
+    const QDate saved = QDateTime::fromSecsSinceEpoch(savedAt).date();
+    return std::abs(DateOf(typed).daysTo(saved)) > 1;
+}
+
 QString MarksText(const ResultRow& entry)
 {
     QStringList marks;
+    if (const QString check = CheckText(entry.check); !check.isEmpty())
+        marks << check;
     if (entry.marks & kSavedForAnotherUser) {
         marks << QStringLiteral("сдано от имени другого пользователя (%1)").arg(entry.user);
     }
@@ -140,6 +186,10 @@ QString MarksText(const ResultRow& entry)
         marks << QStringLiteral("тест начинали заново");
     if (entry.marks & kSavedAgain)
         marks << QStringLiteral("повторное сохранение");
+    if (entry.marks & kRecordDisagrees)
+        marks << QStringLiteral("ответы в записи хода не совпадают с результатом");
+    if (entry.marks & kDateUnlikeSaveTime)
+        marks << QStringLiteral("дата в записи не совпадает с датой сохранения");
     if (entry.attempts > 1)
         marks << QStringLiteral("попытка %1 из %2").arg(entry.attempt).arg(entry.attempts);
     return marks.join(QStringLiteral("; "));
@@ -161,6 +211,7 @@ int CompareEntries(const ResultRow& a, const ResultRow& b, Column column, const 
     case Column::Age: return Order(a.age, b.age);
     case Column::Time: return Order(a.seconds, b.seconds);
     case Column::Score: return Order(a.percent, b.percent);
+    case Column::HandedIn: return Order(a.handedInMs, b.handedInMs);
     case Column::Test: return Order(a.testCode, b.testCode);
     case Column::Computer: return collator.compare(a.computer, b.computer);
     case Column::User: return collator.compare(UserText(a), UserText(b));
@@ -194,6 +245,7 @@ std::vector<int> SortRanks(const std::vector<ResultRow>& entries, Column column,
     case Column::Age: return RanksBy(entries, [](const ResultRow& e) { return e.age; });
     case Column::Time: return RanksBy(entries, [](const ResultRow& e) { return e.seconds; });
     case Column::Score: return RanksBy(entries, [](const ResultRow& e) { return e.percent; });
+    case Column::HandedIn: return RanksBy(entries, [](const ResultRow& e) { return e.handedInMs; });
     case Column::Test: return RanksBy(entries, [](const ResultRow& e) { return e.testCode; });
     case Column::Computer:
         return RanksBy(entries, [&](const ResultRow& e) { return textKey(e.computer); });
@@ -224,8 +276,12 @@ bool EntryFilter::Accepts(const ResultRow& entry) const
         return false;
     if (!from && !to)
         return true;
-    if (!entry.date)
+    QDate date;
+    if (dateOf == FilterDate::HandedIn && entry.handedInMs != 0)
+        date = QDateTime::fromMSecsSinceEpoch(entry.handedInMs).date();
+    else if (dateOf == FilterDate::Typed && entry.date)
+        date = DateOf(*entry.date);
+    if (!date.isValid())
         return false;
-    const QDate date = DateOf(*entry.date);
     return (!from || date >= *from) && (!to || date <= *to);
 }

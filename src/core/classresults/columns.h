@@ -12,9 +12,10 @@
 
 #include "core/classresults/resultrow.h"
 
-enum class Column { Date, Name, Age, Time, Score, Test, Computer, User, Marks };
+enum class Column { Date, Name, Age, Time, Score, HandedIn, Test, Computer, User, Marks };
 
-// The columns of a log; a class folder adds test, computer, user and marks.
+// The columns of a log; a class folder adds the time of handing in, test,
+// computer, user and marks.
 std::vector<Column> ColumnsFor(bool classFolder);
 
 QString ColumnTitle(Column column);
@@ -28,9 +29,24 @@ QString TestTitle(int testCode);
 QString ShownTestName(int testCode);
 QString CellText(const ResultRow& entry, Column column);
 // What is marked about a delivered entry, in Russian, "; " between marks;
-// empty for a plain entry: "сдано от имени другого пользователя (<claimed>)",
-// "изменено после сдачи", "попытка <n> из <count>".
+// empty for a plain entry: how far it could be checked ("не проверено",
+// "ещё не принято"), "сдано от имени другого пользователя (<claimed>)",
+// "изменено после сдачи", ..., "попытка <n> из <count>".
 QString MarksText(const ResultRow& entry);
+// "не проверено", "не проверено (папка скопирована или восстановлена)",
+// "ещё не принято"; empty for an entry checked.
+QString CheckText(DeliveryCheck check);
+// «Сдано»: the local date and time of handing in, to the second; empty
+// where unknown.
+QString HandedInText(const ResultRow& entry);
+// True when a typed date lies more than a day from the save time (seconds
+// since 1970, UTC) as this computer's calendar has it: a date typed wrong,
+// or a clock set wrong. An entry delivered late from the outbox keeps its
+// save time in its name and so is not taken for one.
+bool TypedDateFarFromSave(TDateTime typed, qint64 savedAt);
+// A row's details, as its tooltip shows them: its line in a log, or its
+// file, the time of handing in and what is marked about it.
+QString DetailsText(const ResultRow& entry);
 // The user shown: the owner of the delivered file where known, else the
 // user its name claims.
 QString UserText(const ResultRow& entry);
@@ -53,15 +69,21 @@ QCollator EntryCollator(const QLocale& locale);
 std::vector<int> SortRanks(const std::vector<ResultRow>& entries, Column column,
                            const QLocale& locale);
 
+// Which date the filter's range is of: the one typed in the entry, or the
+// day of handing in.
+enum class FilterDate { Typed, HandedIn };
+
 struct EntryFilter {
     QString name; // part of the name or the login, any case; empty = all
     std::optional<QDate> from; // inclusive
     std::optional<QDate> to; // inclusive
     std::optional<int> testCode; // empty = every test
+    FilterDate dateOf = FilterDate::Typed; // what `from` and `to` bound
 
     bool IsActive() const;
-    // With a date bound set, an entry whose date could not be read is left
-    // out: it cannot be placed in the range.
+    // With a date bound set, an entry whose date could not be read (or
+    // whose time of handing in is unknown) is left out: it cannot be placed
+    // in the range.
     bool Accepts(const ResultRow& entry) const;
 };
 

@@ -1,5 +1,7 @@
 #include "core/classresults/questiontable.h"
 
+#include <QDateTime>
+
 #include <cmath>
 #include <limits>
 
@@ -142,6 +144,10 @@ QString QuestionSummary(const TestFigures& figures, bool lastAttemptsOnly)
     if (figures.refused > 0)
         text +=
             QStringLiteral(" Не учтено записей хода от других записей: %1.").arg(figures.refused);
+    if (figures.disagreeing > 0)
+        text += QStringLiteral(" Не учтено записей хода, ответы в которых не совпадают с "
+                               "результатом: %1.")
+                    .arg(figures.disagreeing);
     text += QStringLiteral(" Различение D — индекс верхних и нижних 27 %: доля верных ответов у "
                            "сильнейших 27 % учеников "
                            "минус доля у слабейших 27 %, от −1 до 1.");
@@ -193,18 +199,47 @@ std::vector<QStringList> RunTableTexts(const RunRecord& record)
     return table;
 }
 
-QString RunSummary(const RunRecord& record)
+namespace {
+
+// "1 (02.03.2026 09:05), 3 (…)": each question seen before, with when.
+QString SeenText(const std::vector<SeenQuestion>& seenBefore)
+{
+    QStringList seen;
+    for (const SeenQuestion& question : seenBefore) {
+        seen << QStringLiteral("%1 (%2)")
+                    .arg(question.number)
+                    .arg(QDateTime::fromSecsSinceEpoch(question.at)
+                             .toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+    }
+    return seen.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString RunSummary(const RunRecord& record, bool agreesWithScore)
 {
     QStringList seconds;
     for (int start : record.starts)
         seconds << QString::number(start);
     const int restarts = std::max(0, int(record.starts.size()) - 1);
-    QString text = restarts == 0
-                       ? QStringLiteral("Тест не начинали заново.")
-                       : QStringLiteral("Перезапусков: %1 (кнопка «начали» нажата на секундах %2).")
-                             .arg(restarts)
-                             .arg(seconds.join(QStringLiteral(", ")));
+    QStringList sentences;
+    if (restarts > 0) {
+        sentences << QStringLiteral("Перезапусков: %1 (кнопка «начали» нажата на секундах %2).")
+                         .arg(restarts)
+                         .arg(seconds.join(QStringLiteral(", ")));
+    }
+    if (!record.seenBefore.empty()) {
+        sentences << QStringLiteral("До этого прохода ученику уже показывали вопросы этого "
+                                    "теста: %1.")
+                         .arg(SeenText(record.seenBefore));
+    }
+    if (sentences.isEmpty())
+        sentences << QStringLiteral("Тест не начинали заново.");
     if (record.saves > 1)
-        text += QStringLiteral(" Сохранение %1-е за этот проход.").arg(record.saves);
-    return text;
+        sentences << QStringLiteral("Сохранение %1-е за этот проход.").arg(record.saves);
+    if (!agreesWithScore) {
+        sentences << QStringLiteral("Ответы в записи хода не совпадают с результатом: запись "
+                                    "хода изменена, в сводку по вопросам она не входит.");
+    }
+    return sentences.join(u' ');
 }

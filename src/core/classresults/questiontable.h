@@ -47,5 +47,7 @@ QString QuestionSummary(const TestFigures& figures, bool lastAttemptsOnly);
 // ticked, right or wrong and the seconds.
 std::vector<QStringList> RunTableTexts(const RunRecord& record);
 
-// The restarts and saves of a run, in a sentence.
-QString RunSummary(const RunRecord& record);
+// The restarts, the questions seen before and the saves of a run, in a
+// sentence or two; and, when `agreesWithScore` is false, that its answers
+// do not give its entry's score.
+QString RunSummary(const RunRecord& record, bool agreesWithScore = true);

@@ -10,6 +10,15 @@
 
 #include "core/resultlog/logreader.h"
 
+// How far the reading could tell whether a delivered entry is as handed in.
+// Not a mark: an entry it could not check is neither blamed nor cleared.
+enum class DeliveryCheck {
+    Checked, // compared with the collector's journal or the record of entries seen
+    Unchecked, // that record could not be read or written, or the journal has no line for it
+    Copied, // first seen in a folder copied or restored as a whole
+    NotTaken, // still in new/, waiting for the collector
+};
+
 struct ResultRow : ResultEntry {
     // Only for entries delivered into a class folder: the file and what its
     // name carries.
@@ -18,9 +27,14 @@ struct ResultRow : ResultEntry {
     QString computer;
     QString user; // the account the name claims
     qint64 deliveredAt = 0; // seconds since 1970, UTC (the saving computer's clock)
-    QString owner; // the account that owns the file; empty where unknown
+    // When it reached the class folder as far as the reading can tell (the
+    // collector's journal, else the file's status-change time when first
+    // seen), in milliseconds since 1970, UTC; 0 where unknown.
+    qint64 handedInMs = 0;
+    QString owner; // the account that delivered the file; empty where unknown
     unsigned marks = 0; // EntryMark bits
-    int attempt = 0; // this pupil's attempt at this test, from 1, by save time
+    DeliveryCheck check = DeliveryCheck::Checked;
+    int attempt = 0; // this pupil's attempt at this test, from 1, by handing-in time
     int attempts = 0; // of how many; 0 outside a class folder
     bool repeat = false; // a save again of the attempt before it, counted once
 };
@@ -29,9 +43,18 @@ struct ResultRow : ResultEntry {
 enum EntryMark : unsigned {
     kSavedForAnotherUser = 1, // the name claims an account other than the file's owner
     kChangedAfterDelivery = 2, // written again after it was delivered
-    kRunRestarted = 4, // its run record shows "начали" pressed again during the run
+    kRunRestarted = 4, // its run record shows "начали" pressed again, or questions seen before
     kSavedAgain = 8, // its run record shows an earlier save of the same run
+    kRecordDisagrees = 16, // its run record's answers do not give its score
+    kDateUnlikeSaveTime = 32, // the typed date is more than a day from the save time
 };
+
+// The place of an entry among its pupil's attempts: the time of handing in
+// where known, else the save time its name gives (the pupil's clock).
+inline qint64 HandingInOrder(const ResultRow& entry)
+{
+    return entry.handedInMs != 0 ? entry.handedInMs : entry.deliveredAt * 1000;
+}
 
 // The rows of a log or a class folder, and the blocks that form no entry.
 struct RowsReading {

@@ -32,7 +32,8 @@ std::vector<BankHashes> HashesOf(int testCode)
 
 std::vector<const RunRecord*> CountedRecords(int testCode,
                                              std::span<const RecordedAttempt> attempts,
-                                             CountedAttempts counted, int& refused)
+                                             CountedAttempts counted, int& refused,
+                                             int& disagreeing)
 {
     std::vector<const RecordedAttempt*> kept;
     QHash<QString, std::size_t> lastOf; // pupil -> place in `kept`
@@ -55,9 +56,15 @@ std::vector<const RunRecord*> CountedRecords(int testCode,
         }
         kept.push_back(&attempt);
     }
+    // Chosen as the pupil's last before it is left out, so that an earlier
+    // attempt never stands in for a record that was tampered with.
     std::vector<const RunRecord*> records;
-    for (const RecordedAttempt* attempt : kept)
-        records.push_back(&attempt->record);
+    for (const RecordedAttempt* attempt : kept) {
+        if (attempt->agreesWithScore)
+            records.push_back(&attempt->record);
+        else
+            ++disagreeing;
+    }
     return records;
 }
 
@@ -149,7 +156,7 @@ TestFigures QuestionStatistics(int testCode, std::span<const RecordedAttempt> at
     TestFigures figures;
     figures.testCode = testCode;
     const std::vector<const RunRecord*> records =
-        CountedRecords(testCode, attempts, counted, figures.refused);
+        CountedRecords(testCode, attempts, counted, figures.refused, figures.disagreeing);
     figures.pupils = int(records.size());
     std::vector<const RunRecord*> ranked = records;
     std::stable_sort(ranked.begin(), ranked.end(), [](const RunRecord* a, const RunRecord* b) {

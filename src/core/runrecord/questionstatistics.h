@@ -25,6 +25,7 @@ struct RecordedAttempt {
     qint64 order = 0; // a later attempt has a larger one (its delivery time, its place in the log)
     QByteArray entry; // the exact bytes of the entry
     RunRecord record;
+    bool agreesWithScore = true; // false when its answers do not give the entry's score
 };
 
 enum class CountedAttempts { LastPerPupil, All };
@@ -44,6 +45,7 @@ struct TestFigures {
     int testCode = 0;
     int pupils = 0; // attempts counted: one per pupil by default
     int refused = 0; // records whose entry hash does not match their entry
+    int disagreeing = 0; // counted attempts left out: their answers do not give their score
     std::vector<QuestionFigures> questions; // the test's questions, in order
 };
 

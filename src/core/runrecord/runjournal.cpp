@@ -19,10 +19,11 @@ const std::string& OptionText(const vopros& q, int option)
 
 void RunJournal::TestChosen() { *this = RunJournal(); }
 
-void RunJournal::RunStarted(int seconds)
+void RunJournal::RunStarted(int seconds, std::vector<SeenQuestion> seenBefore)
 {
     starts_.push_back(seconds);
     current_ = Run();
+    current_.seenBefore = std::move(seenBefore);
     presentedAt_ = seconds;
 }
 
@@ -61,6 +62,7 @@ std::optional<RunRecord> RunJournal::RecordOfSave(std::string_view entryBytes,
     record.testName = TestName(finished_->testCode);
     record.answers = finished_->answers;
     record.starts = starts_;
+    record.seenBefore = finished_->seenBefore;
     record.saves = ++saves_;
     record.version = version;
     record.deliveryName = QString::fromStdString(deliveryName);

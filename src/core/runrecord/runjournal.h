@@ -15,8 +15,9 @@ class RunJournal {
 public:
     // The window was shown for a test: what went before belongs to another.
     void TestChosen();
-    // "начали" at `seconds` on the window's counter: a new run of it.
-    void RunStarted(int seconds);
+    // "начали" at `seconds` on the window's counter: a new run of it, begun
+    // after the account had been shown `seenBefore` of this test.
+    void RunStarted(int seconds, std::vector<SeenQuestion> seenBefore = {});
     // "следующий вопрос" on question `number` of `t` with answer `option`
     // ticked (0 for none); `right` when it scored.
     void Answered(const test& t, int number, int option, bool right, int seconds);
@@ -32,6 +33,7 @@ private:
     struct Run {
         int testCode = 0;
         std::vector<RecordedAnswer> answers;
+        std::vector<SeenQuestion> seenBefore;
     };
 
     std::vector<int> starts_;

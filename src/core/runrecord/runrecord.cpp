@@ -41,6 +41,19 @@ std::optional<int> IntIn(const QJsonValue& value, int low, int high)
 
 constexpr int kMaxSeconds = 2147483647;
 
+// Seconds since 1970 up to the year 9999: enough for any clock, and exact
+// in a JSON number.
+std::optional<qint64> TimeIn(const QJsonValue& value)
+{
+    constexpr double kLatest = 253402300799.0;
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number != double(qint64(number)) || number < 0 || number > kLatest)
+        return std::nullopt;
+    return qint64(number);
+}
+
 QJsonObject AnswerObject(const RecordedAnswer& answer)
 {
     QJsonObject object{{"n", answer.number},
@@ -74,6 +87,36 @@ std::optional<RecordedAnswer> ReadAnswer(const QJsonValue& value)
     return answer;
 }
 
+QJsonArray SeenArray(const std::vector<SeenQuestion>& seen)
+{
+    QJsonArray array;
+    for (const SeenQuestion& question : seen) {
+        array.append(QJsonObject{
+            {"n", question.number}, {"question", question.questionHash}, {"at", question.at}});
+    }
+    return array;
+}
+
+// The questions seen before, from a record that may have none.
+std::optional<std::vector<SeenQuestion>> ReadSeen(const QJsonObject& object)
+{
+    std::vector<SeenQuestion> seen;
+    if (!object.contains("seenBefore"))
+        return seen;
+    if (!object.value("seenBefore").isArray())
+        return std::nullopt;
+    for (const QJsonValue& value : object.value("seenBefore").toArray()) {
+        const QJsonObject question = value.toObject();
+        const auto number = IntIn(question.value("n"), 1, 7);
+        const auto at = TimeIn(question.value("at"));
+        const QString hash = question.value("question").toString();
+        if (!number || !at || !IsLowerHex(hash, 8))
+            return std::nullopt;
+        seen.push_back({*number, hash, *at});
+    }
+    return seen;
+}
+
 } // namespace
 
 QString TextHash(std::string_view utf8) { return Sha256Hex(utf8).left(8); }
@@ -91,14 +134,15 @@ std::string ComposeRunRecord(const RunRecord& record)
     QJsonObject entry{{"sha256", record.entrySha256}};
     if (!record.deliveryName.isEmpty())
         entry.insert("name", record.deliveryName);
-    const QJsonObject object{
-        {"format", QString::fromLatin1(kRunRecordFormat)},
-        {"version", record.version},
-        {"test", QJsonObject{{"code", record.testCode}, {"name", record.testName}}},
-        {"answers", answers},
-        {"starts", starts},
-        {"saves", record.saves},
-        {"entry", entry}};
+    QJsonObject object{{"format", QString::fromLatin1(kRunRecordFormat)},
+                       {"version", record.version},
+                       {"test", QJsonObject{{"code", record.testCode}, {"name", record.testName}}},
+                       {"answers", answers},
+                       {"starts", starts},
+                       {"saves", record.saves},
+                       {"entry", entry}};
+    if (!record.seenBefore.empty())
+        object.insert("seenBefore", SeenArray(record.seenBefore));
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
 }
 
@@ -115,18 +159,20 @@ std::optional<RunRecord> ParseRunRecord(QByteArrayView line)
     const QJsonObject entry = object.value("entry").toObject();
     const auto code = IntIn(test.value("code"), 0, 99);
     const auto saves = IntIn(object.value("saves"), 1, kMaxSeconds);
+    auto seen = ReadSeen(object);
     RunRecord record;
     record.testName = test.value("name").toString();
     record.version = object.value("version").toString();
     record.deliveryName = entry.value("name").toString();
     record.entrySha256 = entry.value("sha256").toString();
-    if (!code || !IsTestCode(*code) || !saves || !test.value("name").isString() ||
+    if (!code || !IsTestCode(*code) || !saves || !seen || !test.value("name").isString() ||
         !object.value("version").isString() || !IsLowerHex(record.entrySha256, 64) ||
         !object.value("answers").isArray() || !object.value("starts").isArray()) {
         return std::nullopt;
     }
     record.testCode = *code;
     record.saves = *saves;
+    record.seenBefore = std::move(*seen);
     for (const QJsonValue& value : object.value("answers").toArray()) {
         const auto answer = ReadAnswer(value);
         if (!answer)
@@ -150,14 +196,15 @@ bool BelongsTo(const RunRecord& record, std::string_view entryBytes)
 RunRecordsReading ReadRunRecords(QByteArrayView fileBytes)
 {
     RunRecordsReading reading;
-    for (const QByteArrayView line : QByteArray(fileBytes.toByteArray()).split('\n')) {
-        if (line.trimmed().isEmpty())
-            continue;
+    const auto take = [&reading](QByteArrayView line) {
         if (auto record = ParseRunRecord(line)) {
             reading.records.push_back(std::move(*record));
         } else {
             ++reading.damagedLines;
         }
-    }
+    };
+    const QByteArrayView rest = ForEachLine(fileBytes, take);
+    if (!rest.trimmed().isEmpty())
+        take(rest.trimmed());
     return reading;
 }

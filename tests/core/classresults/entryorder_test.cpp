@@ -2,9 +2,12 @@
 // and date range.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
 #include <algorithm>
 
 #include "core/classresults/columns.h"
+#include "core/convert/conversions.h"
 #include "resultsfixture.h"
 
 namespace {
@@ -128,6 +131,55 @@ TEST(EntryFilter, DateRangeIsInclusiveAndLeavesOutUnreadDates)
     EXPECT_EQ(Accepted({{}, std::nullopt, QDate(2006, 1, 14), {}}), Names{});
     EXPECT_EQ(Accepted({QStringLiteral("мария"), QDate(2006, 1, 1), std::nullopt, {}}),
               (Names{"мария"}));
+}
+
+// The range can be of the day of handing in instead: an entry whose time
+// of handing in is unknown (a log's) cannot be placed in it.
+TEST(EntryFilter, DateRangeCanBeOfTheDayOfHandingIn)
+{
+    std::vector<ResultRow> entries = SmallFixture();
+    const auto at = [](int day, int hour) {
+        return QDateTime(QDate(2026, 12, day), QTime(hour, 30)).toMSecsSinceEpoch();
+    };
+    entries[0].handedInMs = at(18, 23);
+    entries[1].handedInMs = at(19, 0);
+    entries[2].handedInMs = at(19, 23);
+    EntryFilter filter;
+    filter.dateOf = FilterDate::HandedIn;
+    filter.from = QDate(2026, 12, 19);
+    filter.to = QDate(2026, 12, 19);
+    std::vector<std::string> names;
+    for (const ResultRow& entry : entries) {
+        if (filter.Accepts(entry))
+            names.push_back(entry.name.toStdString());
+    }
+    // Typed in 2006 and 2007, handed in today; the fourth has no time.
+    EXPECT_EQ(names, (std::vector<std::string>{"мария", "Алексей"}));
+    filter.dateOf = FilterDate::Typed;
+    EXPECT_FALSE(filter.Accepts(entries[1]));
+}
+
+// A typed date more than a day from the save time, either way, is marked;
+// a day off is not (midnight, time zones), nor a late delivery, whose name
+// keeps its save time.
+TEST(TypedDateFarFromSave, MoreThanADayEitherWay)
+{
+    const qint64 saved = QDateTime(QDate(2026, 12, 19), QTime(12, 0)).toSecsSinceEpoch();
+    const struct {
+        QDate typed;
+        bool far;
+    } cases[] = {
+        {QDate(2026, 12, 19), false}, {QDate(2026, 12, 18), false}, {QDate(2026, 12, 20), false},
+        {QDate(2026, 12, 17), true},  {QDate(2026, 12, 21), true},  {QDate(2006, 1, 15), true},
+        {QDate(2027, 12, 19), true},
+    };
+    for (const auto& c : cases) {
+        const TDateTime typed = EncodeDate(c.typed.year(), c.typed.month(), c.typed.day());
+        EXPECT_EQ(TypedDateFarFromSave(typed, saved), c.far) << c.typed.toString().toStdString();
+    }
+    ResultRow entry;
+    entry.marks = kDateUnlikeSaveTime;
+    EXPECT_EQ(MarksText(entry).toStdString(), "дата в записи не совпадает с датой сохранения");
 }
 
 TEST(EntryFilter, NameAlsoMatchesTheLoginAndTestKeepsOneTest)

@@ -15,7 +15,8 @@ TEST(ResultsGuideText, ExplainsEveryColumnMarkAndThreshold)
         EXPECT_TRUE(guide.contains(ColumnTitle(column))) << ColumnTitle(column).toStdString();
     ResultRow marked;
     marked.user = QStringLiteral("x");
-    marked.marks = kSavedForAnotherUser | kChangedAfterDelivery | kRunRestarted | kSavedAgain;
+    marked.marks = kSavedForAnotherUser | kChangedAfterDelivery | kRunRestarted | kSavedAgain |
+                   kDateUnlikeSaveTime;
     marked.attempt = 1;
     marked.attempts = 2;
     for (const QString& mark : MarksText(marked).split(QStringLiteral("; "))) {
@@ -23,6 +24,9 @@ TEST(ResultsGuideText, ExplainsEveryColumnMarkAndThreshold)
         const QString general = mark.section(QStringLiteral(" ("), 0, 0);
         EXPECT_TRUE(guide.contains(general)) << general.toStdString();
     }
+    for (DeliveryCheck check :
+         {DeliveryCheck::Unchecked, DeliveryCheck::Copied, DeliveryCheck::NotTaken})
+        EXPECT_TRUE(guide.contains(CheckText(check))) << CheckText(check).toStdString();
     // Each threshold is the lowest score of its grade.
     for (int percent : {86, 71, 51}) {
         EXPECT_EQ(GradeOf(percent), GradeOf(percent - 1) + 1) << percent;

@@ -89,3 +89,20 @@ TEST(RunJournalTest, TestNames)
     EXPECT_EQ(TestName(13), QStringLiteral("excel, итоговый тест"));
     EXPECT_EQ(TestName(40), QStringLiteral("40"));
 }
+
+// The questions seen before are those before the finished run began; a
+// later start, unfinished, does not change what its save records.
+TEST(RunJournalTest, ASaveRecordsWhatWasSeenBeforeItsRunBegan)
+{
+    const test t = Loaded(13);
+    const std::vector<SeenQuestion> before = {{1, TextHash(t.questions[1].text), 1700000000}};
+    RunJournal journal;
+    journal.RunStarted(0, before);
+    AnswerAll(journal, t, 1, 0);
+    journal.RunStarted(20, {{2, TextHash(t.questions[2].text), 1700000050}});
+    EXPECT_EQ(journal.RecordOfSave("e", "", "1.0")->seenBefore, before);
+    journal.TestChosen();
+    journal.RunStarted(30);
+    AnswerAll(journal, t, 1, 30);
+    EXPECT_TRUE(journal.RecordOfSave("e", "", "1.0")->seenBefore.empty());
+}

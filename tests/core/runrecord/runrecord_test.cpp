@@ -26,6 +26,8 @@ RunRecord SampleRecord()
     record.answers = {{1, TextHash("вопрос 1"), 3, TextHash("3. Всё"), true, 12},
                       {2, TextHash("вопрос 2"), 0, QString(), false, 0}};
     record.starts = {0, 40};
+    record.seenBefore = {{1, TextHash("вопрос 1"), 1699990000},
+                         {2, TextHash("вопрос 2"), 1699990020}};
     record.saves = 2;
     record.version = QStringLiteral("1.0");
     record.deliveryName = QStringLiteral("1700000000.M000001P42R0123456789abcdef.pc1.13.pupil");
@@ -101,6 +103,10 @@ TEST(RunRecordTest, RefusesLinesThatAreNotWholeRecordsOfItsFormat)
         changed(EntryHash(kEntry).toStdString(), EntryHash(kEntry).left(63).toStdString()),
         changed("[0,40]", "[0,\"40\"]"),
         changed("\"version\":\"1.0\"", "\"version\":1"),
+        changed("\"at\":1699990000", "\"at\":-1"),
+        changed("\"at\":1699990000", "\"at\":\"1699990000\""),
+        changed("\"at\":1699990020,\"n\":2", "\"at\":1699990020,\"n\":0"),
+        changed("\"seenBefore\":[", "\"seenBefore\":[7,"),
         Line("{\"format\":\"zachet-run/1\"}"),
     };
     for (const std::string& line : refused) {
