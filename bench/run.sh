@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 testrun_window bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor records_memory editor_save \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 testrun_window bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor records_memory collect_throughput editor_save \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -270,6 +270,27 @@ classfolder_row() {
         "$(field "$file" "${sort}runs=" longest_busy_ms)"
 }
 
+# The collector: deliveries a second in a burst against a bare safe copy,
+# and link-to-journal times at a steady rate.
+collect_table() {
+    local file=$1 about="collect_throughput files" ours="collect_throughput program=zachet-collect "
+    local copy="collect_throughput program=copy " against="collect_throughput against=copy "
+    local latency="collect_latency "
+    echo "| The collector on the local disk | Measured | Yardstick | Collector ÷ yardstick |"
+    echo "|---|---|---|---|"
+    printf '| %s deliveries linked into new/ at once until all are journalled, median of %s (min–max; CPU) | %s/s (%s–%s; %s ms) | a bare safe copy of the same files (read, write, fsync, rename, remove): %s/s (%s–%s; %s ms) | ×%s, spread ×%s–×%s, CPU ×%s |\n' \
+        "$(field "$file" "$about" files)" "$(field "$file" "$about" runs)" \
+        "$(field "$file" "$ours" median_per_s)" "$(field "$file" "$ours" min_per_s)" \
+        "$(field "$file" "$ours" max_per_s)" "$(field "$file" "$ours" median_cpu_ms)" \
+        "$(field "$file" "$copy" median_per_s)" "$(field "$file" "$copy" min_per_s)" \
+        "$(field "$file" "$copy" max_per_s)" "$(field "$file" "$copy" median_cpu_ms)" \
+        "$(field "$file" "$against" ratio_median)" "$(field "$file" "$against" ratio_min)" \
+        "$(field "$file" "$against" ratio_max)" "$(field "$file" "$against" cpu_ratio_median)"
+    printf '| From link() into new/ to the journal line, %s deliveries at %s a second: p50 / p99 / longest | %s / %s / %s ms | – | – |\n' \
+        "$(field "$file" "$latency" files)" "$(field "$file" "$latency" rate_per_s)" \
+        "$(field "$file" "$latency" p50_ms)" "$(field "$file" "$latency" p99_ms)" "$(field "$file" "$latency" max_ms)"
+}
+
 # zachet-editor importing a Moodle XML bank, against xmllint reading it.
 import_row() {
     local file=$1 about="import_moodle questions" ours="import_moodle program=zachet-editor "
@@ -397,6 +418,9 @@ echo "== decoding pictures"
 bash "$root/bench/picture_decode.sh" "$bin/picture_decode" "$work" "$RUNS" | tee -a "$work/decode.txt"
 echo "== saves and class folder deliveries ($SAVES per measurement, $RUNS rounds)"
 "$bin/save_throughput" --runs "$RUNS" --saves "$SAVES" | tee "$work/saving.txt"
+echo "== the collector taking deliveries over, against a bare safe copy ($RUNS rounds)"
+"$bin/collect_throughput" --runs "$RUNS" 2>"$work/collect.log" | tee "$work/collect.txt" ||
+    { cat "$work/collect.log"; exit 1; }
 echo "== opening a log in the results window, against iconv, under two locales"
 for case in ru_RU.UTF-8:100000 C.UTF-8:100000 ru_RU.UTF-8:1000000 C.UTF-8:1000000; do
     locale=${case%%:*} entries=${case##*:}
@@ -435,3 +459,5 @@ echo
 other_table
 echo
 saving_table "$work/saving.txt"
+echo
+collect_table "$work/collect.txt"

@@ -193,7 +193,8 @@ void ResultsWindow::buildMenus()
         QStringLiteral("В сводке, на диаграмме и в вопросах теста не учитывать записи папки "
                        "класса с отметками: сдано от имени другого пользователя, изменено после "
                        "сдачи, тест начинали заново, повторное сохранение, дата в записи не "
-                       "совпадает с датой сохранения, ответы в записи хода не совпадают с результатом"));
+                       "совпадает с датой сохранения, ответы в записи хода не совпадают с "
+                       "результатом"));
     connect(leaveMarkedOut_, &QAction::toggled, this, &ResultsWindow::refreshSummary);
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
     help->addAction(QStringLiteral("&Как читать результаты"), QKeySequence::HelpContents, this,

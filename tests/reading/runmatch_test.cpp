@@ -2,6 +2,7 @@
 // them by delivery name and the hash of the entry's bytes.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -75,7 +76,11 @@ protected:
         name.user = user;
         const QString file = QString::fromStdString(ComposeDeliveryName(name));
         Write(QStringLiteral("%1/%2").arg(QLatin1String(sub), file),
-              ComposeLogEntry("15.01.2006", user, 12, 95, percent));
+              ComposeLogEntry(QDateTime::fromSecsSinceEpoch(seconds)
+                                  .date()
+                                  .toString(QStringLiteral("dd.MM.yyyy"))
+                                  .toStdString(),
+                              user, 12, 95, percent));
         return file;
     }
 

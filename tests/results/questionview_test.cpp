@@ -282,10 +282,12 @@ private slots:
         const QString folder = dir.path() + QStringLiteral("/class");
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/tmp")));
-        Deliver(folder, 1700000000, "Иван", {1, 2, 2, 1, 1});
-        Deliver(folder, 1700000100, "Иван", {3, 1, 1, 3, 2}, {0, 30});
-        Deliver(folder, 1700000200, "Мария", {});
-        Deliver(folder, 1700000300, "Петя", {3, 2, 2, 1, 2});
+        // Names of their own: the record of entries seen is shared by the
+        // tests, and the same name with other bytes would be a rewrite.
+        Deliver(folder, 1700001000, "Иван", {1, 2, 2, 1, 1});
+        Deliver(folder, 1700001100, "Иван", {3, 1, 1, 3, 2}, {0, 30});
+        Deliver(folder, 1700001200, "Мария", {});
+        Deliver(folder, 1700001300, "Петя", {3, 2, 2, 1, 2});
         ResultsWindow window;
         QSignalSpy shown(&window, &ResultsWindow::readingShown);
         window.openSource(folder, false);

@@ -1,4 +1,5 @@
-// Preloaded into save_helper by the interrupted-save tests: it counts the
+// Preloaded into save_helper by the interrupted-save tests (and into the
+// collector by its own): it counts the
 // system calls that change files under one folder and kills the program
 // with SIGKILL just before the one with the chosen number, as a power
 // button or the out-of-memory killer would; or stops that call for good, as
@@ -106,6 +107,13 @@ extern "C" int fsync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fsync");
     Step("fsync", fd);
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    static const auto real = Real<int (*)(int)>("fdatasync");
+    Step("fdatasync", fd);
     return real(fd);
 }
 
