@@ -50,7 +50,10 @@ screenshot box >/dev/null
 keys "$box" Return
 published="$E2E_WORK/class/tests/capital.ztest"
 wait_until "$WAIT_TIMEOUT" "the published test" test -s "$published"
-told=$(wait_window "Зачёт: редактор тестов")
+# The question box may still be on the screen a moment with the same title.
+another_box() { "$XWIN" find "Зачёт: редактор тестов" 2>/dev/null | grep -vx "$box" | head -n1 | grep .; }
+wait_until "$WAIT_TIMEOUT" "the box saying where the test went" another_box >/dev/null
+told=$(another_box)
 keys "$told" Return
 python3 - "$published" <<'PY' || fail "the published test is not the pupils' copy (above)"
 import json, sys, zipfile
