@@ -1,10 +1,10 @@
 #include "plainforms.h"
 
-#include <QColor>
+#include "plainfonts.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
-#include <QPalette>
 #include <QUiLoader>
 #include <QVariant>
 #include <stdexcept>
@@ -33,25 +33,6 @@ public:
     }
 };
 
-// The layouts give pixel font sizes and text colours as dynamic properties,
-// which the loader only stores.
-void ApplyFontProperties(QWidget& widget)
-{
-    const QVariant pixelSize = widget.property("fontPixelSize");
-    if (pixelSize.isValid()) {
-        QFont font = widget.font();
-        font.setPixelSize(pixelSize.toInt());
-        widget.setFont(font);
-    }
-    const QVariant color = widget.property("fontColor");
-    if (color.isValid()) {
-        QPalette palette = widget.palette();
-        palette.setColor(QPalette::WindowText, color.value<QColor>());
-        palette.setColor(QPalette::ButtonText, color.value<QColor>());
-        widget.setPalette(palette);
-    }
-}
-
 std::unique_ptr<QWidget> LoadWindow(PlainLoader& loader, const QString& path)
 {
     QFile layout(path);
@@ -60,9 +41,7 @@ std::unique_ptr<QWidget> LoadWindow(PlainLoader& loader, const QString& path)
     std::unique_ptr<QWidget> window(loader.load(&layout));
     if (!window)
         throw std::runtime_error(path.toStdString() + ": " + loader.errorString().toStdString());
-    ApplyFontProperties(*window);
-    for (QWidget* child : window->findChildren<QWidget*>())
-        ApplyFontProperties(*child);
+    ApplyFontPropertiesToAll(*window);
     return window;
 }
 } // namespace

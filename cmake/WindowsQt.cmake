@@ -1,6 +1,7 @@
 # The Qt and libjpeg-turbo the Windows programs are built against: the
 # prefix scripts/windows-qt.sh cross-builds from the archive's own sources
-# (the link "current" in its cache folder), with the host's Qt tools (moc,
+# (the link "current" in its cache folder), and libzip, the prefix of
+# scripts/windows-libzip.sh, with the host's Qt tools (moc,
 # rcc, uic) of the same version doing the generating.
 
 if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
@@ -10,6 +11,8 @@ else()
 endif()
 set(ZACHET_WINDOWS_QT ${cache}/zachet/windows-qt/current CACHE PATH
     "Qt and libjpeg-turbo for Windows, made by scripts/windows-qt.sh")
+set(ZACHET_WINDOWS_LIBZIP ${cache}/zachet/windows-libzip/current CACHE PATH
+    "libzip for Windows, made by scripts/windows-libzip.sh")
 unset(cache)
 
 if(NOT EXISTS ${ZACHET_WINDOWS_QT}/lib/cmake/Qt6/Qt6Config.cmake OR
@@ -21,8 +24,18 @@ if(NOT EXISTS ${ZACHET_WINDOWS_QT}/lib/cmake/Qt6/Qt6Config.cmake OR
     "(он соберёт Qt и libjpeg-turbo из исходников архива), затем повторите настройку.")
 endif()
 
-# The toolchain searches libraries and headers only under its root paths.
-list(APPEND CMAKE_FIND_ROOT_PATH ${ZACHET_WINDOWS_QT})
+if(NOT EXISTS ${ZACHET_WINDOWS_LIBZIP}/lib/pkgconfig/libzip.pc)
+  message(FATAL_ERROR
+    "Нет libzip для Windows в ${ZACHET_WINDOWS_LIBZIP}.\n"
+    "Сначала выполните\n"
+    "  bash scripts/windows-libzip.sh\n"
+    "(он соберёт libzip из исходников архива), затем повторите настройку.")
+endif()
+
+# The toolchain searches libraries and headers only under its root paths;
+# pkg-config finds only the Windows libzip.
+list(APPEND CMAKE_FIND_ROOT_PATH ${ZACHET_WINDOWS_QT} ${ZACHET_WINDOWS_LIBZIP})
+set(ENV{PKG_CONFIG_LIBDIR} ${ZACHET_WINDOWS_LIBZIP}/lib/pkgconfig)
 set(QT_HOST_PATH /usr CACHE PATH "The host's Qt, whose tools the build runs")
 file(GLOB host_info /usr/lib/*/cmake/Qt6HostInfo/Qt6HostInfoConfig.cmake)
 list(GET host_info 0 host_info)

@@ -15,6 +15,9 @@ set -euo pipefail
 # ninja-build: the Windows Qt build (scripts/windows-qt.sh).
 # zip, unzip, time: the yardsticks of the test file's benchmark, and the
 # peak memory of a tool it runs.
+# nsis: the Windows installer (packaging/windows/).
+# libz-mingw-w64-dev: the zlib the Windows libzip is built against
+# (scripts/windows-libzip.sh).
 run_packages=(cmake g++ make qt6-base-dev libjpeg62-turbo-dev libzip-dev libfontconfig-dev libxkbcommon-dev
               librsvg2-bin qt6-translations-l10n fonts-liberation
               fonts-dejavu-core locales)
@@ -23,7 +26,7 @@ test_packages=("${package_packages[@]}" libgtest-dev libbenchmark-dev libx11-dev
                xvfb xauth xdotool x11-utils imagemagick qt6-tools-dev valgrind
                lintian man-db desktop-file-utils appstream g++-mingw-w64-x86-64-posix wine wine64
                qt6-base-private-dev orca speech-dispatcher at-spi2-core dbus procps
-               fonts-wine ninja-build git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils
+               fonts-wine ninja-build nsis libz-mingw-w64-dev git xz-utils debootstrap debian-archive-keyring fontconfig poppler-utils
                clang-format python3-jsonschema libxml2-utils zip unzip time)
 
 case "${1:-}" in

@@ -5,7 +5,8 @@
 # with apt (label freshroot), the checks of that .deb, short runs of the
 # picture loader's and the log reader's fuzz targets, the Windows saving code
 # cross-compiled and run under wine, the Windows programs built against Qt
-# cross-built from the archive's sources and started under wine, and the
+# cross-built from the archive's sources, their installer installed and the
+# installed programs run under wine, and the
 # logic and widget tests under the sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,8 +35,10 @@ ctest --preset windows
 
 # The quiz and the results program for Windows, against Qt and libjpeg-turbo
 # cross-built from the archive's own sources (kept between runs, see the
-# script), run under wine.
+# script), and their installer, run under wine: the installed quiz's saved
+# entry is compared with the ci build's, made above.
 bash scripts/windows-qt.sh >/dev/null
+bash scripts/windows-libzip.sh >/dev/null
 cmake --preset windows-gui >/dev/null
 cmake --build --preset windows-gui -j"$jobs"
 ctest --preset windows-gui

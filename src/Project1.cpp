@@ -9,6 +9,7 @@
 #include "Unit3.h"
 #include "vcl/application.h"
 #include "saving/classfolder.h"
+#include "startup/classroomsettings.h"
 #include "startup/commandline.h"
 #include "startup/display.h"
 #include "platform/language.h"
@@ -43,8 +44,7 @@ int main(int argc, char* argv[])
     // Where the quiz finds its pictures and result log (on Linux the
     // launcher has already started it there).
     EnterWorkingFolder();
-    const QString settings = ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
-                                                   QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM));
+    const QString settings = ClassroomSettingsFile(QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM));
     UseClassFolderSetting(settings);
 #ifdef ZACHET_TEACHER_TESTS
     // A teacher's tests run in windows of their own, without the quiz's.

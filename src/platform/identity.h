@@ -17,3 +17,7 @@ long long CurrentProcessNumber();
 
 // The value of an environment variable as UTF-8; empty when it is not set.
 std::string EnvironmentText(const char* name);
+
+// Sets an environment variable of this process to the UTF-8 `value`, for
+// this program's own later readings and the programs it starts.
+void SetEnvironmentText(const char* name, const std::string& value);

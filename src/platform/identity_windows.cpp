@@ -6,6 +6,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "platform/utf16.h"
 
 SaverIdentity CurrentSaver()
@@ -36,4 +38,12 @@ std::string EnvironmentText(const char* name)
     std::wstring value(length, L'\0');
     const DWORD copied = GetEnvironmentVariableW(wide.c_str(), value.data(), length);
     return Narrow(value.c_str(), static_cast<int>(copied));
+}
+
+void SetEnvironmentText(const char* name, const std::string& value)
+{
+    // The C library's wide call sets both its own copy, which getenv reads,
+    // and the system's, which GetEnvironmentVariableW and child processes
+    // read; its 8-bit one would take UTF-8 for the local code page.
+    _wputenv(Widen(std::string(name) + "=" + value).c_str());
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "startup/classroomsettings.h"
 #include "startup/commandline.h"
 #include "startup/display.h"
 #include "platform/language.h"
@@ -20,8 +21,7 @@ constexpr int kClosingWaitMs = 500;
 int RunWithoutWindow(int argc, char* argv[], const CommandLine& line)
 {
     QCoreApplication application(argc, argv);
-    UseClassFolderSetting(ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
-                                                QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
+    UseClassFolderSetting(ClassroomSettingsFile(QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
     const QString source =
         line.path.isEmpty() ? DefaultSource(QProcessEnvironment::systemEnvironment()) : line.path;
     return line.output == CommandLine::Output::Summary ? PrintSummary(source)
@@ -53,8 +53,7 @@ int main(int argc, char* argv[])
     SetDesktopIdentity(QStringLiteral("ru.zachet.Results"));
     // Qt's own dialogs (open, save, print) in the desktop's language.
     LoadQtTranslations(application);
-    UseClassFolderSetting(ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
-                                                QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
+    UseClassFolderSetting(ClassroomSettingsFile(QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
 
     ResultsWindow window;
     const bool named = !line.path.isEmpty();

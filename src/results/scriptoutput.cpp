@@ -9,14 +9,17 @@
 #include "core/classresults/csvexport.h"
 #include "core/classresults/statistics.h"
 #include "core/privatefile.h"
+#include "platform/console.h"
 #include "reading/resultsloader.h"
 #include "reading/resultsource.h"
 
 namespace {
 
+// UTF-8, and on a Windows console its own wide characters, as the help is
+// written: the 8-bit code page of Windows would garble it.
 void Print(std::FILE* stream, const QString& text)
 {
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
+    WriteText(stream, (text + QLatin1Char('\n')).toStdString());
 }
 
 // The source read, or nothing with the reason printed.

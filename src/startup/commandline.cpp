@@ -8,7 +8,9 @@
 
 #include "base/workingfolder.h"
 #include "platform/console.h"
+#include "platform/identity.h"
 #include "saving/classfoldersetting.h"
+#include "startup/classroomsettings.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ QString ClassFolderText()
 {
     return QStringLiteral("Папку класса задаёт переменная %1, а если она не задана, строка\n"
                           "«class_folder = ПАПКА» в файле %2.")
-        .arg(QString::fromLatin1(kClassFolderVariable), QStringLiteral(ZACHET_SETTINGS_FILE));
+        .arg(QString::fromLatin1(kClassFolderVariable), ClassroomSettingsHelp());
 }
 
 int Print(std::FILE* stream, const QString& text, int status)
@@ -269,12 +271,14 @@ QString ClassroomSettingsPath(const QString& programFolder, const QString& fromP
 
 void UseClassFolderSetting(const QString& settingsPath)
 {
-    if (!qEnvironmentVariableIsEmpty(kClassFolderVariable)) {
+    if (!EnvironmentText(kClassFolderVariable).empty()) {
         return;
     }
+    // Through the system's UTF-8 call: Qt's would take the 8-bit code page
+    // on Windows, and a folder named in Russian would come out garbled.
     const std::string folder = ReadClassFolderSetting(settingsPath.toStdString());
     if (!folder.empty()) {
-        qputenv(kClassFolderVariable, QByteArray::fromStdString(folder));
+        SetEnvironmentText(kClassFolderVariable, folder);
     }
 }
 

@@ -62,7 +62,9 @@ void WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so a full disk fails the write itself: through Qt's buffer
+    // a small file's failed flush went unseen and left it empty.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         Refuse(path, FileFailureText(file, errno));
     errno = 0;
     if (file.write(bytes) != bytes.size() || !file.commit())

@@ -5,9 +5,11 @@
 # times set back, a save time in the name two days back) and a classmate
 # plants a record for the pupil's entry: none changes cur/ or the journal
 # lines already there, and the planted record is refused.
-#   COLLECT  zachet-collect   DELIVER  e2e_deliver
+# The teacher's program then shows both entries as the pupil's, at the
+# server's times and in their order, unmarked.
+#   COLLECT  zachet-collect   DELIVER  e2e_deliver   RESULTS  zachet-results
 set -euo pipefail
-: "${COLLECT:?}" "${DELIVER:?}"
+: "${COLLECT:?}" "${DELIVER:?}" "${RESULTS:?}"
 if [[ $(id -u) -ne 0 ]]; then
     echo "SKIP: needs root to add the teacher's and the pupils' accounts"
     exit 77
@@ -73,7 +75,7 @@ as "$pupil" sh -c "cp /dev/null '$class/tmp/x' && printf '15.01.06\r\nУчени
 # The pupil's clock two days back; a classmate's records planted for the
 # pupil's entries (their bytes unknown, so any hash): for the one taken with
 # its record, and for the late one.
-deliver "$pupil" $(( $(date +%s) - 2 * 86400 )) 100
+deliver "$pupil" $((1765815000 - 2 * 86400)) 100
 late=$(as "$teacher" ls "$class/new" | grep -v "$entry" || true)
 plant() {
     as "$classmate" sh -c "printf '%s\n' '{\"entry\":{\"name\":\"$1\",\"sha256\":\"$(printf y | sha256sum | cut -c1-64)\"}}' >'$class/tmp/p' && mv '$class/tmp/p' '$class/new/$1.run'"
@@ -99,4 +101,17 @@ late_at=$(grep "\"name\":\"$late\"" <<<"$added" | sed 's/.*"at":"\([^"]*\)".*/\1
 [[ $late_at > $started ]] || fail "the late entry's time is not the server's: $late_at"
 [[ -z $(new_name) ]] || fail "new/ not emptied: $(new_name)"
 stat -c '%a %U' "$class/cur/journal.jsonl" | grep -qx "640 $teacher" || fail "journal's rights"
+
+# The teacher's program: the pupil's two entries, the late one second by
+# the server's time although its name says it was saved first.
+home=$base/teacher-home
+install -d -o "$teacher" -m 0700 "$home"
+as "$teacher" env HOME="$home" LANG=ru_RU.UTF-8 "$RESULTS" "$class" --csv "$home/class.csv" ||
+    fail "the results program could not read the folder"
+csv=$(sed $'1s/^\xEF\xBB\xBF//; s/\r$//' "$home/class.csv")
+row() { grep "^15\.01\.06;Ученик;12;94;[^;]*;$1;" <<<"$csv" || fail "no $1 % row in: $csv"; }
+[[ $(row 40) == *";$pupil;"*"попытка 1 из 2"* ]] || fail "the first entry: $(row 40)"
+[[ $(row 100) == *";$pupil;"*"попытка 2 из 2"* ]] || fail "the late entry: $(row 100)"
+grep -q "изменено после сдачи\|сдано от имени\|не проверено\|ещё не принято" <<<"$csv" &&
+    fail "marks the collector makes needless: $csv"
 echo "collector_accounts ok"

@@ -4,27 +4,21 @@
 # the same five Windows-1251 lines with CR LF to rezultat.txt.
 source "$(dirname "$0")/lib.sh"
 
-NAME="Иван Петров"
-AGE=35
-DATE_KEYS=071119
-DATE_SHOWN=07.11.2019   # the ru_RU short date format, dd.MM.yyyy
-ANSWERS=(3 1 1 3 1)     # right answers are 3 1 1 3 2: 4 of 5, 80%
-
+# The test-taker and the answers (FINAL_*, 80%) are quizkeys.sh's, which
+# the Windows programs' final test under wine takes too.
 prepare_workdir
 start_display
 start_program
 
 selection=$(open_selection)
-type_into "$selection" "${FORM2_NAME[@]}" "$NAME"
-type_into "$selection" "${FORM2_AGE[@]}" "$AGE"
-type_into "$selection" "${FORM2_DATE[@]}" "$DATE_KEYS"
+enter_final_test "$selection"
 screenshot entries >/dev/null
 run=$(start_test "$selection" excel итоговый)
 
 save_button_shown() { rect_drawn "$run" save-button "${FORM3_SAVE_RECT[@]}"; }
 wait_until "$WAIT_TIMEOUT" "the running test" rect_drawn "$run" running "${FORM3_NEXT_RECT[@]}"
 save_button_shown && fail "the save button shows before the test is finished"
-answer_all "$run" "${ANSWERS[@]}"
+answer_all "$run" "${FINAL_ANSWERS[@]}"
 wait_until "$WAIT_TIMEOUT" "the save button" save_button_shown
 screenshot finished >/dev/null
 
@@ -39,7 +33,7 @@ wait_until "$WAIT_TIMEOUT" "the second entry" eval '(($(file_size "$log_file") =
 hex() { od -An -v -tx1 | tr -d ' \n'; }
 cp1251_hex() { printf '%s' "$1" | iconv -f UTF-8 -t CP1251 | hex; }
 crlf=0d0a
-head_hex=$(cp1251_hex "$DATE_SHOWN")$crlf$(cp1251_hex "имя - $NAME возраст $AGE")$crlf
+head_hex=$(cp1251_hex "$FINAL_DATE_SHOWN")$crlf$(cp1251_hex "имя - $FINAL_NAME возраст $FINAL_AGE")$crlf
 time_hex=$(cp1251_hex "время прохождения теста ")
 tail_hex=$(cp1251_hex "результат 80%")$crlf$crlf
 entry_pattern="$head_hex$time_hex(30|3[1-9](3[0-9])*)$crlf$tail_hex"

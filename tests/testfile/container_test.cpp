@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include "files.h"
 #include "testfixtures.h"
@@ -50,6 +53,33 @@ TEST(TestFile, IsWrittenWholeAndReadBackFromDisk)
     EXPECT_EQ(ReadTestFile(path), SampleTest());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
         << "no temporary file is left beside it";
+}
+
+// A disk full to the last block: the save says so, and the test already
+// there stays as it was.
+TEST(TestFile, AFullDiskIsToldAndKeepsTheOldFile)
+{
+    TemporaryFolder folder;
+    const std::string disk = (folder.path() / "disk").string();
+    std::filesystem::create_directory(disk);
+    if (geteuid() != 0 ||
+        std::system(("mount -t tmpfs -o size=16k tmpfs '" + disk + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const QString path = QString::fromStdString(disk + "/t.ztest");
+    WriteTestFile(SampleTest(), path);
+    std::system(("dd if=/dev/zero of='" + disk + "/filler' bs=1k 2>/dev/null").c_str());
+    ::Test changed = SampleTest();
+    changed.title = QStringLiteral("Изменённый");
+    const std::string message =
+        ThrownMessage<ETestFileError>([&] { WriteTestFile(changed, path); });
+    ::Test kept;
+    try {
+        kept = ReadTestFile(path);
+    } catch (const ETestFileError&) {
+    }
+    std::system(("umount '" + disk + "'").c_str());
+    EXPECT_NE(message.find("на диске нет места"), std::string::npos) << message;
+    EXPECT_EQ(kept, SampleTest());
 }
 
 TEST(TestFile, RefusesALinkAFolderAndAnOversizedFile)

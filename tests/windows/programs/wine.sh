@@ -76,3 +76,33 @@ wait_and_screenshot() {
     mkdir -p "$shots"
     import -window root "$shots/$name.png"
 }
+
+# The steps of tests/e2e/quizkeys.sh through the quiz's windows, by xdotool
+# on the windows wine shows; typing needs XWIN, the end-to-end tests' window
+# helper, to put the Cyrillic letters on the keyboard map first.
+wait_window() {
+    local title=$1 window
+    wait_until 60 "the window «$title»" xdotool search --onlyvisible --name "^$title\$"
+    window=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+    # Wine takes clicks into a window once it has painted it.
+    sleep 0.5
+    echo "$window"
+}
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+type_into() {
+    "${XWIN:?}" bind "$4"
+    click "$1" "$2" "$3"
+    xdotool key ctrl+a
+    xdotool type --delay 20 -- "$4"
+}
+source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/quizkeys.sh"
+
+# The installer's key in the 64-bit registry, as wine keeps it in its file
+# (written once the wine server has ended); empty when there is none.
+uninstall_key() {
+    awk '/^\[/ {shown = index($0, "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\Zachet]") == 1}
+         shown' "$WINEPREFIX/system.reg"
+}
+
+# The class folder the installer's test names, in Russian.
+test_class_folder() { echo "$WINE_STATE/класс-7а"; }
