@@ -6,6 +6,7 @@
 #include "editor/autosave.h"
 #include "editor/editorcommand.h"
 #include "editor/editorwindow.h"
+#include "startup/classroomsettings.h"
 #include "startup/commandline.h"
 #include "startup/display.h"
 #include "startup/startup.h"
@@ -23,8 +24,7 @@ int RunWindow(int argc, char* argv[], const EditorCommand& command)
     QApplication::setApplicationDisplayName(QStringLiteral("Зачёт: редактор тестов"));
     SetDesktopIdentity(QStringLiteral("ru.zachet.Editor"));
     LoadQtTranslations(application);
-    const QString settings = ClassroomSettingsPath(QCoreApplication::applicationDirPath(),
-                                                   QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM));
+    const QString settings = ClassroomSettingsFile(QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM));
     UseClassFolderSetting(settings);
     EditorWindow window(settings, DefaultAutosaveFolder());
     if (!window.Start(command.input, command.question))
