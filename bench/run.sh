@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 testrun_window bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor records_memory collect_throughput \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 testrun_window bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor records_memory collect_throughput editor_save \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -161,6 +161,26 @@ other_table() {
     records_rows "$work/records.txt"
     import_row "$work/import.txt"
     open_save_rows "$work/opensave.txt"
+    editor_row "$work/editor.txt"
+}
+
+# The test editor saving a large test off its window's thread, against the
+# same save on that thread; opening it, against reading the file alone.
+editor_row() {
+    local file=$1 about="editor_save questions" ours="editor_save save program=zachet-editor "
+    local direct="editor_save save on_window_thread " open="editor_save open program=zachet-editor "
+    printf '| zachet-editor saving a test of %s questions with %s pictures (%s bytes), median of %s (CPU): the window thread busy at most (median) | %s ms (%s ms); %s ms (%s ms) at most at once, peak memory %s (first round) | the same save on the window thread: %s ms (%s ms) | window stop ×%s shorter |\n' \
+        "$(field "$file" "$about" questions)" "$(field "$file" "$about" pictures)" \
+        "$(field "$file" "$about" bytes)" "$(field "$file" "$about" runs)" \
+        "$(field "$file" "$ours" median_ms)" "$(field "$file" "$ours" median_cpu_ms)" \
+        "$(field "$file" "$ours" longest_busy_ms)" "$(field "$file" "$ours" median_busy_ms)" \
+        "$(mib "$(field "$file" "$ours" first_peak_rss_kib)")" \
+        "$(field "$file" "$direct" median_ms)" "$(field "$file" "$direct" median_cpu_ms)" \
+        "$(awk -v a="$(field "$file" "$direct" median_ms)" -v b="$(field "$file" "$ours" median_busy_ms)" 'BEGIN { printf "%.0f", a / (b > 0 ? b : 1) }')"
+    printf '| zachet-editor opening that test into its window, median of %s (CPU) | %s ms (%s ms) | ReadTestFile alone: %s ms | ×%s |\n' \
+        "$(field "$file" "$about" runs)" "$(field "$file" "$open" median_ms)" \
+        "$(field "$file" "$open" median_cpu_ms)" "$(field "$file" "editor_save read " median_ms)" \
+        "$(field "$file" "editor_save open against=ReadTestFile " ratio_median)"
 }
 
 # zachet-results --summary over a log whose records file is 64 MiB of junk,
@@ -422,6 +442,9 @@ LC_ALL=ru_RU.UTF-8 "$bin/import_moodle" --runs "$RUNS" \
 echo "== opening and saving a test of 1,000 questions with 200 pictures, against unzip and zip"
 "$bin/test_open_save" --runs "$RUNS" 2>"$work/opensave.log" | tee "$work/opensave.txt" \
     || { cat "$work/opensave.log"; exit 1; }
+echo "== the test editor saving a test of 1,000 questions with 200 pictures"
+QT_QPA_PLATFORM=offscreen XDG_DATA_HOME="$work/data" "$bin/editor_save" --runs "$RUNS" \
+    2>"$work/editor.log" | tee "$work/editor.txt" || { cat "$work/editor.log"; exit 1; }
 grep -h "stand-in" "$work"/*.log || true
 echo
 echo "Measured $(date -u +%Y-%m-%d) on $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)."

@@ -55,22 +55,7 @@ QString DetectFormat(const QByteArray& source)
 
 int Import(const EditorCommand& command)
 {
-    const QByteArray source = ReadBoundedFile(command.input, kMaxSourceBytes);
-    const QString format = command.format.isEmpty() ? DetectFormat(source) : command.format;
-    const QString title = QFileInfo(command.input).completeBaseName();
-    Imported imported;
-    try {
-        if (format == QLatin1String("moodle"))
-            imported = ImportMoodleXml(source, title);
-        else if (format == QLatin1String("aiken"))
-            imported = ImportAiken(source, title);
-        else
-            imported = ImportGift(source, title);
-    } catch (const ETestFileError& error) {
-        throw ETestFileError(QStringLiteral("Файл «%1»: %2")
-                                 .arg(command.input, QString::fromUtf8(error.what()))
-                                 .toStdString());
-    }
+    const Imported imported = ImportSource(command.input, command.format);
     SayNotes(imported.notes);
     if (imported.test.questions.empty()) {
         Say(QStringLiteral("в «%1» нет ни одного вопроса, который можно перенести; тест не записан")
@@ -97,9 +82,7 @@ int Export(const EditorCommand& command)
         Say(QStringLiteral("копия для учеников без ответов записана в «%1»").arg(command.output));
         return test.questions.empty() ? kNothingConverted : kConverted;
     }
-    const Exported exported = command.format == QLatin1String("moodle")  ? ExportMoodleXml(test)
-                              : command.format == QLatin1String("aiken") ? ExportAiken(test)
-                                                                         : ExportGift(test);
+    const Exported exported = ExportTest(test, command.format);
     SayNotes(exported.notes);
     if (exported.written == 0) {
         Say(QStringLiteral("ни один вопрос не записан; файл «%1» не создан").arg(command.output));
@@ -115,22 +98,55 @@ int Export(const EditorCommand& command)
 
 } // namespace
 
+Imported ImportSource(const QString& path, const QString& format)
+{
+    const QByteArray source = ReadBoundedFile(path, kMaxSourceBytes);
+    const QString kind = format.isEmpty() ? DetectFormat(source) : format;
+    const QString title = QFileInfo(path).completeBaseName();
+    try {
+        if (kind == QLatin1String("moodle"))
+            return ImportMoodleXml(source, title);
+        if (kind == QLatin1String("aiken"))
+            return ImportAiken(source, title);
+        return ImportGift(source, title);
+    } catch (const ETestFileError& error) {
+        throw ETestFileError(QStringLiteral("Файл «%1»: %2")
+                                 .arg(path, QString::fromUtf8(error.what()))
+                                 .toStdString());
+    }
+}
+
+Exported ExportTest(const Test& test, const QString& format)
+{
+    if (format == QLatin1String("moodle"))
+        return ExportMoodleXml(test);
+    if (format == QLatin1String("aiken"))
+        return ExportAiken(test);
+    return ExportGift(test);
+}
+
 EditorCommand ParseEditorCommand(const QStringList& arguments)
 {
     EditorCommand command;
     bool importing = false;
     bool exporting = false;
     QString formatKey;
+    QString opened; // the test the window opens
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
-            return {EditorCommand::Action::Help, {}, {}, {}, {}};
+            return {EditorCommand::Action::Help, {}, {}, {}, {}, {}};
         if (argument == QLatin1String("--version"))
-            return {EditorCommand::Action::Version, {}, {}, {}, {}};
+            return {EditorCommand::Action::Version, {}, {}, {}, {}, {}};
         const bool takesValue =
             argument == QLatin1String("--import") || argument == QLatin1String("--export") ||
             argument == QLatin1String("--from") || argument == QLatin1String("--to") ||
-            argument == QLatin1String("--output");
+            argument == QLatin1String("--output") || argument == QLatin1String("--question");
+        if (!takesValue && !argument.startsWith(QLatin1Char('-')) && !argument.isEmpty() &&
+            opened.isEmpty()) {
+            opened = argument;
+            continue;
+        }
         if (!takesValue)
             return Mistake(argument.startsWith(QLatin1Char('-'))
                                ? QStringLiteral("неизвестный ключ «%1»").arg(argument)
@@ -146,6 +162,8 @@ EditorCommand ParseEditorCommand(const QStringList& arguments)
             command.input = value;
         } else if (argument == QLatin1String("--output")) {
             command.output = value;
+        } else if (argument == QLatin1String("--question")) {
+            command.question = value;
         } else {
             if (!command.format.isEmpty())
                 return Mistake(QStringLiteral("формат указан дважды"));
@@ -162,6 +180,20 @@ EditorCommand ParseEditorCommand(const QStringList& arguments)
                                    .arg(argument, value, known.join(QStringLiteral(", "))));
         }
     }
+    if (!importing && !exporting) {
+        if (!command.format.isEmpty() || !command.output.isEmpty())
+            return Mistake(QStringLiteral("нужен один из ключей --import или --export"));
+        if (!command.question.isEmpty() && opened.isEmpty())
+            return Mistake(QStringLiteral("--question: нужен файл теста, в котором искать вопрос"));
+        command.action = EditorCommand::Action::Window;
+        command.input = opened;
+        return command;
+    }
+    if (!opened.isEmpty())
+        return Mistake(QStringLiteral("лишний аргумент «%1»").arg(opened));
+    if (!command.question.isEmpty())
+        return Mistake(QStringLiteral("--question открывает вопрос в окне редактора; с --import "
+                                      "и --export он не нужен"));
     if (importing == exporting)
         return Mistake(QStringLiteral("нужен один из ключей --import или --export"));
     if (!formatKey.isEmpty() && (formatKey == QLatin1String("--from")) != importing)
@@ -179,21 +211,24 @@ EditorCommand ParseEditorCommand(const QStringList& arguments)
 QString EditorHelpText()
 {
     return QStringLiteral(
-        "Использование:\n"
+        "Использование: zachet-editor [ТЕСТ.ztest [--question ID]]\n"
         "  zachet-editor --import ИСТОЧНИК [--from gift|moodle|aiken] --output ТЕСТ.ztest\n"
         "  zachet-editor --export ТЕСТ.ztest --to gift|moodle|aiken|pupils --output ФАЙЛ\n"
         "\n"
-        "Переводит вопросы из GIFT, Moodle XML и Aiken в файл теста «Зачёт» (.ztest) и\n"
-        "обратно. Без --from формат источника узнаётся по содержимому. Источник — не\n"
-        "больше 128 МиБ, в UTF-8.\n"
+        "Без --import и --export открывает окно «Зачёт: редактор тестов»: с ТЕСТОМ —\n"
+        "этот тест, с --question — его вопрос с этим id.\n"
+        "\n"
+        "--import и --export переводят вопросы из GIFT, Moodle XML и Aiken в файл\n"
+        "теста «Зачёт» (.ztest) и обратно. Без --from формат источника узнаётся по\n"
+        "содержимому. Источник — не больше 128 МиБ, в UTF-8.\n"
         "--to pupils записывает копию теста для учеников: без верных ответов, оценок\n"
         "ответов, допустимых вариантов и отзывов.\n"
         "\n"
         "О каждом пропущенном вопросе и о каждой потере (чего не может хранить формат)\n"
         "пишется строка в стандартный поток ошибок: номер вопроса и строка источника.\n"
         "\n"
-        "Код завершения: 0 — переведён хотя бы один вопрос; 1 — ни одного, или файл не\n"
-        "читается или неверен; 2 — неверные ключи.\n"
+        "Код завершения перевода: 0 — переведён хотя бы один вопрос; 1 — ни одного,\n"
+        "или файл не читается или неверен; 2 — неверные ключи.\n"
         "\n"
         "Ключи:\n"
         "  --import ИСТОЧНИК   перевести вопросы из ИСТОЧНИКА в файл теста\n"
@@ -201,6 +236,7 @@ QString EditorHelpText()
         "  --export ТЕСТ       перевести файл теста в другой формат\n"
         "  --to ФОРМАТ         gift, moodle, aiken или pupils (копия для учеников)\n"
         "  --output ФАЙЛ       куда записать; файл заменяется целиком\n"
+        "  --question ID       открыть в окне вопрос ТЕСТА с этим id\n"
         "  -h, --help          показать эту справку и выйти\n"
         "  --version           показать версию и выйти\n");
 }
@@ -220,6 +256,7 @@ int RunEditorCommand(const EditorCommand& command)
                            .constData(),
                        stdout);
             return 0;
+        case EditorCommand::Action::Window: return kWrongUsage; // the program's main opens it
         case EditorCommand::Action::Mistake:
             Say(command.mistake);
             std::fputs(("\n" + EditorHelpText()).toLocal8Bit().constData(), stderr);

@@ -71,7 +71,9 @@ QString NameProblem(const QString& name)
 
 class Reader {
 public:
-    Reader(const QByteArray& zip, QString fileName) : zip_(zip), fileName_(std::move(fileName)) {}
+    Reader(const QByteArray& zip, QString fileName, bool draft)
+        : zip_(zip), fileName_(std::move(fileName)), draft_(draft)
+    {}
 
     Test Run()
     {
@@ -191,7 +193,8 @@ private:
     Test ParseJson()
     {
         try {
-            return TestFromJson(Inflate(zip_uint64_t(jsonIndex_)));
+            const QByteArray json = Inflate(zip_uint64_t(jsonIndex_));
+            return draft_ ? DraftFromJson(json) : TestFromJson(json);
         } catch (const ETestFileError& error) {
             Fail(QString::fromUtf8(error.what()));
         }
@@ -214,13 +217,14 @@ private:
 
     const QByteArray& zip_;
     QString fileName_;
+    bool draft_;
     Archive archive_;
     zip_int64_t jsonIndex_ = -1;
 };
 
 class Writer {
 public:
-    explicit Writer(QString fileName) : fileName_(std::move(fileName)) {}
+    Writer(QString fileName, bool draft) : fileName_(std::move(fileName)), draft_(draft) {}
     ~Writer()
     {
         if (source_ != nullptr)
@@ -231,7 +235,8 @@ public:
 
     QByteArray Run(const Test& test)
     {
-        if (const QStringList problems = TestProblems(test); !problems.isEmpty())
+        if (const QStringList problems = draft_ ? QStringList() : TestProblems(test);
+            !problems.isEmpty())
             Refuse(fileName_, problems.join(QLatin1Char('\n')));
         for (const auto& [name, bytes] : test.pictures)
             CheckPicture(name, bytes);
@@ -293,6 +298,7 @@ private:
     }
 
     QString fileName_;
+    bool draft_;
     zip_source_t* source_ = nullptr;
     zip_t* archive_ = nullptr;
     std::vector<QByteArray> kept_;
@@ -302,10 +308,20 @@ private:
 
 Test ReadTestContainer(const QByteArray& zip, const QString& fileName)
 {
-    return Reader(zip, fileName).Run();
+    return Reader(zip, fileName, false).Run();
 }
 
 QByteArray WriteTestContainer(const Test& test, const QString& fileName)
 {
-    return Writer(fileName).Run(test);
+    return Writer(fileName, false).Run(test);
+}
+
+Test ReadDraftContainer(const QByteArray& zip, const QString& fileName)
+{
+    return Reader(zip, fileName, true).Run();
+}
+
+QByteArray WriteDraftContainer(const Test& test, const QString& fileName)
+{
+    return Writer(fileName, true).Run(test);
 }

@@ -28,3 +28,9 @@ Test ReadTestContainer(const QByteArray& zip, const QString& fileName);
 
 // The archive of `test`; throws ETestFileError when the test is not valid.
 QByteArray WriteTestContainer(const Test& test, const QString& fileName);
+
+// The same for a test still being written, which need not be valid yet
+// (DraftFromJson): the editor's own copy between saves. The members, the
+// caps and the pictures are checked all the same.
+Test ReadDraftContainer(const QByteArray& zip, const QString& fileName);
+QByteArray WriteDraftContainer(const Test& test, const QString& fileName);

@@ -499,7 +499,9 @@ QByteArray TestToJson(const Test& test)
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-Test TestFromJson(const QByteArray& json)
+namespace {
+
+Test ParseTestJson(const QByteArray& json)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
@@ -528,9 +530,19 @@ Test TestFromJson(const QByteArray& json)
         test.questions.push_back(
             QuestionFrom(questions[i], QStringLiteral("вопрос %1").arg(i + 1)));
     fields.Finish();
+    return test;
+}
+
+} // namespace
+
+Test TestFromJson(const QByteArray& json)
+{
+    Test test = ParseTestJson(json);
     if (const QStringList problems = TestProblems(test); !problems.isEmpty())
         Fail({}, problems.join(QLatin1Char('\n')));
     return test;
 }
+
+Test DraftFromJson(const QByteArray& json) { return ParseTestJson(json); }
 
 QStringList TestProblems(const Test& test) { return Checker(test).Run(); }

@@ -17,6 +17,11 @@ QByteArray TestToJson(const Test& test);
 // listed.
 Test TestFromJson(const QByteArray& json);
 
+// The same without the checks of TestProblems: a test being written (a
+// question with no answers yet, no title) as the editor keeps it between
+// saves. Every field is still read and bounded as above.
+Test DraftFromJson(const QByteArray& json);
+
 // The problems of a test that break it, in Russian, one a line; none for
 // a valid test. The reader and the writers share it.
 QStringList TestProblems(const Test& test);

@@ -228,6 +228,56 @@ const Answer* FindAnswer(const Question& question, const QString& id)
     return nullptr;
 }
 
+QString PlainOf(const RichText& text)
+{
+    if (text.format != TextFormat::Html)
+        return text.text;
+    return QTextDocumentFragment::fromHtml(text.text).toPlainText();
+}
+
+QString NumberText(double value)
+{
+    return QString::number(value, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+// The right answers of a question, one a line, as the teacher's preview
+// shows them.
+QString KeyText(const Question& question)
+{
+    QStringList lines;
+    for (const Answer& answer : question.answers) {
+        const QString credit = QStringLiteral(" (%1 %)").arg(CreditText(answer.credit));
+        switch (question.type) {
+        case QuestionType::SingleChoice:
+        case QuestionType::MultipleChoice:
+        case QuestionType::ShortAnswer:
+            if (answer.credit > 0)
+                lines << PlainOf(answer.text) + credit;
+            break;
+        case QuestionType::Numerical:
+            if (answer.credit > 0)
+                lines << NumberText(answer.value) +
+                             (answer.tolerance > 0
+                                  ? QStringLiteral(" ± ") + NumberText(answer.tolerance)
+                                  : QString()) +
+                             credit;
+            break;
+        case QuestionType::Matching:
+            if (!answer.prompt.empty())
+                lines << PlainOf(answer.prompt) + QStringLiteral(" — ") + PlainOf(answer.text);
+            break;
+        case QuestionType::Ordering:
+            lines << QStringLiteral("%1. %2").arg(lines.size() + 1).arg(PlainOf(answer.text));
+            break;
+        case QuestionType::Description: break;
+        }
+    }
+    if (question.type == QuestionType::Description)
+        return {};
+    return QStringLiteral("Верный ответ:\n") +
+           (lines.isEmpty() ? QStringLiteral("не задан") : lines.join(QLatin1Char('\n')));
+}
+
 } // namespace
 
 TestRunWindow::TestRunWindow(const Test& test, Start start, const QString& pupil, Clock clock,
@@ -284,6 +334,11 @@ void TestRunWindow::BuildWindow(const QString& pupil)
     notice_->setFocusPolicy(Qt::TabFocus);
     notice_->hide();
     layout->addWidget(notice_);
+    key_ = new QLabel(this);
+    key_->setWordWrap(true);
+    key_->setFocusPolicy(Qt::TabFocus);
+    key_->hide();
+    layout->addWidget(key_);
     auto* buttons = new QHBoxLayout;
     back_ = new QPushButton(QStringLiteral("Назад"), this);
     next_ = new QPushButton(QStringLiteral("Далее"), this);
@@ -347,6 +402,7 @@ void TestRunWindow::ShowQuestion(int index)
     // focus leaves the old answers before they go.
     text_->setFocus();
     RebuildAnswers(question);
+    ShowKeyOf(question);
     back_->setEnabled(index > 0);
     next_->setText(index + 1 < int(items_.size()) ? QStringLiteral("Далее")
                                                   : QStringLiteral("Завершить"));
@@ -435,6 +491,8 @@ void TestRunWindow::ShowPictures()
 void TestRunWindow::SetTabOrder()
 {
     std::vector<QWidget*> chain{timeLeft_, text_};
+    if (keySwitch_)
+        chain.insert(chain.begin(), keySwitch_);
     for (QWidget* child : answers_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         // Shown now, not when the layout's queued show comes, so they are
         // there for the very next key.
@@ -442,7 +500,7 @@ void TestRunWindow::SetTabOrder()
         if (child->focusPolicy() != Qt::NoFocus)
             chain.push_back(child);
     }
-    chain.insert(chain.end(), {notice_, back_, next_, close_});
+    chain.insert(chain.end(), {key_, notice_, back_, next_, close_});
     for (std::size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
@@ -652,6 +710,30 @@ void TestRunWindow::BuildOrdering(const Question& question)
     side->addStretch();
     row->addLayout(side);
     static_cast<QVBoxLayout*>(answers_->layout())->addLayout(row);
+}
+
+void TestRunWindow::ShowKey(bool shown)
+{
+    keyShown_ = shown;
+    ShowKeyOf(QuestionAt(current_));
+}
+
+void TestRunWindow::OfferKeySwitch()
+{
+    if (keySwitch_)
+        return;
+    keySwitch_ = new QCheckBox(QStringLiteral("Показать &верные ответы"), this);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, keySwitch_);
+    connect(keySwitch_, &QCheckBox::toggled, this, &TestRunWindow::ShowKey);
+    SetTabOrder();
+}
+
+void TestRunWindow::ShowKeyOf(const Question& question)
+{
+    const QString text = keyShown_ ? KeyText(question) : QString();
+    key_->setText(text);
+    key_->setAccessibleName(text);
+    key_->setVisible(!text.isEmpty());
 }
 
 void TestRunWindow::TakeResponse(Response response)

@@ -20,6 +20,7 @@
 #include "testfile/test.h"
 #include "testfile/testrun.h"
 
+class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -54,6 +55,11 @@ public:
     // One step of the countdown; the window's timer calls it, a test may too.
     void Tick();
 
+    // The teacher's preview: the right answers of each question shown under
+    // its answers, or not; OfferKeySwitch puts a check box for it on top.
+    void ShowKey(bool shown);
+    void OfferKeySwitch();
+
 signals:
     // The answer to item `index` changed.
     void answerGiven(int index);
@@ -66,6 +72,7 @@ private:
     void BuildWindow(const QString& pupil);
     QString QuestionHtml(const Question& question) const;
     void ShowQuestion(int index);
+    void ShowKeyOf(const Question& question);
     QString SpokenQuestion() const;
     void RebuildAnswers(const Question& question);
     void DecodePicturesFrom(int index);
@@ -110,6 +117,9 @@ private:
     QuestionText* text_ = nullptr;
     QWidget* answers_ = nullptr;
     QLabel* notice_ = nullptr;
+    QLabel* key_ = nullptr;
+    bool keyShown_ = false;
+    QCheckBox* keySwitch_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* next_ = nullptr;
     QPushButton* close_ = nullptr;

@@ -401,3 +401,25 @@ enter_pupil() {
     keys "$start" Return
     wait_window_gone "$title"
 }
+
+# --- the test editor ------------------------------------------------------------
+
+# Runs the test editor in the working directory with its data (the
+# autosave) there too; NAME=VALUE arguments before "--" go into its
+# environment, the rest are its own.
+start_editor() {
+    : "${EDITOR_PROGRAM:?}"
+    local environment=()
+    while (($#)) && [[ $1 == *=* ]]; do
+        environment+=("$1")
+        shift
+    done
+    [[ ${1:-} == -- ]] && shift
+    (cd "$E2E_WORK" && exec env -u LC_ALL -u LC_TIME -u LC_CTYPE -u LANGUAGE \
+        -u QT_STYLE_OVERRIDE -u ZACHET_CLASS_FOLDER XDG_RUNTIME_DIR="$E2E_WORK/runtime" \
+        XDG_CONFIG_HOME="$E2E_WORK/config" XDG_DATA_HOME="$E2E_WORK/data" "${environment[@]}" \
+        "$EDITOR_PROGRAM" "$@" >>"$E2E_WORK/program.log" 2>&1) &
+    APP_PID=$!
+}
+
+editor_title() { printf '%s — Зачёт: редактор тестов' "$1"; }

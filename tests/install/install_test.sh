@@ -22,7 +22,8 @@ for file in bin/zachet libexec/zachet/Project1 share/applications/ru.zachet.Quiz
             share/icons/hicolor/scalable/apps/zachet.svg share/icons/hicolor/48x48/apps/zachet.png \
             share/zachet/pictures/1121.jpg bin/zachet-results share/applications/ru.zachet.Results.desktop \
             share/icons/hicolor/scalable/apps/zachet-results.svg bin/zachet-editor \
-            share/man/man1/zachet-editor.1.gz; do
+            share/man/man1/zachet-editor.1.gz share/applications/ru.zachet.Editor.desktop \
+            share/icons/hicolor/scalable/apps/zachet-editor.svg; do
   [ -e "$prefix/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 has_the_pictures "$prefix/share/zachet/pictures" || { echo "pictures missing"; exit 1; }
@@ -34,6 +35,10 @@ results_entry="$prefix/share/applications/ru.zachet.Results.desktop"
 grep -qxF "Exec=\"$prefix/bin/zachet-results\" %f" "$results_entry" ||
   { echo "Exec= does not name the installed results program:"; grep '^Exec=' "$results_entry"; exit 1; }
 desktop-file-validate "$results_entry"
+editor_entry="$prefix/share/applications/ru.zachet.Editor.desktop"
+grep -qxF "Exec=\"$prefix/bin/zachet-editor\" %f" "$editor_entry" ||
+  { echo "Exec= does not name the installed editor:"; grep '^Exec=' "$editor_entry"; exit 1; }
+desktop-file-validate "$editor_entry"
 tests_entry="$prefix/share/applications/ru.zachet.Tests.desktop"
 grep -qxF "Exec=\"$prefix/bin/zachet\" --tests" "$tests_entry" ||
   { echo "Exec= does not run the installed launcher with --tests:"; grep '^Exec=' "$tests_entry"; exit 1; }
@@ -56,6 +61,9 @@ said_with() {
   [ "$status" = "$expected" ] && [ "$(head -n1 "$root/said")" = "$first_line" ] ||
     { echo "$*: status $status, said:"; cat "$root/said"; exit 1; }
 }
+# The editor's window, opened without a display, says so the same way.
+said_with 1 "Не удалось подключиться к экрану: не задана переменная DISPLAY. Запустите программу в графическом сеансе." \
+  "$prefix/bin/zachet-editor"
 for command in zachet zachet-results; do
   said_with 2 "$command: неизвестный ключ «--bogus»" "$prefix/bin/$command" --bogus
   said_with 1 "Не удалось подключиться к экрану: не задана переменная DISPLAY. Запустите программу в графическом сеансе." \

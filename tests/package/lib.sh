@@ -23,6 +23,9 @@ PROGRAMS=("zachet ru.zachet.Quiz zachet")
 if [[ -e $ROOT/usr/bin/zachet-results ]]; then
   PROGRAMS+=("zachet-results ru.zachet.Results zachet-results")
 fi
+if [[ -e $ROOT/usr/bin/zachet-editor ]]; then
+  PROGRAMS+=("zachet-editor ru.zachet.Editor zachet-editor")
+fi
 
 # The value of `key` in the main group of a desktop entry.
 entry_value() { sed -n "s/^$2=//p" "$1" | head -n1; }

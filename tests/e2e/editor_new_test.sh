@@ -1,0 +1,87 @@
+#!/bin/bash
+# A test written in the editor from nothing, by keyboard and mouse: the
+# question's text, its two options, the right one first; saved with Ctrl+S
+# into a new file that reads back equal and opens again unchanged; published
+# for the class as the pupils' copy into the class folder's tests/ (as the
+# README sets it up); and a pupil's run of the published copy.
+source "$(dirname "$0")/lib.sh"
+
+QUESTION="Столица Франции?"
+RIGHT="Париж"
+WRONG="Лондон"
+
+prepare_workdir
+mkdir -p "$E2E_WORK/class/tmp" "$E2E_WORK/class/new" "$E2E_WORK/class/tests"
+start_display
+start_editor ZACHET_CLASS_FOLDER="$E2E_WORK/class"
+editor=$(wait_window "$(editor_title "новый тест")")
+keys "$editor" F2
+type_text "$editor" "$QUESTION"
+keys "$editor" Tab
+type_text "$editor" "$RIGHT"
+keys "$editor" Return Down
+type_text "$editor" "$WRONG"
+keys "$editor" Return
+wait_window "$(editor_title "новый тест *")" >/dev/null
+keys "$editor" ctrl+s
+dialog=$(wait_window "$(editor_title "Сохранить тест")")
+keys "$dialog" ctrl+a
+type_text "$dialog" "$E2E_WORK/capital.ztest"
+keys "$dialog" Return
+wait_window "$(editor_title "capital.ztest")" >/dev/null
+screenshot saved >/dev/null
+
+python3 - "$E2E_WORK/capital.ztest" "$QUESTION" "$RIGHT" "$WRONG" <<'PY' || fail "the saved test differs (above)"
+import json, sys, zipfile
+test = json.loads(zipfile.ZipFile(sys.argv[1]).read("test.json"))
+assert len(test["questions"]) == 1, test
+q = test["questions"][0]
+assert q["text"] == sys.argv[2], q
+assert [a["text"] for a in q["answers"]] == sys.argv[3:5], q
+assert [a.get("credit", 0) for a in q["answers"]] == [100, 0], q
+PY
+
+# Published: the pupils' copy is the default choice.
+"$XWIN" bind "фп"
+keys "$editor" alt+Cyrillic_ef Cyrillic_pe
+screenshot publish >/dev/null
+box=$(wait_window "Зачёт: редактор тестов")
+screenshot box >/dev/null
+keys "$box" Return
+published="$E2E_WORK/class/tests/capital.ztest"
+wait_until "$WAIT_TIMEOUT" "the published test" test -s "$published"
+# The question box may still be on the screen a moment with the same title.
+another_box() { "$XWIN" find "Зачёт: редактор тестов" 2>/dev/null | grep -vx "$box" | head -n1 | grep .; }
+wait_until "$WAIT_TIMEOUT" "the box saying where the test went" another_box >/dev/null
+told=$(another_box)
+keys "$told" Return
+python3 - "$published" <<'PY' || fail "the published test is not the pupils' copy (above)"
+import json, sys, zipfile
+test = json.loads(zipfile.ZipFile(sys.argv[1]).read("test.json"))
+assert test.get("pupilsCopy") is True, test
+assert all("credit" not in a for q in test["questions"] for a in q["answers"]), test
+PY
+close_window "$editor"
+expect_exit 0
+
+# Opened again: nothing to save, the same question chosen.
+start_editor -- "$E2E_WORK/capital.ztest"
+editor=$(wait_window "$(editor_title "capital.ztest")")
+close_window "$editor"
+expect_exit 0
+
+# A pupil takes the published copy.
+start_teacher_test "$published"
+enter_pupil "Новый тест" "Оля" 11
+run=$(wait_window "Новый тест — Оля")
+keys "$run" Tab space alt+Right
+wait_until "$WAIT_TIMEOUT" "the run record" test -s "$E2E_WORK/rezultat-hod.jsonl"
+python3 - "$E2E_WORK/rezultat-hod.jsonl" <<'PY' || fail "the pupil's run differs (above)"
+import json, sys
+record = json.loads(open(sys.argv[1], encoding="utf-8").read())
+assert record["test"]["withoutKey"] is True, record
+assert record["questions"][0]["answer"]["chosen"], record
+PY
+close_window "$run"
+expect_exit 0
+log "passed"
