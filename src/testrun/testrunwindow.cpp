@@ -280,6 +280,11 @@ QString KeyText(const Question& question)
 
 } // namespace
 
+// The question's text asks the window's pictures for its layout, also as
+// the closing window takes the focus from it: it goes first, while they are
+// still there (the children would go after the window's own members).
+TestRunWindow::~TestRunWindow() { delete text_; }
+
 TestRunWindow::TestRunWindow(const Test& test, Start start, const QString& pupil, Clock clock,
                              QWidget* parent)
     : QWidget(parent), test_(test), items_(std::move(start.items)),

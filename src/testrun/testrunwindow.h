@@ -44,6 +44,7 @@ public:
     // `start` has at least one item.
     TestRunWindow(const Test& test, Start start, const QString& pupil, Clock clock = {},
                   QWidget* parent = nullptr);
+    ~TestRunWindow() override;
 
     const std::vector<Response>& responses() const { return responses_; }
     int secondsUsed() const;
