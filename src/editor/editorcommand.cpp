@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/console.h"
 #include "testfile/aiken.h"
 #include "testfile/gift.h"
 #include "testfile/moodlexml.h"
@@ -17,12 +18,12 @@ namespace {
 
 const char* const kProgram = "zachet-editor";
 
+// In UTF-8 whatever the system's 8-bit code page, as the other programs.
+void Print(std::FILE* stream, const QString& text) { WriteText(stream, text.toStdString()); }
+
 void Say(const QString& line)
 {
-    std::fputs((QString::fromLatin1(kProgram) + QStringLiteral(": ") + line + QLatin1Char('\n'))
-                   .toLocal8Bit()
-                   .constData(),
-               stderr);
+    Print(stderr, QString::fromLatin1(kProgram) + QStringLiteral(": ") + line + QLatin1Char('\n'));
 }
 
 void SayNotes(const std::vector<ConversionNote>& notes)
@@ -247,19 +248,14 @@ int RunEditorCommand(const EditorCommand& command)
         switch (command.action) {
         case EditorCommand::Action::Import: return Import(command);
         case EditorCommand::Action::Export: return Export(command);
-        case EditorCommand::Action::Help:
-            std::fputs(EditorHelpText().toLocal8Bit().constData(), stdout);
-            return 0;
+        case EditorCommand::Action::Help: Print(stdout, EditorHelpText()); return 0;
         case EditorCommand::Action::Version:
-            std::fputs((QString::fromLatin1(kProgram) + QStringLiteral(" " ZACHET_VERSION "\n"))
-                           .toLocal8Bit()
-                           .constData(),
-                       stdout);
+            Print(stdout, QString::fromLatin1(kProgram) + QStringLiteral(" " ZACHET_VERSION "\n"));
             return 0;
         case EditorCommand::Action::Window: return kWrongUsage; // the program's main opens it
         case EditorCommand::Action::Mistake:
             Say(command.mistake);
-            std::fputs(("\n" + EditorHelpText()).toLocal8Bit().constData(), stderr);
+            Print(stderr, QLatin1Char('\n') + EditorHelpText());
             return kWrongUsage;
         }
     } catch (const Exception& error) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `--help` of each Windows program, under wine with a Russian system (8-bit
 # code page 1251), reads as Russian UTF-8 and names the working folder the
-# Windows way.
+# Windows way (the editor names none).
 #   help_utf8.sh PROGRAM.exe...
 source "$(dirname "$0")/wine.sh"
 
@@ -12,6 +12,7 @@ for program in "$@"; do
     iconv -f UTF-8 -t UTF-8 <<<"$help" >/dev/null ||
         fail "$name --help is not UTF-8: $(od -c <<<"$help" | head -n 3)"
     grep -q '^Использование: ' <<<"$help" || fail "$name --help has no usage line: $help"
-    grep -qF '%LOCALAPPDATA%\quiz' <<<"$help" || fail "$name --help names another folder: $help"
+    [[ $name == zachet-editor.exe ]] || grep -qF '%LOCALAPPDATA%\quiz' <<<"$help" ||
+        fail "$name --help names another folder: $help"
     echo "$name: $(head -n 1 <<<"$help")"
 done
