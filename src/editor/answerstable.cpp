@@ -15,6 +15,15 @@ namespace {
 constexpr int kIdRole = Qt::UserRole;
 // The cell's text as shown, to tell an edited cell from one left alone.
 constexpr int kShownRole = Qt::UserRole + 1;
+// The name of a picture given to the cell's answer since it was shown.
+constexpr int kPictureRole = Qt::UserRole + 2;
+
+// Whether a type's answers are shown to the pupil as texts, which a picture
+// may stand beside: not a typed word's accepted forms or a number.
+bool ShowsPictures(QuestionType type)
+{
+    return type != QuestionType::ShortAnswer && type != QuestionType::Numerical;
+}
 
 std::optional<double> NumberFrom(QString text)
 {
@@ -80,10 +89,12 @@ AnswersTable::AnswersTable(QWidget* parent) : QWidget(parent)
     remove_ = new QPushButton(QStringLiteral("Удалить ответ"), this);
     up_ = new QPushButton(QStringLiteral("Выше"), this);
     down_ = new QPushButton(QStringLiteral("Ниже"), this);
+    picture_ = new QPushButton(QStringLiteral("Рисунок…"), this);
     up_->setAccessibleName(QStringLiteral("Поднять ответ"));
     down_->setAccessibleName(QStringLiteral("Опустить ответ"));
+    picture_->setAccessibleName(QStringLiteral("Рисунок для ответа"));
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* button : {add_, remove_, up_, down_})
+    for (QPushButton* button : {add_, remove_, up_, down_, picture_})
         buttons->addWidget(button);
     buttons->addStretch();
     auto* layout = new QHBoxLayout(this);
@@ -94,6 +105,7 @@ AnswersTable::AnswersTable(QWidget* parent) : QWidget(parent)
     connect(remove_, &QPushButton::clicked, this, &AnswersTable::RemoveAnswer);
     connect(up_, &QPushButton::clicked, this, [this] { MoveAnswer(-1); });
     connect(down_, &QPushButton::clicked, this, [this] { MoveAnswer(1); });
+    connect(picture_, &QPushButton::clicked, this, &AnswersTable::pictureWanted);
     connect(table_, &QTableWidget::itemChanged, this, [this] {
         if (!showing_)
             emit edited();
@@ -145,20 +157,46 @@ void AnswersTable::AddRow(const Answer& answer)
         item->setData(kShownRole, text);
         const RichText& rich = columns_[c] == Column::Prompt ? answer.prompt : answer.text;
         if ((columns_[c] == Column::Text || columns_[c] == Column::Prompt) &&
-            rich.format == TextFormat::Html && pictures) {
-            const QStringList names = CleanHtml(rich.text).pictures;
-            if (!names.isEmpty()) {
-                const QImage image = pictures(names.first());
-                if (!image.isNull())
-                    item->setData(Qt::DecorationRole, image.scaled(48, 48, Qt::KeepAspectRatio,
-                                                                   Qt::SmoothTransformation));
-                item->setToolTip(names.join(QStringLiteral(", ")));
-            }
-        }
+            rich.format == TextFormat::Html)
+            ShowThumbnail(*item, CleanHtml(rich.text).pictures);
         table_->setItem(row, int(c), item);
     }
     if (!columns_.empty())
         table_->item(row, 0)->setData(kIdRole, answer.id);
+}
+
+void AnswersTable::ShowThumbnail(QTableWidgetItem& item, const QStringList& names) const
+{
+    if (names.isEmpty() || !pictures)
+        return;
+    const QImage image = pictures(names.first());
+    if (!image.isNull())
+        item.setData(Qt::DecorationRole,
+                     image.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    item.setToolTip(names.join(QStringLiteral(", ")));
+}
+
+bool AnswersTable::TakesPicture() const
+{
+    return table_->currentRow() >= 0 && ShowsPictures(shown_.type);
+}
+
+void AnswersTable::PutPicture(const QString& name)
+{
+    if (!TakesPicture())
+        return;
+    const int row = table_->currentRow();
+    const auto at = [this](Column column) {
+        return int(std::find(columns_.begin(), columns_.end(), column) - columns_.begin());
+    };
+    const bool prompt = table_->currentColumn() == at(Column::Prompt);
+    const int column = prompt ? at(Column::Prompt) : at(Column::Text);
+    QTableWidgetItem* item = table_->item(row, column);
+    showing_ = true;
+    item->setData(kPictureRole, name);
+    ShowThumbnail(*item, {name});
+    showing_ = false;
+    emit edited();
 }
 
 void AnswersTable::Show(const Question& question)
@@ -177,6 +215,7 @@ void AnswersTable::Show(const Question& question)
         table_->setCurrentCell(row, 0);
     const bool any = !columns_.empty();
     setVisible(any);
+    picture_->setEnabled(ShowsPictures(question.type));
     showing_ = false;
 }
 
@@ -193,6 +232,14 @@ std::vector<Answer> AnswersTable::Answers() const
             const QTableWidgetItem* item = table_->item(row, int(c));
             if (item && item->text() != item->data(kShownRole).toString())
                 Take(answer, columns_[c], item->text());
+            if (const QString picture = item ? item->data(kPictureRole).toString() : QString();
+                !picture.isEmpty()) {
+                RichText& rich = columns_[c] == Column::Prompt ? answer.prompt : answer.text;
+                const QString words = item->text().toHtmlEscaped();
+                rich = {TextFormat::Html,
+                        (words.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(words)) +
+                            QStringLiteral("<img src=\"%1\">").arg(picture.toHtmlEscaped())};
+            }
         }
         answers.push_back(answer);
     }

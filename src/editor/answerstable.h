@@ -4,7 +4,7 @@
 // typed word, a number with its tolerance, a prompt with its match (or a
 // distractor, with no prompt), or the items of an ordering in their right
 // order. Rows are added, removed and moved with the buttons beside it or
-// the keyboard.
+// the keyboard; a choice, a match or an item may show a picture of the test.
 #include <QImage>
 #include <QWidget>
 
@@ -14,6 +14,7 @@
 
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 class AnswersTable : public QWidget {
     Q_OBJECT
@@ -31,8 +32,16 @@ public:
     // The picture of the test with this name, shown beside an answer that has it.
     std::function<QImage(const QString&)> pictures;
 
+    // Gives the chosen answer (its prompt, where the prompt's cell is chosen)
+    // the picture `name`, kept in the test, in place of any it had.
+    void PutPicture(const QString& name);
+    // Whether PutPicture has an answer to give one to.
+    bool TakesPicture() const;
+
 signals:
     void edited();
+    // The teacher asks for a picture for the chosen answer.
+    void pictureWanted();
 
 private:
     enum class Column { Text, Prompt, Value, Tolerance, Worth, Feedback };
@@ -41,6 +50,7 @@ private:
     void AddAnswer();
     void RemoveAnswer();
     void MoveAnswer(int step);
+    void ShowThumbnail(QTableWidgetItem& item, const QStringList& names) const;
     QString CellText(const Answer& answer, Column column) const;
     void Take(Answer& answer, Column column, const QString& text) const;
 
@@ -49,6 +59,7 @@ private:
     QPushButton* remove_ = nullptr;
     QPushButton* up_ = nullptr;
     QPushButton* down_ = nullptr;
+    QPushButton* picture_ = nullptr;
     Question shown_;
     std::vector<Column> columns_;
     bool showing_ = false;

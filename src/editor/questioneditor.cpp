@@ -92,6 +92,13 @@ QuestionEditor::QuestionEditor(QWidget* parent) : QWidget(parent)
     connect(name_, &QLineEdit::textEdited, this, [this] { Edited(QStringLiteral("name")); });
     connect(text_, &QTextEdit::textChanged, this, [this] { Edited(QStringLiteral("text")); });
     connect(answers_, &AnswersTable::edited, this, [this] { Edited(QStringLiteral("answers")); });
+    connect(answers_, &AnswersTable::pictureWanted, this, [this] {
+        const QString path =
+            QFileDialog::getOpenFileName(this, QStringLiteral("Рисунок для ответа"), QString(),
+                                         QStringLiteral("Рисунки (*.png *.jpg *.jpeg *.gif)"));
+        if (!path.isEmpty())
+            PutAnswerPicture(path);
+    });
     connect(feedback_, &QTextEdit::textChanged, this,
             [this] { Edited(QStringLiteral("feedback")); });
     connect(weight_, &QDoubleSpinBox::valueChanged, this,
@@ -211,9 +218,23 @@ void QuestionEditor::ChoosePicture()
     }
 }
 
+void QuestionEditor::PutAnswerPicture(const QString& path)
+{
+    if (!answers_->TakesPicture())
+        return;
+    try {
+        const QString name = taker_ ? taker_(PictureFromFile(path)) : QString();
+        if (!name.isEmpty())
+            answers_->PutPicture(name);
+    } catch (const Exception& error) {
+        emit refused(QString::fromUtf8(error.what()));
+    }
+}
+
 void QuestionEditor::SetPictures(RichTextEdit::PictureSource source,
                                  RichTextEdit::PictureTaker taker)
 {
+    taker_ = taker;
     answers_->pictures = source;
     feedback_->SetPictures(source, taker);
     text_->SetPictures(std::move(source), std::move(taker));

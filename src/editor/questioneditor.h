@@ -37,6 +37,8 @@ public:
     QComboBox* group() const { return group_; }
     // Asks for a picture file and puts it in the question's text.
     void ChoosePicture();
+    // The picture file at `path` for the chosen answer, as its button asks.
+    void PutAnswerPicture(const QString& path);
     // The question as the editor has it now.
     Question Composed() const;
     // What a screen reader says of the question beside its text: its place,
@@ -56,6 +58,7 @@ private:
 
     Question shown_;
     bool showing_ = false;
+    RichTextEdit::PictureTaker taker_;
     QComboBox* type_ = nullptr;
     QLineEdit* name_ = nullptr;
     QToolBar* tools_ = nullptr;

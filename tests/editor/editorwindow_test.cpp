@@ -337,6 +337,43 @@ private slots:
         QCOMPARE(window.document().test(), before);
     }
 
+    // A picture for an answer: beside its words in the answer's text, kept
+    // in the test, shown in the table; undone in one step. Not for a typed word.
+    void answerPictureGoesIntoTheTest()
+    {
+        EditorWindow window(QString(), data_->filePath(QStringLiteral("autosave")));
+        QVERIFY(window.Start(QString(), QString()));
+        const QString path = data_->filePath(QStringLiteral("кот.png"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(Png(40, 30));
+        file.close();
+        AnswersTable* answers = window.questionEditor()->answers();
+        QVERIFY(answers->table()->rowCount() > 0);
+        answers->table()->item(0, 0)->setText(QStringLiteral("Кот & пёс"));
+        const Test before = window.document().test();
+        answers->table()->setCurrentCell(0, 0);
+        window.questionEditor()->PutAnswerPicture(path);
+        const Test& test = window.document().test();
+        QCOMPARE(test.pictures.size(), std::size_t(1));
+        const QString name = test.pictures.begin()->first;
+        const RichText& text = test.questions[0].answers[0].text;
+        QCOMPARE(text.format, TextFormat::Html);
+        QCOMPARE(text.text, QStringLiteral("<p>Кот &amp; пёс</p><img src=\"%1\">").arg(name));
+        QVERIFY(!answers->table()->item(0, 0)->data(Qt::DecorationRole).isNull());
+        window.document().undoStack().undo();
+        QCOMPARE(window.document().test(), before);
+
+        QComboBox* type = window.questionEditor()->type();
+        type->setCurrentIndex(type->findData(int(QuestionType::ShortAnswer)));
+        emit type->activated(type->currentIndex()); // as the teacher's choice does
+        QCOMPARE(window.document().test().questions[0].type, QuestionType::ShortAnswer);
+        answers->table()->setCurrentCell(0, 0);
+        const Test typed = window.document().test();
+        window.questionEditor()->PutAnswerPicture(path);
+        QCOMPARE(window.document().test(), typed);
+    }
+
     // Large pictures are offered scaled to the screen, the kind kept.
     void largePicturesScaleToTheScreen()
     {
