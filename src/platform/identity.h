@@ -17,3 +17,9 @@ long long CurrentProcessNumber();
 
 // The value of an environment variable as UTF-8; empty when it is not set.
 std::string EnvironmentText(const char* name);
+
+// The name of the group that owns `utf8Path` (not followed when a link)
+// when this account is a member of it but this process is not: the account
+// was added to the group after it logged in, and a new login would bring
+// it. Empty otherwise, and where the system has no such groups.
+std::string GroupAwaitingLogin(const std::string& utf8Path);

@@ -37,3 +37,7 @@ std::string EnvironmentText(const char* name)
     const DWORD copied = GetEnvironmentVariableW(wide.c_str(), value.data(), length);
     return Narrow(value.c_str(), static_cast<int>(copied));
 }
+
+// Windows grants a login's groups anew at each access check of a share's
+// rights, and the results program reads no group there.
+std::string GroupAwaitingLogin(const std::string&) { return {}; }

@@ -27,6 +27,10 @@ std::optional<ResultsReading> Read(const QString& source)
         Print(stderr, QStringLiteral("zachet-results: %1").arg(reading.error));
         return std::nullopt;
     }
+    // What the window's status line would say: an empty folder, part of a
+    // big log, a login that lacks the folder's group.
+    if (!reading.notice.isEmpty())
+        Print(stderr, QStringLiteral("zachet-results: %1").arg(reading.notice));
     return reading;
 }
 
