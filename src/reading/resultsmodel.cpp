@@ -147,9 +147,13 @@ QVariant ResultsTableModel::data(const QModelIndex& index, int role) const
     const ResultRow& row = entry(index.row());
     switch (role) {
     case Qt::DisplayRole: return CellText(row, column);
-    case Qt::ToolTipRole:
-        return row.file.isEmpty() ? QStringLiteral("Строка %1").arg(row.line)
-                                  : QStringLiteral("Файл %1").arg(row.file);
+    case Qt::ToolTipRole: {
+        // A cell too narrow for its text (a long name, many marks) shows it here whole.
+        const QString where = row.file.isEmpty() ? QStringLiteral("Строка %1").arg(row.line)
+                                                 : QStringLiteral("Файл %1").arg(row.file);
+        const QString text = CellText(row, column);
+        return text.isEmpty() ? where : text + QLatin1Char('\n') + where;
+    }
     case Qt::TextAlignmentRole: {
         const bool number =
             column == Column::Age || column == Column::Time || column == Column::Score;

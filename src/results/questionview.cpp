@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
@@ -18,6 +19,7 @@
 #include "core/bank/questionbank.h"
 #include "results/exporter.h"
 #include "results/keyboardorder.h"
+#include "results/tablefit.h"
 #include "core/classresults/columns.h"
 #include "core/classresults/csvexport.h"
 #include "core/classresults/report.h"
@@ -33,9 +35,10 @@ int ColumnIndex(QuestionColumn column)
     return int(std::find(columns.begin(), columns.end(), column) - columns.begin());
 }
 
-// A bar per option, as long as its share of the answers, the right one in
-// the highlight colour and marked "✓"; the cell's text stays for screen
-// readers and for copying.
+// A line per option: how many chose it with a bar as long as its share
+// of the answers, the right one in the highlight colour and marked "✓",
+// then the option in words, elided where the column is too narrow (the
+// tooltip holds the cell's whole text, as do copying and screen readers).
 class OptionBars : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -44,7 +47,8 @@ public:
                const QModelIndex& index) const override
     {
         const QVariantList counts = index.data(QuestionTableModel::kOptionCountsRole).toList();
-        if (counts.size() != 5)
+        const QStringList words = index.data(QuestionTableModel::kOptionWordsRole).toStringList();
+        if (counts.size() != 5 || words.size() != counts[4].toInt())
             return QStyledItemDelegate::paint(painter, option, index);
         QStyleOptionViewItem background = option;
         initStyleOption(&background, index);
@@ -55,36 +59,49 @@ public:
         const int most = std::max({1, counts[0].toInt(), counts[1].toInt(), counts[2].toInt()});
         const QFontMetrics metrics(option.font);
         const int line = metrics.height();
-        const int labelWidth = metrics.horizontalAdvance(QStringLiteral("3: 999 ✓ "));
+        const int label = LabelWidth(metrics);
+        const int bar = BarWidth(metrics);
         const QRect area = option.rect.adjusted(4, 2, -4, -2);
         painter->save();
-        for (int k = 0; k < counts[4].toInt(); ++k) {
+        painter->setPen(option.palette.color(QPalette::Text));
+        for (int k = 0; k < words.size(); ++k) {
             const int count = counts[k].toInt();
-            const QRect row(area.left(), area.top() + k * line, area.width(), line);
-            const QString label = QStringLiteral("%1: %2%3")
-                                      .arg(k + 1)
-                                      .arg(count)
-                                      .arg(k + 1 == right ? QStringLiteral(" ✓") : QString());
-            painter->setPen(option.palette.color(QPalette::Text));
-            painter->drawText(row.adjusted(0, 0, -(row.width() - labelWidth), 0),
-                              Qt::AlignVCenter | Qt::AlignLeft, label);
-            const int barWidth = (row.width() - labelWidth) * count / most;
+            const int top = area.top() + k * line;
+            const QString number = QStringLiteral("%1%2").arg(count).arg(
+                k + 1 == right ? QStringLiteral(" ✓") : QString());
+            painter->drawText(QRect(area.left(), top, label - 4, line),
+                              Qt::AlignVCenter | Qt::AlignRight, number);
             const QColor colour = k + 1 == right ? option.palette.color(QPalette::Highlight)
                                                  : option.palette.color(QPalette::Mid);
-            painter->fillRect(QRect(row.left() + labelWidth, row.top() + 2, barWidth, line - 4),
+            painter->fillRect(QRect(area.left() + label, top + 2, bar * count / most, line - 4),
                               colour);
+            const QRect text(area.left() + label + bar + 6, top, area.width() - label - bar - 6,
+                             line);
+            painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                              metrics.elidedText(words[k], Qt::ElideRight, text.width()));
         }
         painter->restore();
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        if (!index.data(QuestionTableModel::kOptionCountsRole).isValid())
+        const QStringList words = index.data(QuestionTableModel::kOptionWordsRole).toStringList();
+        if (words.isEmpty())
             return QStyledItemDelegate::sizeHint(option, index);
         const QFontMetrics metrics(option.font);
-        return {metrics.horizontalAdvance(QStringLiteral("3: 999 ✓ ")) + 120,
-                3 * metrics.height() + 4};
+        int widest = 0;
+        for (const QString& text : words)
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        return {LabelWidth(metrics) + BarWidth(metrics) + 6 + widest + 8,
+                int(words.size()) * metrics.height() + 4};
     }
+
+private:
+    static int LabelWidth(const QFontMetrics& metrics)
+    {
+        return metrics.horizontalAdvance(QStringLiteral("999 ✓ "));
+    }
+    static int BarWidth(const QFontMetrics& metrics) { return 6 * metrics.averageCharWidth(); }
 };
 
 // Sorts by the column's value; equal values keep the questions' order.
@@ -143,6 +160,14 @@ QVariant QuestionTableModel::data(const QModelIndex& index, int role) const
             return {};
         return QVariantList{row.figures.options[1], row.figures.options[2], row.figures.options[3],
                             row.rightOption, ShownOptions(row)};
+    case kOptionWordsRole: {
+        if (column != QuestionColumn::Options)
+            return {};
+        QStringList words;
+        for (int option = 1; option <= ShownOptions(row); ++option)
+            words << OptionWords(row, option);
+        return words;
+    }
     case Qt::TextAlignmentRole:
         if (column == QuestionColumn::Text || column == QuestionColumn::Options)
             return {};
@@ -196,7 +221,7 @@ QuestionView::QuestionView(QWidget* parent)
     layout->addWidget(summary_);
     layout->addWidget(table_, 1);
     layout->addWidget(buttons);
-    resize(1000, 600);
+    resize(1000, 700);
     connect(testChoice_, &QComboBox::currentIndexChanged, this, &QuestionView::showTest);
 }
 
@@ -232,25 +257,53 @@ void QuestionView::showTest()
     summary_->setText(QuestionSummary(figures, lastAttemptsOnly_));
     // Hardest first: the smallest share right at the top.
     table_->sortByColumn(ColumnIndex(QuestionColumn::ShareRight), Qt::AscendingOrder);
-    table_->resizeColumnsToContents();
-    table_->setColumnWidth(ColumnIndex(QuestionColumn::Text),
-                           std::min(table_->columnWidth(ColumnIndex(QuestionColumn::Text)), 360));
-    table_->resizeRowsToContents();
+    fitColumns();
 }
 
-std::vector<QStringList> QuestionView::shownTexts() const
+void QuestionView::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fitColumns();
+}
+
+void QuestionView::fitColumns()
+{
+    // The question's text wraps, the options' words are elided.
+    const int beside = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+    FitWindowToTable(this, table_,
+                     {ColumnIndex(QuestionColumn::Text), ColumnIndex(QuestionColumn::Options)},
+                     beside);
+}
+
+std::vector<QuestionRow> QuestionView::shownRows() const
 {
     std::vector<QuestionRow> rows;
     for (int row = 0; row < proxy_->rowCount(); ++row) {
         rows.push_back(
             model_->rows()[std::size_t(proxy_->mapToSource(proxy_->index(row, 0)).row())]);
     }
-    return QuestionTableTexts(rows, locale());
+    return rows;
+}
+
+std::vector<QStringList> QuestionView::shownTexts() const
+{
+    return QuestionTableTexts(shownRows(), locale());
 }
 
 bool QuestionView::exportCsv(const QString& fileName)
 {
-    return SaveCsv(this, fileName, CsvTable(shownTexts(), CsvStyleFor(locale())));
+    const auto texts = QuestionCsvTexts(testChoice_->currentText(), shownRows(), locale());
+    return SaveCsv(this, fileName, CsvTable(texts, CsvStyleFor(locale())));
+}
+
+QString QuestionView::exportName() const
+{
+    if (testChoice_->currentIndex() < 0)
+        return kExportName;
+    // A name the file systems of both systems take.
+    QString test = testChoice_->currentText();
+    test.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|])")), QStringLiteral("_"));
+    return QStringLiteral("%1 — %2").arg(kExportName, test);
 }
 
 QString QuestionView::reportHtml() const
@@ -261,7 +314,7 @@ QString QuestionView::reportHtml() const
 
 void QuestionView::askExportCsv()
 {
-    const QString fileName = AskCsvFile(this, kExportName);
+    const QString fileName = AskCsvFile(this, exportName());
     if (!fileName.isEmpty())
         exportCsv(fileName);
 }
@@ -269,5 +322,5 @@ void QuestionView::askExportCsv()
 // A row per question is wider than high.
 void QuestionView::askPrint()
 {
-    PrintReport(this, reportHtml(), QPageLayout::Landscape, kExportName);
+    PrintReport(this, reportHtml(), QPageLayout::Landscape, exportName());
 }

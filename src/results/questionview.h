@@ -1,8 +1,8 @@
 #pragma once
 // The question-by-question view of one test over the entries shown: per
-// question its text, the share answered right, the options chosen (a bar
-// each, the right one marked), the median time and the discrimination
-// index, hardest first; with CSV export and printing.
+// question its text, the share answered right, the options chosen in
+// words (a bar each, the right one marked), the median time and the
+// discrimination index, hardest first; with CSV export and printing.
 #include <QAbstractTableModel>
 #include <QDialog>
 
@@ -17,11 +17,13 @@ class QTableView;
 
 // The rows of the question table. Qt::UserRole gives what a column sorts
 // by; kOptionCountsRole the counts of options 1 to 3, the right one and
-// how many options are shown (ShownOptions).
+// how many options are shown (ShownOptions); kOptionWordsRole those
+// options in words.
 class QuestionTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kOptionCountsRole = Qt::UserRole + 1;
+    static constexpr int kOptionWordsRole = Qt::UserRole + 2;
 
     using QAbstractTableModel::QAbstractTableModel;
     void setRows(std::vector<QuestionRow> rows);
@@ -56,10 +58,18 @@ public:
     QSortFilterProxyModel* proxy() const { return proxy_; }
     QLabel* summaryLabel() const { return summary_; }
 
+protected:
+    // Its frame is known once shown, and the window with it must fit.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void showTest();
+    void fitColumns();
+    std::vector<QuestionRow> shownRows() const;
     // The table's rows in the order shown, as texts with their header.
     std::vector<QStringList> shownTexts() const;
+    // "вопросы — <test>", what the exported files are called at first.
+    QString exportName() const;
     void askExportCsv();
     void askPrint();
 

@@ -47,6 +47,7 @@
 #include "results/resultsproxy.h"
 #include "results/runview.h"
 #include "results/scorechart.h"
+#include "results/tablefit.h"
 
 namespace {
 
@@ -387,24 +388,16 @@ void ResultsWindow::showFailure(const QString& error)
 
 void ResultsWindow::fitColumns()
 {
-    // Each column at its contents' or its header's width, whichever is
-    // wider; the last one measured before it stretches again.
-    QHeaderView* header = table_->horizontalHeader();
-    header->setStretchLastSection(false);
-    table_->resizeColumnsToContents();
-    const int columns = header->length();
-    header->setStretchLastSection(true);
-    const int wanted = columns + table_->verticalHeader()->width() + 2 * table_->frameWidth() +
-                       table_->verticalScrollBar()->sizeHint().width();
-    const int missing = wanted - table_->width();
-    if (missing <= 0)
-        return;
-    // The window grows, as far as its screen allows, and stays on it.
-    const QRect screen = this->screen()->availableGeometry();
-    const int width = std::min(this->width() + missing, screen.width());
-    resize(width, height());
-    if (isVisible() && x() + width > screen.right())
-        move(std::max(screen.left(), screen.right() - width), y());
+    // A long name or many marks are elided, their full text in the tooltip;
+    // the filter keeps the table's columns as they are.
+    std::vector<int> flexible;
+    const std::vector<Column>& shown = model_->columns();
+    for (Column column : {Column::Name, Column::Marks}) {
+        const auto at = std::find(shown.begin(), shown.end(), column);
+        if (at != shown.end())
+            flexible.push_back(int(at - shown.begin()));
+    }
+    FitWindowToTable(this, table_, flexible, width() - table_->width());
 }
 
 void ResultsWindow::showDamaged(const std::vector<DamagedBlock>& damaged)

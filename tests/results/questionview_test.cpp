@@ -158,9 +158,10 @@ private slots:
         const QAbstractItemModel* table = view.table()->model();
         QCOMPARE(table->rowCount(), 5);
         QCOMPARE(Row(table, 0).mid(2),
-                 (QStringList{"25", "1: 1 (верный), 2: 3", "35,5", "1,00", "4"}));
+                 (QStringList{"25", "1. Да — 1 (верный)\n2. Нет — 3", "35,5", "1,00", "4"}));
         QCOMPARE(Row(table, 4).mid(2),
-                 (QStringList{"100", "1: 4 (верный), 2: 0", "25", "0,00", "4"}));
+                 (QStringList{"100", "1. Ярлычками листов — 4 (верный)\n2. Новым документом — 0",
+                              "25", "0,00", "4"}));
         QCOMPARE(Row(table, 0).at(0), QStringLiteral("3"));
         QCOMPARE(Row(table, 0).at(1), QStringLiteral("Можно ли присвоить ячейке имя:"));
         // The 50 % ones in the questions' order; question 4 with one answer left out.
@@ -168,11 +169,64 @@ private slots:
             QCOMPARE(Row(table, row).at(2), QStringLiteral("50"));
         QCOMPARE((QStringList{Row(table, 1).at(0), Row(table, 2).at(0), Row(table, 3).at(0)}),
                  (QStringList{"1", "4", "5"}));
-        QCOMPARE(Row(table, 2).at(3), QStringLiteral("1: 1, 2: 0, 3: 2 (верный), без ответа: 1"));
-        // The bars get the counts and the right option.
+        QCOMPARE(Row(table, 2).at(3),
+                 QStringLiteral("1. От 1 до 10 — 1\n2. От 1 до 100 — 0\n3. От 1 и выше — 2 "
+                                "(верный)\nбез ответа — 1"));
+        // The bars get the counts, the right option and the words.
         const QModelIndex bars = table->index(0, 3);
         QCOMPARE(bars.data(QuestionTableModel::kOptionCountsRole).toList(),
                  (QVariantList{1, 3, 0, 1, 2}));
+        QCOMPARE(bars.data(QuestionTableModel::kOptionWordsRole).toStringList(),
+                 (QStringList{"1. Да", "2. Нет"}));
+    }
+
+    // A two-answer question's third button is hidden but can stay ticked
+    // from the question before: its answers are shown and told apart.
+    void namesTheHiddenThirdAnswer()
+    {
+        QuestionView view;
+        view.setRuns({Attempt("A", 1, {3, 1, 3, 3, 2}, {5, 5, 5, 5, 5}),
+                      Attempt("B", 2, {3, 1, 1, 3, 2}, {5, 5, 5, 5, 5})},
+                     true);
+        const QAbstractItemModel* table = view.table()->model();
+        QCOMPARE(Row(table, 0).mid(0, 4),
+                 (QStringList{"3", "Можно ли присвоить ячейке имя:", "50",
+                              "1. Да — 1 (верный)\n2. Нет — 0\n3. скрытый третий вариант "
+                              "(засчитан неверным) — 1"}));
+        QCOMPARE(table->index(0, 3).data(QuestionTableModel::kOptionWordsRole).toStringList(),
+                 (QStringList{"1. Да", "2. Нет", "3. скрытый третий вариант (засчитан неверным)"}));
+    }
+
+    // Pictures are told by what they show, as the quiz tells a screen reader.
+    void picturesAreToldInWords()
+    {
+        test t;
+        for (int code : {21, 22, 23, 31, 32, 33, 11, 12}) {
+            LoadTest(t, code);
+            for (int number = 1; number <= t.count; ++number) {
+                if (!t.questions[number].picanswers)
+                    continue;
+                RecordedAttempt attempt = Attempt("A", 1, {}, {});
+                attempt.record.testCode = code;
+                const vopros& q = t.questions[number];
+                attempt.record.answers.push_back(
+                    {number, TextHash(q.text), 1, TextHash(q.answer1), q.right == 1, 5});
+                QuestionView view;
+                view.setRuns({attempt}, true);
+                const QStringList words = view.table()
+                                              ->model()
+                                              ->index(0, 3)
+                                              .data(QuestionTableModel::kOptionWordsRole)
+                                              .toStringList();
+                QVERIFY(!words.isEmpty());
+                QVERIFY2(words.front().startsWith(QStringLiteral("1. [рисунок: ")) &&
+                             !words.front().contains(QStringLiteral(".jpg")) &&
+                             !words.front().endsWith(QStringLiteral(": ]")),
+                         qPrintable(words.front()));
+                return;
+            }
+        }
+        QFAIL("no question of the bank answers in pictures");
     }
 
     void countsEveryAttemptWhenAsked()
@@ -210,11 +264,23 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
-        QCOMPARE(lines.at(0), QByteArray("\xEF\xBB\xBF№;Вопрос;Верно, %;Выбранные ответы;Медиана "
-                                         "времени, с;Различение D (27 %);Ответов\r"));
-        QCOMPARE(
-            lines.at(1),
-            QByteArray("3;Можно ли присвоить ячейке имя:;25;1: 1 (верный), 2: 3;35,5;1,00;4\r"));
+        QCOMPARE(lines.at(0),
+                 QByteArray("\xEF\xBB\xBFТест;№;Вопрос;Верно, %;Медиана времени, с;Различение "
+                            "D (27 %);Ответов;Вариант;Ответ;Верный;Выбрали\r"));
+        // A row per option, hardest question first; no answer where some left it blank.
+        const QByteArray test = "excel, итоговый тест (13);";
+        QCOMPARE(lines.at(1),
+                 test + "3;Можно ли присвоить ячейке имя:;25;35,5;1,00;4;1;1. Да;1;1\r");
+        QCOMPARE(lines.at(2),
+                 test + "3;Можно ли присвоить ячейке имя:;25;35,5;1,00;4;2;2. Нет;0;3\r");
+        QCOMPARE(lines.at(6), test +
+                                  "4;Сколько символов можно записать в одну ячейку:;50;25;1,00;4;"
+                                  "1;1. От 1 до 10;0;1\r");
+        QCOMPARE(lines.at(9), test +
+                                  "4;Сколько символов можно записать в одну ячейку:;50;25;1,00;4;"
+                                  "0;без ответа;0;1\r");
+        // Questions 3, 1, 4, 5, 2: 2 + 3 + 4 (one for no answer) + 2 + 2 rows.
+        QCOMPARE(lines.size(), 1 + 13 + 1);
         const QString html = view.reportHtml();
         QVERIFY(html.contains(QStringLiteral("Вопросы теста: excel, итоговый тест (13)")));
         QVERIFY(html.indexOf(QStringLiteral("<td>3</td>")) <
@@ -273,7 +339,7 @@ private slots:
         QVERIFY(run != nullptr);
         QCOMPARE(run->summaryLabel()->text(),
                  QStringLiteral("Перезапусков: 1 (кнопка «начали» нажата на секундах 0, 30)."));
-        QCOMPARE(run->table()->model()->index(0, 3).data().toString(), QStringLiteral("да"));
+        QCOMPARE(run->table()->model()->index(0, 4).data().toString(), QStringLiteral("да"));
 
         window.nameFilter()->setText(QStringLiteral("Мария"));
         QTRY_COMPARE(window.table()->model()->rowCount(), 1);
@@ -354,11 +420,11 @@ private slots:
                                 "Сохранение 2-е за этот проход."));
         const QAbstractItemModel* table = view.table()->model();
         QCOMPARE(table->rowCount(), 5);
-        QCOMPARE(Row(table, 0),
-                 (QStringList{"1", "Что можно ввести в \"строку формул\":", "3. Всё", "да", "12"}));
-        QCOMPARE(Row(table, 2),
-                 (QStringList{"3", "Можно ли присвоить ячейке имя:", "2. Нет", "нет", "30"}));
-        QCOMPARE(Row(table, 4).mid(2), (QStringList{"не выбран", "нет", "9"}));
+        QCOMPARE(Row(table, 0), (QStringList{"1", "Что можно ввести в \"строку формул\":", "3. Всё",
+                                             "3. Всё", "да", "12"}));
+        QCOMPARE(Row(table, 2), (QStringList{"3", "Можно ли присвоить ячейке имя:", "2. Нет",
+                                             "1. Да", "нет", "30"}));
+        QCOMPARE(Row(table, 4).mid(2), (QStringList{"не выбран", "2. Да", "нет", "9"}));
     }
 };
 
