@@ -11,6 +11,9 @@
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QtConcurrent>
+
+#include <span>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -104,6 +107,14 @@ private:
     static int BarWidth(const QFontMetrics& metrics) { return 6 * metrics.averageCharWidth(); }
 };
 
+TestQuestions CountQuestions(std::span<const RecordedAttempt> runs, int testCode,
+                             CountedAttempts counted)
+{
+    TestQuestions questions{QuestionStatistics(testCode, runs, counted), {}};
+    questions.rows = QuestionRows(questions.figures);
+    return questions;
+}
+
 // Sorts by the column's value; equal values keep the questions' order.
 class QuestionSort : public QSortFilterProxyModel {
 public:
@@ -184,8 +195,12 @@ QVariant QuestionTableModel::headerData(int section, Qt::Orientation orientation
 }
 
 QuestionView::QuestionView(QWidget* parent)
-    : QDialog(parent), model_(new QuestionTableModel(this)), proxy_(new QuestionSort(this))
+    : QDialog(parent), runs_(std::make_shared<const std::vector<RecordedAttempt>>()),
+      figures_(new QFutureWatcher<CountedQuestions>(this)), model_(new QuestionTableModel(this)),
+      proxy_(new QuestionSort(this))
 {
+    connect(figures_, &QFutureWatcher<CountedQuestions>::finished, this,
+            &QuestionView::onFiguresDone);
     setWindowTitle(QStringLiteral("Вопросы теста"));
     proxy_->setSourceModel(model_);
     proxy_->setSortRole(Qt::UserRole);
@@ -227,37 +242,69 @@ QuestionView::QuestionView(QWidget* parent)
 
 void QuestionView::setRuns(std::vector<RecordedAttempt> runs, bool lastAttemptsOnly)
 {
-    runs_ = std::move(runs);
+    // Moved out once, on the helper thread.
+    auto held = std::make_shared<std::vector<RecordedAttempt>>(std::move(runs));
+    gatherRuns([held] { return std::move(*held); }, lastAttemptsOnly);
+}
+
+void QuestionView::gatherRuns(RunsGathering gather, bool lastAttemptsOnly)
+{
     lastAttemptsOnly_ = lastAttemptsOnly;
-    std::set<int> tests;
-    for (const RecordedAttempt& run : runs_) {
-        if (IsTestCode(run.record.testCode))
-            tests.insert(run.record.testCode);
-    }
-    const QSignalBlocker blocker(testChoice_);
-    testChoice_->clear();
-    for (int code : tests)
-        testChoice_->addItem(TestTitle(code), code);
-    showTest();
+    summary_->setText(QStringLiteral("Подсчёт ответов…"));
+    const auto counted = lastAttemptsOnly ? CountedAttempts::LastPerPupil : CountedAttempts::All;
+    figures_->setFuture(QtConcurrent::run([gather = std::move(gather), counted] {
+        CountedQuestions result;
+        result.runs = std::make_shared<const std::vector<RecordedAttempt>>(gather());
+        std::set<int> tests;
+        for (const RecordedAttempt& run : *result.runs) {
+            if (IsTestCode(run.record.testCode))
+                tests.insert(run.record.testCode);
+        }
+        result.tests.assign(tests.begin(), tests.end());
+        result.gathered = true;
+        if (!result.tests.empty())
+            result.shown = CountQuestions(*result.runs, result.tests.front(), counted);
+        return result;
+    }));
 }
 
 void QuestionView::showTest()
 {
-    if (testChoice_->currentIndex() < 0) {
+    summary_->setText(QStringLiteral("Подсчёт ответов…"));
+    const int code = testChoice_->currentData().toInt();
+    const auto counted = lastAttemptsOnly_ ? CountedAttempts::LastPerPupil : CountedAttempts::All;
+    figures_->setFuture(QtConcurrent::run([runs = runs_, code, counted] {
+        CountedQuestions result;
+        result.shown = CountQuestions(*runs, code, counted);
+        return result;
+    }));
+}
+
+void QuestionView::onFiguresDone()
+{
+    if (figures_->future().resultCount() == 0)
+        return;
+    const CountedQuestions result = figures_->result();
+    if (result.gathered) {
+        runs_ = result.runs;
+        const QSignalBlocker blocker(testChoice_);
+        testChoice_->clear();
+        for (int code : result.tests)
+            testChoice_->addItem(TestTitle(code), code);
+    }
+    if (!result.shown) {
         model_->setRows({});
         summary_->setText(
             QStringLiteral("Среди показанных записей нет ни одной с записью хода теста: "
                            "их сохраняет программа теста вместе с результатом."));
-        return;
+    } else {
+        model_->setRows(result.shown->rows);
+        summary_->setText(QuestionSummary(result.shown->figures, lastAttemptsOnly_));
+        // Hardest first: the smallest share right at the top.
+        table_->sortByColumn(ColumnIndex(QuestionColumn::ShareRight), Qt::AscendingOrder);
+        fitColumns();
     }
-    const int code = testChoice_->currentData().toInt();
-    const auto counted = lastAttemptsOnly_ ? CountedAttempts::LastPerPupil : CountedAttempts::All;
-    const TestFigures figures = QuestionStatistics(code, runs_, counted);
-    model_->setRows(QuestionRows(figures));
-    summary_->setText(QuestionSummary(figures, lastAttemptsOnly_));
-    // Hardest first: the smallest share right at the top.
-    table_->sortByColumn(ColumnIndex(QuestionColumn::ShareRight), Qt::AscendingOrder);
-    fitColumns();
+    emit figuresShown();
 }
 
 void QuestionView::showEvent(QShowEvent* event)

@@ -48,6 +48,7 @@
 #include "results/runview.h"
 #include "results/scorechart.h"
 #include "results/tablefit.h"
+#include "reading/runmatch.h"
 
 namespace {
 
@@ -627,14 +628,25 @@ void ResultsWindow::askPrint()
 
 QuestionView* ResultsWindow::showQuestions()
 {
-    std::vector<RecordedAttempt> shown;
-    for (const ResultRow* entry : proxy_->shownEntries()) {
-        if (const RecordedAttempt* run = loader_->runOf(*entry))
-            shown.push_back(*run);
-    }
+    // Only the keys here: 100,000 records are looked up and copied on the
+    // view's helper thread, from the reading's records, which stay as they are.
+    std::vector<QString> keys;
+    const std::vector<const ResultRow*> shown = proxy_->shownEntries();
+    keys.reserve(shown.size());
+    for (const ResultRow* entry : shown)
+        keys.push_back(RunKey(*entry));
     auto* view = new QuestionView(this);
     view->setAttribute(Qt::WA_DeleteOnClose);
-    view->setRuns(std::move(shown), lastAttemptsOnly_->isChecked());
+    view->gatherRuns(
+        [runs = loader_->runs(), keys = std::move(keys)] {
+            std::vector<RecordedAttempt> gathered;
+            for (const QString& key : keys) {
+                if (const auto run = runs->constFind(key); run != runs->cend())
+                    gathered.push_back(*run);
+            }
+            return gathered;
+        },
+        lastAttemptsOnly_->isChecked());
     view->show();
     return view;
 }

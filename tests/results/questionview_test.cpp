@@ -132,6 +132,23 @@ QString ShareOfQuestion(const QuestionView& view, int number)
     return QStringLiteral("(no question %1)").arg(number);
 }
 
+// Gives `view` its runs and waits until their figures are on view.
+bool ShowRuns(QuestionView& view, std::vector<RecordedAttempt> runs, bool lastAttemptsOnly)
+{
+    QSignalSpy shown(&view, &QuestionView::figuresShown);
+    view.setRuns(std::move(runs), lastAttemptsOnly);
+    return !shown.isEmpty() || shown.wait(5000);
+}
+
+// The view the results window opened, once its figures are on view.
+QuestionView* Shown(QuestionView* view)
+{
+    QSignalSpy shown(view, &QuestionView::figuresShown);
+    if (view->summaryLabel()->text() == QStringLiteral("Подсчёт ответов…") && !shown.wait(5000))
+        return nullptr;
+    return view;
+}
+
 } // namespace
 
 class QuestionViewTest : public QObject {
@@ -148,7 +165,7 @@ private slots:
     void showsTheFiguresHardestFirst()
     {
         QuestionView view;
-        view.setRuns(SmallClass(), true);
+        QVERIFY(ShowRuns(view, SmallClass(), true));
         QCOMPARE(view.testChoice()->count(), 1);
         QCOMPARE(view.testChoice()->currentText(), QStringLiteral("excel, итоговый тест (13)"));
         QVERIFY(view.summaryLabel()->text().startsWith(
@@ -185,9 +202,10 @@ private slots:
     void namesTheHiddenThirdAnswer()
     {
         QuestionView view;
-        view.setRuns({Attempt("A", 1, {3, 1, 3, 3, 2}, {5, 5, 5, 5, 5}),
-                      Attempt("B", 2, {3, 1, 1, 3, 2}, {5, 5, 5, 5, 5})},
-                     true);
+        QVERIFY(ShowRuns(view,
+                         {Attempt("A", 1, {3, 1, 3, 3, 2}, {5, 5, 5, 5, 5}),
+                          Attempt("B", 2, {3, 1, 1, 3, 2}, {5, 5, 5, 5, 5})},
+                         true));
         const QAbstractItemModel* table = view.table()->model();
         QCOMPARE(Row(table, 0).mid(0, 4),
                  (QStringList{"3", "Можно ли присвоить ячейке имя:", "50",
@@ -212,7 +230,7 @@ private slots:
                 attempt.record.answers.push_back(
                     {number, TextHash(q.text), 1, TextHash(q.answer1), q.right == 1, 5});
                 QuestionView view;
-                view.setRuns({attempt}, true);
+                QVERIFY(ShowRuns(view, {attempt}, true));
                 const QStringList words = view.table()
                                               ->model()
                                               ->index(0, 3)
@@ -232,7 +250,7 @@ private slots:
     void countsEveryAttemptWhenAsked()
     {
         QuestionView view;
-        view.setRuns(SmallClass(), false);
+        QVERIFY(ShowRuns(view, SmallClass(), false));
         QVERIFY(view.summaryLabel()->text().startsWith(
             QStringLiteral("Учтено учеников: 5 (все попытки).")));
         const QAbstractItemModel* table = view.table()->model();
@@ -241,10 +259,26 @@ private slots:
                  (QStringList{"3", "Можно ли присвоить ячейке имя:", "20"}));
     }
 
+    // Runs given again while the figures are worked out: only the last
+    // ones' figures come into view, once.
+    void theLastRunsGivenAreShown()
+    {
+        QuestionView view;
+        QSignalSpy shown(&view, &QuestionView::figuresShown);
+        view.setRuns(SmallClass(), true);
+        view.setRuns({}, true);
+        view.setRuns(SmallClass(), false);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(view.summaryLabel()->text().startsWith(
+            QStringLiteral("Учтено учеников: 5 (все попытки).")));
+        QCOMPARE(view.table()->model()->rowCount(), 5);
+    }
+
     void sortsByAnyColumn()
     {
         QuestionView view;
-        view.setRuns(SmallClass(), true);
+        QVERIFY(ShowRuns(view, SmallClass(), true));
         view.table()->sortByColumn(0, Qt::AscendingOrder);
         QStringList numbers;
         for (int row = 0; row < 5; ++row)
@@ -257,7 +291,7 @@ private slots:
     void exportsAndPrintsTheRowsAsShown()
     {
         QuestionView view;
-        view.setRuns(SmallClass(), true);
+        QVERIFY(ShowRuns(view, SmallClass(), true));
         QtTemporaryFolder dir{"questionview"};
         const QString path = dir.path() + QStringLiteral("/вопросы.csv");
         QVERIFY(view.exportCsv(path));
@@ -291,7 +325,7 @@ private slots:
     void withoutRecordsSaysWhy()
     {
         QuestionView view;
-        view.setRuns({}, true);
+        QVERIFY(ShowRuns(view, {}, true));
         QCOMPARE(view.table()->model()->rowCount(), 0);
         QVERIFY(view.summaryLabel()->text().startsWith(
             QStringLiteral("Среди показанных записей нет ни одной с записью хода")));
@@ -317,7 +351,8 @@ private slots:
         QCOMPARE(window.table()->model()->rowCount(), 4);
 
         window.lastAttemptsOnly()->setChecked(false);
-        QuestionView* all = window.showQuestions();
+        QuestionView* all = Shown(window.showQuestions());
+        QVERIFY(all != nullptr);
         QVERIFY(all->summaryLabel()->text().startsWith(
             QStringLiteral("Учтено учеников: 3 (все попытки).")));
         QCOMPARE(ShareOfQuestion(*all, 1), QStringLiteral("67"));
@@ -325,12 +360,14 @@ private slots:
 
         window.nameFilter()->setText(QStringLiteral("Иван"));
         QTRY_COMPARE(window.table()->model()->rowCount(), 2);
-        QuestionView* ivan = window.showQuestions();
+        QuestionView* ivan = Shown(window.showQuestions());
+        QVERIFY(ivan != nullptr);
         QVERIFY(ivan->summaryLabel()->text().startsWith(
             QStringLiteral("Учтено учеников: 2 (все попытки).")));
         QCOMPARE(ShareOfQuestion(*ivan, 1), QStringLiteral("50"));
         window.lastAttemptsOnly()->setChecked(true);
-        QuestionView* last = window.showQuestions();
+        QuestionView* last = Shown(window.showQuestions());
+        QVERIFY(last != nullptr);
         QVERIFY(last->summaryLabel()->text().startsWith(
             QStringLiteral("Учтено учеников: 1 (последняя попытка каждого).")));
         QCOMPARE(ShareOfQuestion(*last, 1), QStringLiteral("100"));
@@ -375,7 +412,8 @@ private slots:
         QSignalSpy shown(&window, &ResultsWindow::readingShown);
         window.openSource(dir.path() + QStringLiteral("/rezultat.txt"), false);
         QVERIFY(shown.wait(5000));
-        QuestionView* view = window.showQuestions();
+        QuestionView* view = Shown(window.showQuestions());
+        QVERIFY(view != nullptr);
         QVERIFY(view->summaryLabel()->text().startsWith(
             QStringLiteral("Учтено учеников: 2 (последняя попытка каждого).")));
         // Question 3: Ivan's last attempt right, Petya wrong.
@@ -391,7 +429,7 @@ private slots:
     void tabGoesThroughBothWindows()
     {
         QuestionView questions;
-        questions.setRuns(SmallClass(), true);
+        QVERIFY(ShowRuns(questions, SmallClass(), true));
         questions.show();
         QVERIFY(QTest::qWaitForWindowActive(&questions));
         const QList<QWidget*> cycle = TabCycleFrom(questions.testChoice());

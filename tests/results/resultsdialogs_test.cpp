@@ -174,9 +174,11 @@ private slots:
     void theQuestionWindowsFitTheirColumns()
     {
         QuestionView questions;
+        QSignalSpy figures(&questions, &QuestionView::figuresShown);
         questions.setRuns({Answered("A", {3, 1, 1, 3, 2}), Answered("B", {1, 2, 3, 0, 1}),
                            Answered("C", {2, 1, 2, 3, 2})},
                           true);
+        QVERIFY(figures.wait(5000));
         ExpectColumnsFit(&questions, questions.table(), {1, 3}, QStringLiteral("questionview"));
         RunView run(QStringLiteral("Иван"), Answered("A", {3, 1, 1, 3, 2}).record);
         ExpectColumnsFit(&run, run.table(), {1, 2, 3}, QStringLiteral("runview"));
