@@ -355,8 +355,13 @@ QString QuestionView::exportName() const
 
 QString QuestionView::reportHtml() const
 {
+    std::set<int> numeric;
+    for (QuestionColumn column :
+         {QuestionColumn::Number, QuestionColumn::ShareRight, QuestionColumn::Median,
+          QuestionColumn::Discrimination, QuestionColumn::Answered})
+        numeric.insert(ColumnIndex(column));
     return TableReportHtml(QStringLiteral("Вопросы теста: %1").arg(testChoice_->currentText()),
-                           summary_->text(), shownTexts());
+                           summary_->text(), shownTexts(), numeric);
 }
 
 void QuestionView::askExportCsv()
@@ -369,5 +374,8 @@ void QuestionView::askExportCsv()
 // A row per question is wider than high.
 void QuestionView::askPrint()
 {
-    PrintReport(this, reportHtml(), QPageLayout::Landscape, exportName());
+    PrintReport(this,
+                {QStringLiteral("Вопросы теста: %1").arg(testChoice_->currentText()), reportHtml(),
+                 QPageLayout::Landscape, std::nullopt},
+                exportName());
 }

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -130,6 +131,51 @@ QString ShareOfQuestion(const QuestionView& view, int number)
             return Row(table, row).at(2);
     }
     return QStringLiteral("(no question %1)").arg(number);
+}
+
+// What `tool` prints for `pdf` (pdftotext, pdfinfo, pdfimages).
+QString PdfTool(const QString& tool, const QStringList& arguments, const QString& pdf)
+{
+    QProcess process;
+    process.start(tool, QStringList(arguments) << pdf << QStringLiteral("-"));
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("(%1 failed)").arg(tool);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of a PDF as pdftotext lays it out, every run of spaces and line
+// breaks made one space: a table row is one line of it.
+QString PdfText(const QString& pdf)
+{
+    return PdfTool(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")},
+                   pdf)
+        .simplified();
+}
+
+// A line of pdfinfo's, such as "Title:" or "Pages:", without its name.
+QString PdfInfo(const QString& pdf, const QString& field)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf});
+    if (!process.waitForFinished(30000))
+        return QStringLiteral("(pdfinfo failed)");
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed();
+    }
+    return {};
+}
+
+// How many pictures a PDF holds (pdfimages lists them under two lines of heading).
+int PdfImages(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return -1;
+    return int(QString::fromUtf8(process.readAllStandardOutput()).trimmed().split('\n').size()) - 2;
 }
 
 // Gives `view` its runs and waits until their figures are on view.
@@ -317,9 +363,12 @@ private slots:
         QCOMPARE(lines.size(), 1 + 13 + 1);
         const QString html = view.reportHtml();
         QVERIFY(html.contains(QStringLiteral("Вопросы теста: excel, итоговый тест (13)")));
-        QVERIFY(html.indexOf(QStringLiteral("<td>3</td>")) <
-                html.indexOf(QStringLiteral("<td>2</td>")));
-        QVERIFY(html.contains(QStringLiteral("<td>35,5</td>")));
+        // In the order shown, the numbers right-aligned, the options' words kept.
+        const QString right = QStringLiteral("<td align=\"right\">%1</td>");
+        QVERIFY(html.indexOf(right.arg(3)) >= 0);
+        QVERIFY(html.indexOf(right.arg(3)) < html.indexOf(right.arg(2)));
+        QVERIFY(html.contains(right.arg(QStringLiteral("35,5"))));
+        QVERIFY(html.contains(QStringLiteral("<td>1. Да — 1 (верный)<br>2. Нет — 3</td>")));
     }
 
     void withoutRecordsSaysWhy()
@@ -383,6 +432,72 @@ private slots:
         QCOMPARE(window.showRun(window.table()->model()->index(0, 0)), nullptr);
         QCOMPARE(window.statusLabel()->text(),
                  QStringLiteral("У этой записи нет записи хода теста"));
+    }
+
+    // The class sheet and the pupils' sheets as PDF files, read back with
+    // pdftotext and pdfinfo: the class's title, the test, the date printed,
+    // each test's figures, the chart; a pupil's run question by question
+    // with the right answers beside theirs, a page each.
+    void printsTheClassSheetAndEachPupilsSheet()
+    {
+        QtTemporaryFolder dir{"sheets"};
+        const QString folder = dir.path() + QStringLiteral("/7a");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        Deliver(folder, 1700000000, "Иван", {3, 1, 1, 3, 2});
+        Deliver(folder, 1700000100, "Петя", {3, 2, 2, 1, 2});
+        ResultsWindow window;
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(folder, false);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(window.classTitle(), QStringLiteral("7a"));
+        window.setClassTitle(QStringLiteral("  7 «А»  "));
+        QCOMPARE(window.classTitle(), QStringLiteral("7 «А»"));
+
+        const QString classSheet = dir.path() + QStringLiteral("/класс.pdf");
+        QVERIFY(window.savePdf(classSheet));
+        const QString text = PdfText(classSheet);
+        const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+        for (const QString& part :
+             {QStringLiteral("Результаты класса 7 «А»"),
+              QStringLiteral("Класс: 7 «А» · Тест: все тесты · Напечатано: ") + today,
+              window.summaryLabel()->text().simplified(),
+              // One account saved both: its last attempt, scored 0 (as the entry says).
+              QStringLiteral("excel, итоговый тест 1 0,0 0,0 0 0 0 0 0 1"),
+              QStringLiteral("15.01.2006 Иван 12 60 (1:00) 0")}) {
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in: ") + text));
+        }
+        QCOMPARE(PdfInfo(classSheet, QStringLiteral("Title:")),
+                 QStringLiteral("Результаты класса 7 «А»: все тесты"));
+        QCOMPARE(PdfImages(classSheet), 1); // the chart of the one test
+
+        const QString all = dir.path() + QStringLiteral("/ученики.pdf");
+        QVERIFY(window.savePupilSheets(all, ResultsWindow::PupilSheets::AllShown));
+        const QString sheets = PdfText(all);
+        for (const QString& part :
+             {QStringLiteral("Иван Класс: 7 «А» · Тест: excel, итоговый тест"),
+              QStringLiteral("Дата в записи: 15.01.2006 · Результат: 0 % · Оценка: 2"),
+              QStringLiteral("№ Вопрос Ответ Верный ответ Верно Время, с"),
+              // A question's text wraps in its cell; the answers stay on its first line.
+              QStringLiteral("1 Что можно ввести в \"строку 3. Всё 3. Всё да 10"),
+              QStringLiteral("Петя Класс"),
+              QStringLiteral("1. От 1 до 10 3. От 1 и выше нет 10")}) {
+            QVERIFY2(sheets.contains(part),
+                     qPrintable(part + QStringLiteral(" not in: ") + sheets));
+        }
+        QCOMPARE(PdfInfo(all, QStringLiteral("Pages:")), QStringLiteral("2"));
+        QCOMPARE(PdfInfo(all, QStringLiteral("Title:")),
+                 QStringLiteral("Листы учеников класса 7 «А»"));
+
+        const QString one = dir.path() + QStringLiteral("/петя.pdf");
+        QVERIFY(!window.savePupilSheets(one, ResultsWindow::PupilSheets::Selected));
+        QCOMPARE(window.statusLabel()->text(), QStringLiteral("Выберите в таблице запись ученика"));
+        window.table()->setCurrentIndex(window.table()->model()->index(1, 0));
+        QVERIFY(window.savePupilSheets(one, ResultsWindow::PupilSheets::Selected));
+        QCOMPARE(PdfInfo(one, QStringLiteral("Pages:")), QStringLiteral("1"));
+        QCOMPARE(PdfInfo(one, QStringLiteral("Title:")), QStringLiteral("Лист ученика: Петя"));
+        QVERIFY(!PdfText(one).contains(QStringLiteral("Иван")));
+        window.setClassTitle({});
+        QCOMPARE(window.classTitle(), QStringLiteral("7a"));
     }
 
     // A quiz's own log with its records beside it: each name's last entry
