@@ -153,6 +153,11 @@ bool MeasureStops(const QString& folder, int entries, int runs, std::vector<doub
         window.table()->model()->rowCount() != entries)
         return false;
     window.lastAttemptsOnly()->setChecked(false);
+    // What the window does after a reading (its summary, the folder's
+    // watch) is over before the rounds.
+    QEventLoop settle;
+    QTimer::singleShot(3000, &settle, &QEventLoop::quit);
+    settle.exec();
     const std::vector<RecordedAttempt> runsOf =
         ReadResults(folder, DateReading{DateOrder::DMY, U'.', 2026}).runs;
     for (int round = 0; round < runs; ++round) {
