@@ -728,9 +728,11 @@ void ResultsWindow::askPrint() { PrintReport(this, classSheet(), kExportName); }
 QuestionView* ResultsWindow::showQuestions()
 {
     // Only the keys here: 100,000 records are looked up and copied on the
-    // view's helper thread, from the reading's records, which stay as they are.
+    // view's helper thread, from the reading's records, which stay as they
+    // are. The entries the filter shows, in the table's own order (no
+    // mapping through the sort), a save again of one run once.
     std::vector<QString> keys;
-    const std::vector<const ResultRow*> shown = proxy_->shownEntries();
+    const std::vector<const ResultRow*> shown = proxy_->acceptedEntries(false, false);
     keys.reserve(shown.size());
     for (const ResultRow* entry : shown)
         keys.push_back(RunKey(*entry));
