@@ -25,9 +25,12 @@ namespace {
 // Names, ages, times and scores vary as in a school's log.
 std::string MakeLog(int entries)
 {
-    static const char* names[] = {"Иванов Иван",   "Петрова Мария",
-                                  "Сидоров Пётр",  "Ёлкина Анна",
-                                  "Кузнецов Алексей Викторович", "Оля"};
+    static const char* names[] = {"Иванов Иван",
+                                  "Петрова Мария",
+                                  "Сидоров Пётр",
+                                  "Ёлкина Анна",
+                                  "Кузнецов Алексей Викторович",
+                                  "Оля"};
     std::string log;
     for (int i = 0; i < entries; ++i) {
         char date[16];

@@ -6,9 +6,9 @@
 //
 // Then the window thread's longest stop: the folder open in the results
 // window, the question view opened over every entry (Ctrl+T) until its
-// figures are on view, a timer on the window thread noting each time it got
-// its turn; against the same figures worked out on the window thread, in
-// turns.
+// figures are on view, and closed, a timer on the window thread noting
+// each time it got its turn; against the same figures worked out on the
+// window thread, in turns.
 //
 //   question_view [--runs N] [--entries N]
 #include <QAbstractItemModel>
@@ -166,10 +166,13 @@ bool MeasureStops(const QString& folder, int entries, int runs, std::vector<doub
             opened = window.showQuestions();
             QObject::connect(opened, &QuestionView::figuresShown, opened, done);
         }));
-        const bool whole = opened->table()->model()->rowCount() == 5;
-        delete opened;
-        if (!whole)
+        if (opened->table()->model()->rowCount() != 5)
             return false;
+        // Closing it, its records freed, is part of the round.
+        view.back() = std::max(view.back(), LongestStop([&](const std::function<void()>& done) {
+                                   delete opened;
+                                   done();
+                               }));
         QuestionTableModel model;
         onThread.push_back(LongestStop([&](const std::function<void()>& done) {
             model.setRows(QuestionRows(QuestionStatistics(13, runsOf, CountedAttempts::All)));

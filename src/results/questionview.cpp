@@ -11,6 +11,7 @@
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QThreadPool>
 #include <QtConcurrent>
 
 #include <span>
@@ -240,6 +241,13 @@ QuestionView::QuestionView(QWidget* parent)
     connect(testChoice_, &QComboBox::currentIndexChanged, this, &QuestionView::showTest);
 }
 
+QuestionView::~QuestionView()
+{
+    figures_->disconnect(this);
+    figures_->setFuture(QFuture<CountedQuestions>()); // its result holds the records too
+    QThreadPool::globalInstance()->start([runs = std::move(runs_)] {});
+}
+
 void QuestionView::setRuns(std::vector<RecordedAttempt> runs, bool lastAttemptsOnly)
 {
     // Moved out once, on the helper thread.
@@ -285,6 +293,9 @@ void QuestionView::onFiguresDone()
     if (figures_->future().resultCount() == 0)
         return;
     const CountedQuestions result = figures_->result();
+    // The records are held by runs_ alone from here, so they can be freed
+    // off the window thread.
+    figures_->setFuture(QFuture<CountedQuestions>());
     if (result.gathered) {
         runs_ = result.runs;
         const QSignalBlocker blocker(testChoice_);

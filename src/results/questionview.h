@@ -66,6 +66,9 @@ class QuestionView : public QDialog {
     Q_OBJECT
 public:
     explicit QuestionView(QWidget* parent = nullptr);
+    // The records are freed on a helper thread: 100,000 of them take the
+    // window a while.
+    ~QuestionView() override;
 
     // The records of the entries shown; `lastAttemptsOnly` counts each
     // pupil's last attempt per test only. The figures are worked out on a
