@@ -741,6 +741,7 @@ QuestionView* ResultsWindow::showQuestions()
     view->gatherRuns(
         [runs = loader_->runs(), keys = std::move(keys)] {
             std::vector<RecordedAttempt> gathered;
+            gathered.reserve(keys.size()); // grown once: fewer fresh pages to fault in
             for (const QString& key : keys) {
                 if (const auto run = runs->constFind(key); run != runs->cend())
                     gathered.push_back(*run);
