@@ -2,8 +2,10 @@
 # A teacher added to the class's group (usermod -aG) who has not logged in
 # again: the account is in the group, the login running the program is not.
 # The real program under a real account, its old login's groups kept with
-# setpriv, says why it reads nothing; after a new login (the groups read
-# again) it reads the entry. Needs root for the accounts.
+# setpriv, says why it reads nothing (the exact words through --summary;
+# the window under that login, kept as a screenshot, shows them in its
+# status line); after a new login (the groups read again) it reads the
+# entry. Needs root for the accounts.
 source "$(dirname "$0")/lib.sh"
 : "${DELIVER:?}"
 if ((EUID != 0)); then
@@ -48,6 +50,16 @@ summary=$(as_teacher --clear-groups "$folder" --summary 2>"$E2E_WORK/stderr") ||
 expected="zachet-results: нет прав на чтение папки класса: войдите в систему заново после добавления в группу $group"
 [[ "$(cat "$E2E_WORK/stderr")" == "$expected" ]] ||
     fail "old login's message: $(cat "$E2E_WORK/stderr")"
+
+# The window under that login opens the folder and shows no entry.
+start_display
+saved=$RESULTS
+RESULTS=setpriv start_results --reuid="$account" --regid="$account" --clear-groups "$saved" "$folder"
+RESULTS=$saved
+window=$(wait_window "$(results_title 7a 0)")
+screenshot old-login >/dev/null
+close_window "$window"
+expect_exit 0
 
 summary=$(as_teacher --init-groups "$folder" --summary 2>"$E2E_WORK/stderr") ||
     fail "--summary after a new login failed"
