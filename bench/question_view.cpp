@@ -4,9 +4,20 @@
 // one run, in wall and CPU time (cat and find as children). Peak memory is
 // the process's after the last round.
 //
+// Then the window thread's longest stop: the folder open in the results
+// window, the question view opened over every entry (Ctrl+T) until its
+// figures are on view, and closed, a timer on the window thread noting
+// each time it got its turn; against the same figures worked out on the
+// window thread, in turns.
+//
 //   question_view [--runs N] [--entries N]
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <functional>
+#include <QTimer>
 #include <QTableView>
 #include <QDir>
 #include <QTemporaryDir>
@@ -30,6 +41,7 @@
 #include "delivery.h"
 #include "procstatus.h"
 #include "results/questionview.h"
+#include "results/resultswindow.h"
 #include "core/resultlog/logentry.h"
 #include "reading/resultsource.h"
 #include "stats.h"
@@ -68,6 +80,22 @@ void Deliver(const QString& folder, const test& t, int i)
     WriteFile(dir + file + ".run", ComposeRunRecord(record));
 }
 
+// Runs the event loop until `signal` of `sender` or `ms` have passed;
+// false on the time.
+template <typename Sender, typename Signal>
+bool WaitFor(Sender* sender, Signal signal, int ms)
+{
+    QEventLoop loop;
+    bool came = false;
+    QObject::connect(sender, signal, &loop, [&] {
+        came = true;
+        loop.quit();
+    });
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return came;
+}
+
 bool ShowQuestions(const QString& folder, int expected, int questions, Times& times)
 {
     const DateReading dates{DateOrder::DMY, U'.', 2026};
@@ -76,6 +104,8 @@ bool ShowQuestions(const QString& folder, int expected, int questions, Times& ti
     ResultsReading reading = ReadResults(folder, dates);
     QuestionView view;
     view.setRuns(std::move(reading.runs), false);
+    if (!WaitFor(&view, &QuestionView::figuresShown, 60000))
+        return false;
     Add(times, start, cpu, CpuMs(RUSAGE_SELF));
     return reading.log.entries.size() == std::size_t(expected) &&
            view.table()->model()->rowCount() == questions;
@@ -88,6 +118,69 @@ bool CatAll(const QString& folder, Times& times)
 }
 
 void Print(const char* program, const Times& times) { PrintTimes("question_view", program, times); }
+
+// The longest time in milliseconds the window thread went without its
+// events from the start of `work` until it calls the function it is given.
+double LongestStop(const std::function<void(const std::function<void()>&)>& work)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    QEventLoop loop;
+    ticker.start();
+    clock.start();
+    QTimer::singleShot(0, [&] { work([&] { loop.quit(); }); });
+    loop.exec();
+    return double(std::max(longest, clock.nsecsElapsed() - last)) / 1e6;
+}
+
+// The longest stops, opening the view through the window and working its
+// figures out on the window thread, in turns.
+bool MeasureStops(const QString& folder, int entries, int runs, std::vector<double>& view,
+                  std::vector<double>& onThread)
+{
+    ResultsWindow window;
+    window.openSource(folder, false);
+    if (!WaitFor(&window, &ResultsWindow::readingShown, 600000) ||
+        window.table()->model()->rowCount() != entries)
+        return false;
+    window.lastAttemptsOnly()->setChecked(false);
+    // What the window does after a reading (its summary, the folder's
+    // watch) is over before the rounds.
+    QEventLoop settle;
+    QTimer::singleShot(3000, &settle, &QEventLoop::quit);
+    settle.exec();
+    const std::vector<RecordedAttempt> runsOf =
+        ReadResults(folder, DateReading{DateOrder::DMY, U'.', 2026}).runs;
+    for (int round = 0; round < runs; ++round) {
+        QuestionView* opened = nullptr;
+        view.push_back(LongestStop([&](const std::function<void()>& done) {
+            opened = window.showQuestions();
+            QObject::connect(opened, &QuestionView::figuresShown, opened, done);
+        }));
+        if (opened->table()->model()->rowCount() != 5)
+            return false;
+        // Closing it, its records freed, is part of the round.
+        view.back() = std::max(view.back(), LongestStop([&](const std::function<void()>& done) {
+                                   delete opened;
+                                   done();
+                               }));
+        QuestionTableModel model;
+        onThread.push_back(LongestStop([&](const std::function<void()>& done) {
+            model.setRows(QuestionRows(QuestionStatistics(13, runsOf, CountedAttempts::All)));
+            done();
+        }));
+    }
+    return true;
+}
 
 } // namespace
 
@@ -123,5 +216,21 @@ int main(int argc, char* argv[])
                 Median(wall), *std::min_element(wall.begin(), wall.end()),
                 *std::max_element(wall.begin(), wall.end()), Median(Ratios(view.cpuMs, cat.cpuMs)),
                 OwnPeakRssKib());
+
+    std::vector<double> stops;
+    std::vector<double> onThread;
+    if (!MeasureStops(folder, entries, runs, stops, onThread)) {
+        std::fprintf(stderr, "question_view: the window's rounds failed\n");
+        return 1;
+    }
+    const auto printStops = [](const char* program, const std::vector<double>& ms) {
+        std::printf("question_view_stop program=%s longest_stop_median_ms=%.1f "
+                    "longest_stop_max_ms=%.1f\n",
+                    program, Median(ms), *std::max_element(ms.begin(), ms.end()));
+    };
+    printStops("zachet-results", stops);
+    printStops("on_window_thread", onThread);
+    std::printf("question_view_stop against=on_window_thread ratio_median=%.2f goal_ms=100\n",
+                Median(Ratios(stops, onThread)));
     return 0;
 }

@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 build() {
     cmake --preset ci >"$work/configure.log" || { cat "$work/configure.log"; exit 1; }
-    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 testrun_window bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor records_memory collect_throughput editor_save \
+    cmake --build --preset ci -j "$JOBS" --target startup plain_forms bare_window bare_text_window Project1 testrun_window bench_form3 peak_memory picture_decode save_throughput results_open classfolder_open question_view import_moodle test_open_save zachet-editor records_memory collect_throughput editor_save log_reader zachet-results \
         >"$work/build.log" || { tail -40 "$work/build.log"; exit 1; }
 }
 
@@ -157,8 +157,10 @@ other_table() {
     picture_rows "$work/decode.txt"
     local results
     for results in "$work"/results-*.txt; do results_row "$results"; done
+    for results in "$work"/logreader-*.txt; do log_reader_row "$results"; done
     classfolder_row "$work/classfolder.txt"
     records_rows "$work/records.txt"
+    question_stop_row "$work/questions.txt"
     import_row "$work/import.txt"
     open_save_rows "$work/opensave.txt"
     editor_row "$work/editor.txt"
@@ -199,6 +201,31 @@ records_rows() {
             "$(field "$file" "$wc" median_ms)" \
             "$(signed_mib $(( $(field "$file" "$ours" peak_rss_kib) - $(field "$file" "$bare" peak_rss_kib) )))"
     done
+}
+
+# zachet-results --summary of a log from outside, start-up taken out,
+# against iconv converting the log.
+log_reader_row() {
+    local file=$1 about="log_reader entries" ours="log_reader program=zachet-results "
+    local start="log_reader program=start-up " iconv="log_reader program=iconv "
+    local against="log_reader against=iconv "
+    printf '| Log reader from outside, %s: zachet-results --summary of %s entries less its start-up, CPU, median of %s | %s ms (whole %s ms, start-up %s ms) | iconv CP1251 to UTF-8 of the log: %s ms | CPU ×%s, spread ×%s–×%s (target: within ×3) |\n' \
+        "$(field "$file" "$about" locale)" "$(field "$file" "$about" entries)" "$(field "$file" "$about" runs)" \
+        "$(field "$file" "$against" reading_cpu_median_ms)" "$(field "$file" "$ours" median_cpu_ms)" \
+        "$(field "$file" "$start" median_cpu_ms)" "$(field "$file" "$iconv" median_cpu_ms)" \
+        "$(field "$file" "$against" cpu_ratio_median)" "$(field "$file" "$against" cpu_ratio_min)" \
+        "$(field "$file" "$against" cpu_ratio_max)"
+}
+
+# The window thread's longest stop while the question view of 100,000
+# records is opened, against the same figures worked out on it.
+question_stop_row() {
+    local file=$1 ours="question_view_stop program=zachet-results "
+    local yardstick="question_view_stop program=on_window_thread " about="question_view entries"
+    printf '| Question view over %s records: the window thread'"'"'s longest stop while it opens and counts, median of %s (worst) | %s ms (%s ms) | the same figures on the window thread: %s ms (%s ms) | target: under 100 ms |\n' \
+        "$(field "$file" "$about" records)" "$(field "$file" "$about" runs)" \
+        "$(field "$file" "$ours" longest_stop_median_ms)" "$(field "$file" "$ours" longest_stop_max_ms)" \
+        "$(field "$file" "$yardstick" longest_stop_median_ms)" "$(field "$file" "$yardstick" longest_stop_max_ms)"
 }
 
 # The costliest allowed pictures, a refusal, and the phone photograph against
@@ -426,6 +453,11 @@ for case in ru_RU.UTF-8:100000 C.UTF-8:100000 ru_RU.UTF-8:1000000 C.UTF-8:100000
     locale=${case%%:*} entries=${case##*:}
     LC_ALL=$locale XDG_CONFIG_HOME="$work/config" "$bin/results_open" --runs "$RUNS" --entries "$entries" \
         2>"$work/results.log" | tee "$work/results-$entries-$locale.txt" || { cat "$work/results.log"; exit 1; }
+done
+echo "== the log reader from outside (zachet-results --summary), against iconv, under two locales"
+for locale in ru_RU.UTF-8 C.UTF-8; do
+    LC_ALL=$locale XDG_CONFIG_HOME="$work/config" "$bin/log_reader" "$root/build/ci/src/results/zachet-results" --runs "$RUNS" \
+        2>"$work/logreader.log" | tee "$work/logreader-$locale.txt" || { cat "$work/logreader.log"; exit 1; }
 done
 echo "== opening a class folder of 100,000 entries in the results window, against cat"
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$bin/classfolder_open" --runs "$RUNS" \

@@ -21,3 +21,8 @@ std::string EnvironmentText(const char* name);
 // Sets an environment variable of this process to the UTF-8 `value`, for
 // this program's own later readings and the programs it starts.
 void SetEnvironmentText(const char* name, const std::string& value);
+// The name of the group that owns `utf8Path` (not followed when a link)
+// when this account is a member of it but this process is not: the account
+// was added to the group after it logged in, and a new login would bring
+// it. Empty otherwise, and where the system has no such groups.
+std::string GroupAwaitingLogin(const std::string& utf8Path);

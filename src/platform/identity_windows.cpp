@@ -47,3 +47,7 @@ void SetEnvironmentText(const char* name, const std::string& value)
     // read; its 8-bit one would take UTF-8 for the local code page.
     _wputenv(Widen(std::string(name) + "=" + value).c_str());
 }
+
+// Windows grants a login's groups anew at each access check of a share's
+// rights, and the results program reads no group there.
+std::string GroupAwaitingLogin(const std::string&) { return {}; }

@@ -27,6 +27,18 @@ namespace {
 constexpr int kRankedAtOnce = 2000;
 
 // The ranks of the reading's rows in the order of the view's `column`.
+// The reading's run records moved into their map, built on the reading's
+// thread: for 100,000 records it takes the window a noticeable while.
+std::shared_ptr<const RunsByKey> ByKey(ResultsReading& reading)
+{
+    auto runs = std::make_shared<RunsByKey>();
+    runs->reserve(qsizetype(reading.runs.size()));
+    for (std::size_t k = 0; k < reading.runs.size(); ++k)
+        runs->insert(reading.runKeys[k], std::move(reading.runs[k]));
+    reading.runs.clear();
+    return runs;
+}
+
 void RankRows(RankedReading& ranked, int viewColumn, const QLocale& locale)
 {
     ranked.viewColumn = viewColumn;
@@ -81,7 +93,7 @@ bool ResultsLoader::open(const QString& path)
         source_ = absolute;
         sourceReader_ = std::make_shared<ResultsSource>(absolute, seenIndex_);
         watcher_->watch({}, false);
-        runs_.clear();
+        runs_ = std::make_shared<const RunsByKey>();
         table_->setEntries({}, false);
     }
     startReading();
@@ -105,6 +117,7 @@ void ResultsLoader::startReading()
                                                  column = wantedColumn_, locale = QLocale()] {
         auto ranked = std::make_shared<RankedReading>();
         ranked->reading = reader->read(dates, stop.get());
+        ranked->runs = ByKey(ranked->reading);
         RankRows(*ranked, column, locale);
         return ranked;
     }));
@@ -147,9 +160,7 @@ void ResultsLoader::onReadingDone()
         arrived.valuesChanged =
             table_->setEntries(std::move(reading.log.entries), reading.classFolder,
                                ranked->rankedColumn, std::move(ranked->ranks));
-        runs_.clear();
-        for (std::size_t k = 0; k < reading.runs.size(); ++k)
-            runs_.insert(reading.runKeys[k], std::move(reading.runs[k]));
+        runs_ = ranked->runs;
         watcher_->watch(source_, reading.classFolder);
         if (reading.readAgainSoon)
             changesLeft_.start();
@@ -212,6 +223,6 @@ void ResultsLoader::rankWantedColumn()
 
 const RecordedAttempt* ResultsLoader::runOf(const ResultRow& entry) const
 {
-    const auto run = runs_.constFind(RunKey(entry));
-    return run == runs_.cend() ? nullptr : &*run;
+    const auto run = runs_->constFind(RunKey(entry));
+    return run == runs_->cend() ? nullptr : &*run;
 }

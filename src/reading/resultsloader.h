@@ -27,8 +27,13 @@ class SourceWatcher;
 
 // A reading and its rows' ranks in the order the view asked for when it
 // was made (see SortRanks), both worked out off the window thread.
+// The entries' run records by RunKey, as one reading found them; shared
+// with whoever works on them off the window thread, never changed.
+using RunsByKey = QHash<QString, RecordedAttempt>;
+
 struct RankedReading {
     ResultsReading reading;
+    std::shared_ptr<const RunsByKey> runs; // reading.runs by their keys
     int viewColumn = -1; // the view's column the ranks are for; -1: none asked
     std::optional<Column> rankedColumn;
     std::vector<int> ranks;
@@ -85,6 +90,8 @@ public:
     SourceWatcher* watcher() const { return watcher_; }
     // The run record of a shown entry, or nullptr.
     const RecordedAttempt* runOf(const ResultRow& entry) const;
+    // All the entries' run records, for work off the window thread.
+    std::shared_ptr<const RunsByKey> runs() const { return runs_; }
 
 signals:
     // A reading of source() has begun.
@@ -128,5 +135,5 @@ private:
     QThreadPool pool_;
     QFutureWatcher<std::shared_ptr<RankedReading>> reader_;
     QFutureWatcher<RowRanks> ranker_;
-    QHash<QString, RecordedAttempt> runs_; // the entries' run records by RunKey
+    std::shared_ptr<const RunsByKey> runs_ = std::make_shared<const RunsByKey>();
 };

@@ -148,7 +148,12 @@ QVariant ResultsTableModel::data(const QModelIndex& index, int role) const
     const ResultRow& row = entry(index.row());
     switch (role) {
     case Qt::DisplayRole: return CellText(row, column);
-    case Qt::ToolTipRole: return DetailsText(row);
+    case Qt::ToolTipRole: {
+        // A cell too narrow for its text (a long name, many marks) shows it
+        // here whole, above the row's file, time of handing in and marks.
+        const QString text = CellText(row, column);
+        return text.isEmpty() ? DetailsText(row) : text + QLatin1Char('\n') + DetailsText(row);
+    }
     case Qt::TextAlignmentRole: {
         const bool number = column == Column::Age || column == Column::Time ||
                             column == Column::Score || column == Column::HandedIn;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/workingfolder.h"
+#include "platform/identity.h"
 #include "platform/readonlyfile.h"
 #include "reading/classfolderreader.h"
 #include "reading/runmatch.h"
@@ -186,6 +187,26 @@ ResultsReading ReadLogFile(const QString& path, const DateReading& dates, qint64
     return result;
 }
 
+// Why the teacher cannot read the class folder when the cause is a login
+// older than the teacher's membership of its group; empty otherwise. The
+// delivered files take the group of their subfolder.
+QString LoginTooOld(const QString& folder)
+{
+    QStringList paths;
+    for (const QString& sub : DeliveredSubfolders())
+        paths << QDir(folder).filePath(sub);
+    paths << folder;
+    for (const QString& path : paths) {
+        const std::string group = GroupAwaitingLogin(path.toStdString());
+        if (!group.empty()) {
+            return QStringLiteral("нет прав на чтение папки класса: войдите в систему заново "
+                                  "после добавления в группу %1")
+                .arg(QString::fromStdString(group));
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 QString QuotedPath(const QString& path)
@@ -230,6 +251,8 @@ ResultsReading ResultsSource::read(const DateReading& dates, const std::atomic<b
     if (result.log.entries.empty() && result.log.damaged.empty()) {
         result.notice =
             QStringLiteral("В папке класса %1 пока нет результатов").arg(QuotedPath(path_));
+    } else if (!result.log.damaged.empty()) {
+        result.notice = LoginTooOld(path_);
     }
     return result;
 }

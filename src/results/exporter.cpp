@@ -4,16 +4,21 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QPainter>
 #include <QTextDocument>
+#include <QUrl>
 
+#include "core/classresults/report.h"
 #include "core/privatefile.h"
 #include "reading/resultsource.h"
+#include "results/scorechart.h"
 
 namespace {
 
@@ -29,10 +34,33 @@ QString AskFile(QWidget* parent, const QString& title, const QString& fileName,
     return chosen;
 }
 
-void Print(const QString& html, QPrinter& printer)
+// On paper the chart is black on white, whatever the screen's colours.
+QImage ChartImage(const Histogram& bins)
 {
+    QImage image(1600, 700, QImage::Format_RGB32);
+    QPalette palette;
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Mid, QColor(160, 160, 160));
+    palette.setColor(QPalette::Highlight, QColor(60, 60, 60));
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(28);
+    painter.setFont(font);
+    PaintScoreChart(painter, QRectF(image.rect()), bins, palette);
+    return image;
+}
+
+void Print(const PrintedSheet& sheet, QPrinter& printer)
+{
+    printer.setDocName(sheet.title);
     QTextDocument document;
-    document.setHtml(html);
+    document.setMetaInformation(QTextDocument::DocumentTitle, sheet.title);
+    if (sheet.chart) {
+        document.addResource(QTextDocument::ImageResource, QUrl(QLatin1String(kChartImage)),
+                             ChartImage(*sheet.chart));
+    }
+    document.setHtml(sheet.html);
     document.print(&printer);
 }
 
@@ -78,8 +106,7 @@ bool SaveCsv(QWidget* parent, const QString& fileName, const QByteArray& bytes)
     return true;
 }
 
-bool SavePdf(QWidget* parent, const QString& fileName, const QString& html,
-             QPageLayout::Orientation orientation)
+bool SavePdf(QWidget* parent, const QString& fileName, const PrintedSheet& sheet)
 {
     // The printer writes into the file as it finds it: a new one is made
     // private first (where it cannot be, printing fails too and says so
@@ -91,8 +118,8 @@ bool SavePdf(QWidget* parent, const QString& fileName, const QString& html,
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
-    printer.setPageOrientation(orientation);
-    Print(html, printer);
+    printer.setPageOrientation(sheet.orientation);
+    Print(sheet, printer);
     if (QFileInfo(fileName).size() == 0) {
         QMessageBox::warning(
             parent, QStringLiteral("PDF не сохранён"),
@@ -102,11 +129,10 @@ bool SavePdf(QWidget* parent, const QString& fileName, const QString& html,
     return true;
 }
 
-void PrintReport(QWidget* parent, const QString& html, QPageLayout::Orientation orientation,
-                 const QString& baseName)
+void PrintReport(QWidget* parent, const PrintedSheet& sheet, const QString& baseName)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(orientation);
+    printer.setPageOrientation(sheet.orientation);
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
         printer.setOutputFileName(QDir(ExportFolder()).filePath(baseName + QStringLiteral(".pdf")));
     }
@@ -115,5 +141,5 @@ void PrintReport(QWidget* parent, const QString& html, QPageLayout::Orientation 
         return;
     if (!printer.outputFileName().isEmpty())
         RememberExportFolder(printer.outputFileName());
-    Print(html, printer);
+    Print(sheet, printer);
 }

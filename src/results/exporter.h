@@ -7,6 +7,10 @@
 #include <QPageLayout>
 #include <QString>
 
+#include <optional>
+
+#include "core/classresults/statistics.h"
+
 class QWidget;
 
 // The folder last saved into, else the user's documents folder, else home.
@@ -26,12 +30,20 @@ QString AskPdfFile(QWidget* parent, const QString& baseName);
 // when the file was written.
 bool SaveCsv(QWidget* parent, const QString& fileName, const QByteArray& bytes);
 
-// The report `html` as a PDF file. True when the file was written.
-bool SavePdf(QWidget* parent, const QString& fileName, const QString& html,
-             QPageLayout::Orientation orientation);
+// A printed sheet: its HTML (see core/classresults/report.h), the title
+// its PDF carries, its page's orientation and, where the HTML shows one,
+// the chart drawn into the image kChartImage.
+struct PrintedSheet {
+    QString title;
+    QString html;
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    std::optional<Histogram> chart;
+};
 
-// The print dialog, then the report `html` on the printer chosen. Without
-// an installed printer the dialog can only print into a file, which then
+// `sheet` as a PDF file. True when the file was written.
+bool SavePdf(QWidget* parent, const QString& fileName, const PrintedSheet& sheet);
+
+// The print dialog, then `sheet` on the printer chosen. Without an
+// installed printer the dialog can only print into a file, which then
 // starts as "<baseName>.pdf" where the exports go.
-void PrintReport(QWidget* parent, const QString& html, QPageLayout::Orientation orientation,
-                 const QString& baseName);
+void PrintReport(QWidget* parent, const PrintedSheet& sheet, const QString& baseName);

@@ -1,5 +1,8 @@
 #include "results/resultswindow.h"
 
+#include <QCryptographicHash>
+#include <QInputDialog>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,6 +51,8 @@
 #include "results/resultsproxy.h"
 #include "results/runview.h"
 #include "results/scorechart.h"
+#include "results/tablefit.h"
+#include "reading/runmatch.h"
 
 namespace {
 
@@ -57,6 +62,14 @@ constexpr int kSizingSample = 200;
 const QString kRecentKey = QStringLiteral("recent");
 // What the exported files are called at first.
 const QString kExportName = QStringLiteral("результаты");
+
+// Where the title the teacher gave a class is kept: one per source.
+QString ClassTitleKey(const QString& source)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return QStringLiteral("classTitles/%1").arg(QLatin1String(digest));
+}
 
 // A line edit takes some of the menu's shortcuts for itself (Ctrl+E moves
 // to the end of the line): these go to the menu whatever has the focus.
@@ -178,6 +191,16 @@ void ResultsWindow::buildMenus()
     file->addAction(QStringLiteral("Сохранить в P&DF…"), this, &ResultsWindow::askSavePdf);
     file->addAction(QStringLiteral("Пе&чать…"), QKeySequence::Print, this,
                     &ResultsWindow::askPrint);
+    QMenu* sheets = file->addMenu(QStringLiteral("Листы &учеников"));
+    sheets->addAction(QStringLiteral("Выбранного ученика: &печать…"), this,
+                      [this] { askPupilSheets(PupilSheets::Selected, false); });
+    sheets->addAction(QStringLiteral("Выбранного ученика в &PDF…"), this,
+                      [this] { askPupilSheets(PupilSheets::Selected, true); });
+    sheets->addAction(QStringLiteral("&Всех показанных: печать…"), this,
+                      [this] { askPupilSheets(PupilSheets::AllShown, false); });
+    sheets->addAction(QStringLiteral("Всех показанных в P&DF…"), this,
+                      [this] { askPupilSheets(PupilSheets::AllShown, true); });
+    file->addAction(QStringLiteral("Название &класса…"), this, &ResultsWindow::askClassTitle);
     file->addSeparator();
     file->addAction(QStringLiteral("В&ыход"), QKeySequence::Quit, this, &QWidget::close);
     QMenu* analysis = menuBar()->addMenu(QStringLiteral("&Анализ"));
@@ -415,24 +438,16 @@ void ResultsWindow::showFailure(const QString& error)
 
 void ResultsWindow::fitColumns()
 {
-    // Each column at its contents' or its header's width, whichever is
-    // wider; the last one measured before it stretches again.
-    QHeaderView* header = table_->horizontalHeader();
-    header->setStretchLastSection(false);
-    table_->resizeColumnsToContents();
-    const int columns = header->length();
-    header->setStretchLastSection(true);
-    const int wanted = columns + table_->verticalHeader()->width() + 2 * table_->frameWidth() +
-                       table_->verticalScrollBar()->sizeHint().width();
-    const int missing = wanted - table_->width();
-    if (missing <= 0)
-        return;
-    // The window grows, as far as its screen allows, and stays on it.
-    const QRect screen = this->screen()->availableGeometry();
-    const int width = std::min(this->width() + missing, screen.width());
-    resize(width, height());
-    if (isVisible() && x() + width > screen.right())
-        move(std::max(screen.left(), screen.right() - width), y());
+    // A long name or many marks are elided, their full text in the tooltip;
+    // the filter keeps the table's columns as they are.
+    std::vector<int> flexible;
+    const std::vector<Column>& shown = model_->columns();
+    for (Column column : {Column::Name, Column::Marks}) {
+        const auto at = std::find(shown.begin(), shown.end(), column);
+        if (at != shown.end())
+            flexible.push_back(int(at - shown.begin()));
+    }
+    FitWindowToTable(this, table_, flexible, width() - table_->width());
 }
 
 void ResultsWindow::showDamaged(const std::vector<DamagedBlock>& damaged)
@@ -628,22 +643,103 @@ bool ResultsWindow::exportCsv(const QString& fileName)
     return true;
 }
 
-QString ResultsWindow::reportHtml() const
+QString ResultsWindow::classTitle() const
 {
-    return ResultsReportHtml(
-        QStringLiteral("Результаты тестов: %1").arg(QDir::toNativeSeparators(source())),
-        summary_->text(), proxy_->shownEntries(), model_->columns());
+    const QString own = QSettings().value(ClassTitleKey(source())).toString();
+    return own.isEmpty() ? QFileInfo(source()).fileName() : own;
 }
 
-QPageLayout::Orientation ResultsWindow::reportOrientation() const
+void ResultsWindow::setClassTitle(const QString& title)
 {
+    QSettings().setValue(ClassTitleKey(source()), title.simplified());
+}
+
+void ResultsWindow::askClassTitle()
+{
+    bool given = false;
+    const QString title = QInputDialog::getText(
+        this, QStringLiteral("Название класса"),
+        QStringLiteral("Название класса на печатных листах (пусто — имя папки):"),
+        QLineEdit::Normal, classTitle(), &given);
+    if (given)
+        setClassTitle(title);
+}
+
+SheetHead ResultsWindow::sheetHead() const
+{
+    return {classTitle(), testFilter_->currentText(),
+            locale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat)};
+}
+
+PrintedSheet ResultsWindow::classSheet() const
+{
+    const bool lastOnly = lastAttemptsOnly_->isChecked() && model_->classFolder();
+    const bool markedOut = leaveMarkedOut_->isChecked() && model_->classFolder();
+    const std::vector<TestSummary> tests =
+        SummarizeByTest(proxy_->acceptedEntries(lastOnly, markedOut));
+    // The chart is of one test, as on the screen.
+    const bool withChart = tests.size() == 1;
+    const SheetHead head = sheetHead();
+    const QString html = ClassSheetHtml(head, summary_->text(), tests, withChart,
+                                        proxy_->shownEntries(), model_->columns(), locale());
     // A class folder's four more columns need the width.
-    return model_->classFolder() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const auto orientation = model_->classFolder() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return {QStringLiteral("Результаты класса %1: %2").arg(head.className, head.test), html,
+            orientation, withChart ? std::optional(chart_->histogram()) : std::nullopt};
+}
+
+std::optional<PrintedSheet> ResultsWindow::pupilSheets(PupilSheets which)
+{
+    std::vector<const ResultRow*> entries;
+    if (which == PupilSheets::AllShown) {
+        entries = proxy_->shownEntries();
+    } else if (table_->currentIndex().isValid()) {
+        entries.push_back(&model_->entry(proxy_->mapToSource(table_->currentIndex()).row()));
+    }
+    if (entries.empty()) {
+        showStatus(QStringLiteral("Выберите в таблице запись ученика"));
+        return std::nullopt;
+    }
+    std::vector<PupilRun> pupils;
+    for (const ResultRow* entry : entries) {
+        const RecordedAttempt* run = loader_->runOf(*entry);
+        pupils.push_back({entry, run != nullptr ? &run->record : nullptr});
+    }
+    const QString title =
+        entries.size() == 1
+            ? QStringLiteral("Лист ученика: %1").arg(entries.front()->name.simplified())
+            : QStringLiteral("Листы учеников класса %1").arg(classTitle());
+    return PrintedSheet{title, PupilSheetsHtml(sheetHead(), pupils), QPageLayout::Portrait,
+                        std::nullopt};
+}
+
+bool ResultsWindow::savePupilSheets(const QString& fileName, PupilSheets which)
+{
+    const std::optional<PrintedSheet> report = pupilSheets(which);
+    if (!report || !SavePdf(this, fileName, *report))
+        return false;
+    showStatus(QStringLiteral("Сохранено в %1").arg(QuotedPath(fileName)));
+    return true;
+}
+
+void ResultsWindow::askPupilSheets(PupilSheets which, bool pdf)
+{
+    const QString name = QStringLiteral("листы учеников");
+    if (!pdf) {
+        if (const std::optional<PrintedSheet> report = pupilSheets(which))
+            PrintReport(this, *report, name);
+        return;
+    }
+    if (!pupilSheets(which))
+        return;
+    const QString fileName = AskPdfFile(this, name);
+    if (!fileName.isEmpty())
+        savePupilSheets(fileName, which);
 }
 
 bool ResultsWindow::savePdf(const QString& fileName)
 {
-    if (!SavePdf(this, fileName, reportHtml(), reportOrientation()))
+    if (!SavePdf(this, fileName, classSheet()))
         return false;
     showStatus(QStringLiteral("Сохранено в %1").arg(QuotedPath(fileName)));
     return true;
@@ -663,25 +759,34 @@ void ResultsWindow::askSavePdf()
         savePdf(fileName);
 }
 
-void ResultsWindow::askPrint()
-{
-    PrintReport(this, reportHtml(), reportOrientation(), kExportName);
-}
+void ResultsWindow::askPrint() { PrintReport(this, classSheet(), kExportName); }
 
 QuestionView* ResultsWindow::showQuestions()
 {
-    std::vector<RecordedAttempt> shown;
+    // Only the keys here: 100,000 records are looked up and copied on the
+    // view's helper thread, from the reading's records, which stay as they
+    // are. The entries the filter shows, in the table's own order (no
+    // mapping through the sort), a save again of one run once, and without
+    // the marked entries when so asked.
     const bool markedOut = leaveMarkedOut_->isChecked() && model_->classFolder();
-    for (const ResultRow* entry : proxy_->shownEntries()) {
-        // Its figures too go without the marked entries when so asked.
-        if (markedOut && entry->marks != 0)
-            continue;
-        if (const RecordedAttempt* run = loader_->runOf(*entry))
-            shown.push_back(*run);
-    }
+    std::vector<QString> keys;
+    const std::vector<const ResultRow*> shown = proxy_->acceptedEntries(false, markedOut);
+    keys.reserve(shown.size());
+    for (const ResultRow* entry : shown)
+        keys.push_back(RunKey(*entry));
     auto* view = new QuestionView(this);
     view->setAttribute(Qt::WA_DeleteOnClose);
-    view->setRuns(std::move(shown), lastAttemptsOnly_->isChecked());
+    view->gatherRuns(
+        [runs = loader_->runs(), keys = std::move(keys)] {
+            std::vector<RecordedAttempt> gathered;
+            gathered.reserve(keys.size()); // grown once: fewer fresh pages to fault in
+            for (const QString& key : keys) {
+                if (const auto run = runs->constFind(key); run != runs->cend())
+                    gathered.push_back(*run);
+            }
+            return gathered;
+        },
+        lastAttemptsOnly_->isChecked());
     view->show();
     return view;
 }

@@ -10,8 +10,12 @@
 
 #include <vector>
 
+#include <optional>
+
 #include "core/classresults/columns.h"
+#include "core/classresults/report.h"
 #include "reading/resultsource.h"
+#include "results/exporter.h"
 
 class QAction;
 class QCheckBox;
@@ -48,7 +52,17 @@ public:
 
     // Both report failures in a message box; true when the file was written.
     bool exportCsv(const QString& fileName);
+    // The class sheet.
     bool savePdf(const QString& fileName);
+    // The sheets of the pupil selected in the table, or of every entry shown.
+    enum class PupilSheets { Selected, AllShown };
+    bool savePupilSheets(const QString& fileName, PupilSheets which);
+
+    // The class's name on the printed sheets: the title the teacher gave
+    // the source (kept in the settings), else the folder's or file's name.
+    QString classTitle() const;
+    // An empty title brings back the folder's name.
+    void setClassTitle(const QString& title);
 
     // For tests: the parts a teacher looks at.
     QTableView* table() const { return table_; }
@@ -109,8 +123,12 @@ private:
     void askSavePdf();
     void rememberRecent(const QString& path);
     void rebuildRecentMenu();
-    QString reportHtml() const;
-    QPageLayout::Orientation reportOrientation() const;
+    void askClassTitle();
+    void askPupilSheets(PupilSheets which, bool pdf);
+    SheetHead sheetHead() const;
+    PrintedSheet classSheet() const;
+    // Nothing, with a word in the status line, when no entry is selected.
+    std::optional<PrintedSheet> pupilSheets(PupilSheets which);
 
     ResultsLoader* loader_;
     ResultsTableModel* model_; // the loader's

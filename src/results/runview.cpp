@@ -10,6 +10,7 @@
 #include "core/classresults/columns.h"
 #include "core/classresults/questiontable.h"
 #include "results/keyboardorder.h"
+#include "results/tablefit.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ QTableView* TextTable(const std::vector<QStringList>& texts, QWidget* parent)
     table->setModel(model);
     table->verticalHeader()->hide();
     table->setWordWrap(true);
-    table->resizeColumnsToContents();
-    table->horizontalHeader()->setStretchLastSection(false);
     LetTabLeave(table);
     return table;
 }
@@ -56,4 +55,18 @@ RunView::RunView(const QString& pupil, const RecordedAttempt& run, QWidget* pare
     layout->addWidget(buttons);
     setTabOrder(summary_, table_); // the summary first, as it stands above
     resize(800, 420);
+    fitColumns();
+}
+
+void RunView::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    fitColumns();
+}
+
+// The question and the answers wrap.
+void RunView::fitColumns()
+{
+    const QMargins margins = layout()->contentsMargins();
+    FitWindowToTable(this, table_, {1, 2, 3}, margins.left() + margins.right());
 }

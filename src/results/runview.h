@@ -1,6 +1,6 @@
 #pragma once
-// One pupil's run: each question, the answer, right or wrong, the time and
-// the restarts, and whether its answers give its score.
+// One pupil's run: each question, the answer and the right one, right or
+// wrong, the time and the restarts, and whether its answers give its score.
 #include <QDialog>
 
 #include "core/runrecord/questionstatistics.h"
@@ -16,7 +16,13 @@ public:
     QTableView* table() const { return table_; }
     QLabel* summaryLabel() const { return summary_; }
 
+protected:
+    // Its frame is known once shown, and the window with it must fit.
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void fitColumns();
+
     QTableView* table_ = nullptr;
     QLabel* summary_ = nullptr;
 };

@@ -36,6 +36,10 @@ std::optional<ResultsReading> Read(const QString& source)
     // What the window says above its table.
     if (!reading.trustProblem.isEmpty())
         Print(stderr, QStringLiteral("zachet-results: %1").arg(reading.trustProblem));
+    // What the window's status line would say: an empty folder, part of a
+    // big log, a login that lacks the folder's group.
+    if (!reading.notice.isEmpty())
+        Print(stderr, QStringLiteral("zachet-results: %1").arg(reading.notice));
     return reading;
 }
 

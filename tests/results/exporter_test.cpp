@@ -20,8 +20,9 @@ private slots:
         const QString csv = dir.filePath(QStringLiteral("новый.csv"));
         const QString pdf = dir.filePath(QStringLiteral("новый.pdf"));
         const bool csvSaved = SaveCsv(nullptr, csv, "a;b\r\n");
-        const bool pdfSaved =
-            SavePdf(nullptr, pdf, QStringLiteral("<p>Иван 80</p>"), QPageLayout::Portrait);
+        const bool pdfSaved = SavePdf(nullptr, pdf,
+                                      {QStringLiteral("Иван"), QStringLiteral("<p>Иван 80</p>"),
+                                       QPageLayout::Portrait, std::nullopt});
         ::umask(umaskWas);
         QVERIFY(csvSaved);
         QVERIFY(pdfSaved);

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <unistd.h>
@@ -147,6 +148,68 @@ QString ShareOfQuestion(const QuestionView& view, int number)
     return QStringLiteral("(no question %1)").arg(number);
 }
 
+// What `tool` prints for `pdf` (pdftotext, pdfinfo, pdfimages).
+QString PdfTool(const QString& tool, const QStringList& arguments, const QString& pdf)
+{
+    QProcess process;
+    process.start(tool, QStringList(arguments) << pdf << QStringLiteral("-"));
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("(%1 failed)").arg(tool);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of a PDF as pdftotext lays it out, every run of spaces and line
+// breaks made one space: a table row is one line of it.
+QString PdfText(const QString& pdf)
+{
+    return PdfTool(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8")},
+                   pdf)
+        .simplified();
+}
+
+// A line of pdfinfo's, such as "Title:" or "Pages:", without its name.
+QString PdfInfo(const QString& pdf, const QString& field)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf});
+    if (!process.waitForFinished(30000))
+        return QStringLiteral("(pdfinfo failed)");
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed();
+    }
+    return {};
+}
+
+// How many pictures a PDF holds (pdfimages lists them under two lines of heading).
+int PdfImages(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return -1;
+    return int(QString::fromUtf8(process.readAllStandardOutput()).trimmed().split('\n').size()) - 2;
+}
+
+// Gives `view` its runs and waits until their figures are on view.
+bool ShowRuns(QuestionView& view, std::vector<RecordedAttempt> runs, bool lastAttemptsOnly)
+{
+    QSignalSpy shown(&view, &QuestionView::figuresShown);
+    view.setRuns(std::move(runs), lastAttemptsOnly);
+    return !shown.isEmpty() || shown.wait(5000);
+}
+
+// The view the results window opened, once its figures are on view.
+QuestionView* Shown(QuestionView* view)
+{
+    QSignalSpy shown(view, &QuestionView::figuresShown);
+    if (view->summaryLabel()->text() == QStringLiteral("Подсчёт ответов…") && !shown.wait(5000))
+        return nullptr;
+    return view;
+}
+
 } // namespace
 
 class QuestionViewTest : public QObject {
@@ -165,7 +228,7 @@ private slots:
     void showsTheFiguresHardestFirst()
     {
         QuestionView view;
-        view.setRuns(SmallClass(), true);
+        QVERIFY(ShowRuns(view, SmallClass(), true));
         QCOMPARE(view.testChoice()->count(), 1);
         QCOMPARE(view.testChoice()->currentText(), QStringLiteral("excel, итоговый тест (13)"));
         QVERIFY(view.summaryLabel()->text().startsWith(
@@ -175,9 +238,10 @@ private slots:
         const QAbstractItemModel* table = view.table()->model();
         QCOMPARE(table->rowCount(), 5);
         QCOMPARE(Row(table, 0).mid(2),
-                 (QStringList{"25", "1: 1 (верный), 2: 3", "35,5", "1,00", "4"}));
+                 (QStringList{"25", "1. Да — 1 (верный)\n2. Нет — 3", "35,5", "1,00", "4"}));
         QCOMPARE(Row(table, 4).mid(2),
-                 (QStringList{"100", "1: 4 (верный), 2: 0", "25", "0,00", "4"}));
+                 (QStringList{"100", "1. Ярлычками листов — 4 (верный)\n2. Новым документом — 0",
+                              "25", "0,00", "4"}));
         QCOMPARE(Row(table, 0).at(0), QStringLiteral("3"));
         QCOMPARE(Row(table, 0).at(1), QStringLiteral("Можно ли присвоить ячейке имя:"));
         // The 50 % ones in the questions' order; question 4 with one answer left out.
@@ -185,17 +249,71 @@ private slots:
             QCOMPARE(Row(table, row).at(2), QStringLiteral("50"));
         QCOMPARE((QStringList{Row(table, 1).at(0), Row(table, 2).at(0), Row(table, 3).at(0)}),
                  (QStringList{"1", "4", "5"}));
-        QCOMPARE(Row(table, 2).at(3), QStringLiteral("1: 1, 2: 0, 3: 2 (верный), без ответа: 1"));
-        // The bars get the counts and the right option.
+        QCOMPARE(Row(table, 2).at(3),
+                 QStringLiteral("1. От 1 до 10 — 1\n2. От 1 до 100 — 0\n3. От 1 и выше — 2 "
+                                "(верный)\nбез ответа — 1"));
+        // The bars get the counts, the right option and the words.
         const QModelIndex bars = table->index(0, 3);
         QCOMPARE(bars.data(QuestionTableModel::kOptionCountsRole).toList(),
                  (QVariantList{1, 3, 0, 1, 2}));
+        QCOMPARE(bars.data(QuestionTableModel::kOptionWordsRole).toStringList(),
+                 (QStringList{"1. Да", "2. Нет"}));
+    }
+
+    // A two-answer question's third button is hidden but can stay ticked
+    // from the question before: its answers are shown and told apart.
+    void namesTheHiddenThirdAnswer()
+    {
+        QuestionView view;
+        QVERIFY(ShowRuns(view,
+                         {Attempt("A", 1, {3, 1, 3, 3, 2}, {5, 5, 5, 5, 5}),
+                          Attempt("B", 2, {3, 1, 1, 3, 2}, {5, 5, 5, 5, 5})},
+                         true));
+        const QAbstractItemModel* table = view.table()->model();
+        QCOMPARE(Row(table, 0).mid(0, 4),
+                 (QStringList{"3", "Можно ли присвоить ячейке имя:", "50",
+                              "1. Да — 1 (верный)\n2. Нет — 0\n3. скрытый третий вариант "
+                              "(засчитан неверным) — 1"}));
+        QCOMPARE(table->index(0, 3).data(QuestionTableModel::kOptionWordsRole).toStringList(),
+                 (QStringList{"1. Да", "2. Нет", "3. скрытый третий вариант (засчитан неверным)"}));
+    }
+
+    // Pictures are told by what they show, as the quiz tells a screen reader.
+    void picturesAreToldInWords()
+    {
+        test t;
+        for (int code : {21, 22, 23, 31, 32, 33, 11, 12}) {
+            LoadTest(t, code);
+            for (int number = 1; number <= t.count; ++number) {
+                if (!t.questions[number].picanswers)
+                    continue;
+                RecordedAttempt attempt = Attempt("A", 1, {}, {});
+                attempt.record.testCode = code;
+                const vopros& q = t.questions[number];
+                attempt.record.answers.push_back(
+                    {number, TextHash(q.text), 1, TextHash(q.answer1), q.right == 1, 5});
+                QuestionView view;
+                QVERIFY(ShowRuns(view, {attempt}, true));
+                const QStringList words = view.table()
+                                              ->model()
+                                              ->index(0, 3)
+                                              .data(QuestionTableModel::kOptionWordsRole)
+                                              .toStringList();
+                QVERIFY(!words.isEmpty());
+                QVERIFY2(words.front().startsWith(QStringLiteral("1. [рисунок: ")) &&
+                             !words.front().contains(QStringLiteral(".jpg")) &&
+                             !words.front().endsWith(QStringLiteral(": ]")),
+                         qPrintable(words.front()));
+                return;
+            }
+        }
+        QFAIL("no question of the bank answers in pictures");
     }
 
     void countsEveryAttemptWhenAsked()
     {
         QuestionView view;
-        view.setRuns(SmallClass(), false);
+        QVERIFY(ShowRuns(view, SmallClass(), false));
         QVERIFY(view.summaryLabel()->text().startsWith(
             QStringLiteral("Учтено учеников: 5 (все попытки).")));
         const QAbstractItemModel* table = view.table()->model();
@@ -204,10 +322,26 @@ private slots:
                  (QStringList{"3", "Можно ли присвоить ячейке имя:", "20"}));
     }
 
+    // Runs given again while the figures are worked out: only the last
+    // ones' figures come into view, once.
+    void theLastRunsGivenAreShown()
+    {
+        QuestionView view;
+        QSignalSpy shown(&view, &QuestionView::figuresShown);
+        view.setRuns(SmallClass(), true);
+        view.setRuns({}, true);
+        view.setRuns(SmallClass(), false);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(view.summaryLabel()->text().startsWith(
+            QStringLiteral("Учтено учеников: 5 (все попытки).")));
+        QCOMPARE(view.table()->model()->rowCount(), 5);
+    }
+
     void sortsByAnyColumn()
     {
         QuestionView view;
-        view.setRuns(SmallClass(), true);
+        QVERIFY(ShowRuns(view, SmallClass(), true));
         view.table()->sortByColumn(0, Qt::AscendingOrder);
         QStringList numbers;
         for (int row = 0; row < 5; ++row)
@@ -220,29 +354,44 @@ private slots:
     void exportsAndPrintsTheRowsAsShown()
     {
         QuestionView view;
-        view.setRuns(SmallClass(), true);
+        QVERIFY(ShowRuns(view, SmallClass(), true));
         QtTemporaryFolder dir{"questionview"};
         const QString path = dir.path() + QStringLiteral("/вопросы.csv");
         QVERIFY(view.exportCsv(path));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = file.readAll().split('\n');
-        QCOMPARE(lines.at(0), QByteArray("\xEF\xBB\xBF№;Вопрос;Верно, %;Выбранные ответы;Медиана "
-                                         "времени, с;Различение D (27 %);Ответов\r"));
-        QCOMPARE(
-            lines.at(1),
-            QByteArray("3;Можно ли присвоить ячейке имя:;25;1: 1 (верный), 2: 3;35,5;1,00;4\r"));
+        QCOMPARE(lines.at(0),
+                 QByteArray("\xEF\xBB\xBFТест;№;Вопрос;Верно, %;Медиана времени, с;Различение "
+                            "D (27 %);Ответов;Вариант;Ответ;Верный;Выбрали\r"));
+        // A row per option, hardest question first; no answer where some left it blank.
+        const QByteArray test = "excel, итоговый тест (13);";
+        QCOMPARE(lines.at(1),
+                 test + "3;Можно ли присвоить ячейке имя:;25;35,5;1,00;4;1;1. Да;1;1\r");
+        QCOMPARE(lines.at(2),
+                 test + "3;Можно ли присвоить ячейке имя:;25;35,5;1,00;4;2;2. Нет;0;3\r");
+        QCOMPARE(lines.at(6), test +
+                                  "4;Сколько символов можно записать в одну ячейку:;50;25;1,00;4;"
+                                  "1;1. От 1 до 10;0;1\r");
+        QCOMPARE(lines.at(9), test +
+                                  "4;Сколько символов можно записать в одну ячейку:;50;25;1,00;4;"
+                                  "0;без ответа;0;1\r");
+        // Questions 3, 1, 4, 5, 2: 2 + 3 + 4 (one for no answer) + 2 + 2 rows.
+        QCOMPARE(lines.size(), 1 + 13 + 1);
         const QString html = view.reportHtml();
         QVERIFY(html.contains(QStringLiteral("Вопросы теста: excel, итоговый тест (13)")));
-        QVERIFY(html.indexOf(QStringLiteral("<td>3</td>")) <
-                html.indexOf(QStringLiteral("<td>2</td>")));
-        QVERIFY(html.contains(QStringLiteral("<td>35,5</td>")));
+        // In the order shown, the numbers right-aligned, the options' words kept.
+        const QString right = QStringLiteral("<td align=\"right\">%1</td>");
+        QVERIFY(html.indexOf(right.arg(3)) >= 0);
+        QVERIFY(html.indexOf(right.arg(3)) < html.indexOf(right.arg(2)));
+        QVERIFY(html.contains(right.arg(QStringLiteral("35,5"))));
+        QVERIFY(html.contains(QStringLiteral("<td>1. Да — 1 (верный)<br>2. Нет — 3</td>")));
     }
 
     void withoutRecordsSaysWhy()
     {
         QuestionView view;
-        view.setRuns({}, true);
+        QVERIFY(ShowRuns(view, {}, true));
         QCOMPARE(view.table()->model()->rowCount(), 0);
         QVERIFY(view.summaryLabel()->text().startsWith(
             QStringLiteral("Среди показанных записей нет ни одной с записью хода")));
@@ -295,7 +444,8 @@ private slots:
         QCOMPARE(window.table()->model()->rowCount(), 4);
 
         window.lastAttemptsOnly()->setChecked(false);
-        QuestionView* all = window.showQuestions();
+        QuestionView* all = Shown(window.showQuestions());
+        QVERIFY(all != nullptr);
         QVERIFY(all->summaryLabel()->text().startsWith(
             QStringLiteral("Учтено учеников: 3 (все попытки).")));
         QCOMPARE(ShareOfQuestion(*all, 1), QStringLiteral("67"));
@@ -311,12 +461,14 @@ private slots:
 
         window.nameFilter()->setText(QStringLiteral("Иван"));
         QTRY_COMPARE(window.table()->model()->rowCount(), 2);
-        QuestionView* ivan = window.showQuestions();
+        QuestionView* ivan = Shown(window.showQuestions());
+        QVERIFY(ivan != nullptr);
         QVERIFY(ivan->summaryLabel()->text().startsWith(
             QStringLiteral("Учтено учеников: 2 (все попытки).")));
         QCOMPARE(ShareOfQuestion(*ivan, 1), QStringLiteral("50"));
         window.lastAttemptsOnly()->setChecked(true);
-        QuestionView* last = window.showQuestions();
+        QuestionView* last = Shown(window.showQuestions());
+        QVERIFY(last != nullptr);
         QVERIFY(last->summaryLabel()->text().startsWith(
             QStringLiteral("Учтено учеников: 1 (последняя попытка каждого).")));
         QCOMPARE(ShareOfQuestion(*last, 1), QStringLiteral("100"));
@@ -325,13 +477,79 @@ private slots:
         QVERIFY(run != nullptr);
         QCOMPARE(run->summaryLabel()->text(),
                  QStringLiteral("Перезапусков: 1 (кнопка «начали» нажата на секундах 0, 30)."));
-        QCOMPARE(run->table()->model()->index(0, 3).data().toString(), QStringLiteral("да"));
+        QCOMPARE(run->table()->model()->index(0, 4).data().toString(), QStringLiteral("да"));
 
         window.nameFilter()->setText(QStringLiteral("Мария"));
         QTRY_COMPARE(window.table()->model()->rowCount(), 1);
         QCOMPARE(window.showRun(window.table()->model()->index(0, 0)), nullptr);
         QCOMPARE(window.statusLabel()->text(),
                  QStringLiteral("У этой записи нет записи хода теста"));
+    }
+
+    // The class sheet and the pupils' sheets as PDF files, read back with
+    // pdftotext and pdfinfo: the class's title, the test, the date printed,
+    // each test's figures, the chart; a pupil's run question by question
+    // with the right answers beside theirs, a page each.
+    void printsTheClassSheetAndEachPupilsSheet()
+    {
+        QtTemporaryFolder dir{"sheets"};
+        const QString folder = dir.path() + QStringLiteral("/7a");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        Deliver(folder, 1700000000, "Иван", {3, 1, 1, 3, 2});
+        Deliver(folder, 1700000100, "Петя", {3, 2, 2, 1, 2});
+        ResultsWindow window;
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(folder, false);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(window.classTitle(), QStringLiteral("7a"));
+        window.setClassTitle(QStringLiteral("  7 «А»  "));
+        QCOMPARE(window.classTitle(), QStringLiteral("7 «А»"));
+
+        const QString classSheet = dir.path() + QStringLiteral("/класс.pdf");
+        QVERIFY(window.savePdf(classSheet));
+        const QString text = PdfText(classSheet);
+        const QString today = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+        for (const QString& part :
+             {QStringLiteral("Результаты класса 7 «А»"),
+              QStringLiteral("Класс: 7 «А» · Тест: все тесты · Напечатано: ") + today,
+              window.summaryLabel()->text().simplified(),
+              // One account saved both: its last attempt, scored 0 (as the entry says).
+              QStringLiteral("excel, итоговый тест 1 0,0 0,0 0 0 0 0 0 1"),
+              QStringLiteral("15.01.2006 Иван 12 60 (1:00) 0")}) {
+            QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in: ") + text));
+        }
+        QCOMPARE(PdfInfo(classSheet, QStringLiteral("Title:")),
+                 QStringLiteral("Результаты класса 7 «А»: все тесты"));
+        QCOMPARE(PdfImages(classSheet), 1); // the chart of the one test
+
+        const QString all = dir.path() + QStringLiteral("/ученики.pdf");
+        QVERIFY(window.savePupilSheets(all, ResultsWindow::PupilSheets::AllShown));
+        const QString sheets = PdfText(all);
+        for (const QString& part :
+             {QStringLiteral("Иван Класс: 7 «А» · Тест: excel, итоговый тест"),
+              QStringLiteral("Дата в записи: 15.01.2006 · Результат: 0 % · Оценка: 2"),
+              QStringLiteral("№ Вопрос Ответ Верный ответ Верно Время, с"),
+              // A question's text wraps in its cell; the answers stay on its first line.
+              QStringLiteral("1 Что можно ввести в \"строку 3. Всё 3. Всё да 10"),
+              QStringLiteral("Петя Класс"),
+              QStringLiteral("1. От 1 до 10 3. От 1 и выше нет 10")}) {
+            QVERIFY2(sheets.contains(part),
+                     qPrintable(part + QStringLiteral(" not in: ") + sheets));
+        }
+        QCOMPARE(PdfInfo(all, QStringLiteral("Pages:")), QStringLiteral("2"));
+        QCOMPARE(PdfInfo(all, QStringLiteral("Title:")),
+                 QStringLiteral("Листы учеников класса 7 «А»"));
+
+        const QString one = dir.path() + QStringLiteral("/петя.pdf");
+        QVERIFY(!window.savePupilSheets(one, ResultsWindow::PupilSheets::Selected));
+        QCOMPARE(window.statusLabel()->text(), QStringLiteral("Выберите в таблице запись ученика"));
+        window.table()->setCurrentIndex(window.table()->model()->index(1, 0));
+        QVERIFY(window.savePupilSheets(one, ResultsWindow::PupilSheets::Selected));
+        QCOMPARE(PdfInfo(one, QStringLiteral("Pages:")), QStringLiteral("1"));
+        QCOMPARE(PdfInfo(one, QStringLiteral("Title:")), QStringLiteral("Лист ученика: Петя"));
+        QVERIFY(!PdfText(one).contains(QStringLiteral("Иван")));
+        window.setClassTitle({});
+        QCOMPARE(window.classTitle(), QStringLiteral("7a"));
     }
 
     // A quiz's own log with its records beside it: each name's last entry
@@ -362,7 +580,8 @@ private slots:
         QSignalSpy shown(&window, &ResultsWindow::readingShown);
         window.openSource(dir.path() + QStringLiteral("/rezultat.txt"), false);
         QVERIFY(shown.wait(5000));
-        QuestionView* view = window.showQuestions();
+        QuestionView* view = Shown(window.showQuestions());
+        QVERIFY(view != nullptr);
         QVERIFY(view->summaryLabel()->text().startsWith(
             QStringLiteral("Учтено учеников: 2 (последняя попытка каждого).")));
         // Question 3: Ivan's last attempt right, Petya wrong.
@@ -378,7 +597,7 @@ private slots:
     void tabGoesThroughBothWindows()
     {
         QuestionView questions;
-        questions.setRuns(SmallClass(), true);
+        QVERIFY(ShowRuns(questions, SmallClass(), true));
         questions.show();
         QVERIFY(QTest::qWaitForWindowActive(&questions));
         const QList<QWidget*> cycle = TabCycleFrom(questions.testChoice());
@@ -424,11 +643,11 @@ private slots:
                                 "Сохранение 2-е за этот проход."));
         const QAbstractItemModel* table = view.table()->model();
         QCOMPARE(table->rowCount(), 5);
-        QCOMPARE(Row(table, 0),
-                 (QStringList{"1", "Что можно ввести в \"строку формул\":", "3. Всё", "да", "12"}));
-        QCOMPARE(Row(table, 2),
-                 (QStringList{"3", "Можно ли присвоить ячейке имя:", "2. Нет", "нет", "30"}));
-        QCOMPARE(Row(table, 4).mid(2), (QStringList{"не выбран", "нет", "9"}));
+        QCOMPARE(Row(table, 0), (QStringList{"1", "Что можно ввести в \"строку формул\":", "3. Всё",
+                                             "3. Всё", "да", "12"}));
+        QCOMPARE(Row(table, 2), (QStringList{"3", "Можно ли присвоить ячейке имя:", "2. Нет",
+                                             "1. Да", "нет", "30"}));
+        QCOMPARE(Row(table, 4).mid(2), (QStringList{"не выбран", "2. Да", "нет", "9"}));
     }
 };
 

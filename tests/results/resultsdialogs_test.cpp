@@ -18,10 +18,18 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
+#include <set>
+
 #include "qtfolder.h"
+#include "core/bank/questionbank.h"
 #include "core/resultlog/logentry.h"
+#include "platform/readonlyfile.h"
 #include "results/questionview.h"
 #include "results/resultswindow.h"
+#include "results/runview.h"
+#include "saving/deliveryname.h"
 
 namespace {
 
@@ -56,6 +64,58 @@ QString ExportWithShortcut(QWidget* field, const QString& saveAs)
     });
     QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
     return startFolder;
+}
+
+// No column of `table` cut: all within the viewport, none narrower than
+// its header's title, and, but for the `flexible` ones (wrapped or elided,
+// with a tooltip), none narrower than its contents. The window is kept as
+// a picture for a person to look at.
+void ExpectColumnsFit(QWidget* window, const QTableView* table, const std::set<int>& flexible,
+                      const QString& picture)
+{
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->frameGeometry().width() <= window->screen()->availableGeometry().width());
+    QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+    const QHeaderView* header = table->horizontalHeader();
+    QVERIFY(header->length() <= table->viewport()->width());
+    const auto* view = static_cast<const QAbstractItemView*>(table);
+    for (int column = 0; column < header->count(); ++column) {
+        const QString what =
+            QStringLiteral("%1, column %2 (%3)")
+                .arg(picture)
+                .arg(column)
+                .arg(table->model()->headerData(column, Qt::Horizontal).toString());
+        QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                 qPrintable(what + QStringLiteral(": header cut")));
+        if (!flexible.contains(column)) {
+            QVERIFY2(header->sectionSize(column) >= view->sizeHintForColumn(column),
+                     qPrintable(what + QStringLiteral(": contents cut")));
+        }
+    }
+    QVERIFY(window->grab().save(picture + QStringLiteral(".png")));
+}
+
+// Test 13 answered as `options` say, with its run record.
+RecordedAttempt Answered(const QString& pupil, const std::vector<int>& options)
+{
+    test t;
+    LoadTest(t, 13);
+    RecordedAttempt attempt;
+    attempt.pupil = pupil;
+    attempt.entry = pupil.toUtf8();
+    attempt.record.testCode = 13;
+    attempt.record.saves = 1;
+    attempt.record.starts = {0};
+    attempt.record.entrySha256 = EntryHash(attempt.entry.toStdString());
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        const vopros& q = t.questions[int(k) + 1];
+        const std::string* texts[] = {nullptr, &q.answer1, &q.answer2, &q.answer3};
+        attempt.record.answers.push_back({int(k) + 1, TextHash(q.text), options[k],
+                                          options[k] ? TextHash(*texts[options[k]]) : QString(),
+                                          options[k] == q.right, 30});
+    }
+    return attempt;
 }
 
 } // namespace
@@ -104,7 +164,52 @@ private slots:
         ResultsWindow window;
         window.show();
         open(window, Entry(std::string(400, 'x'), 80));
-        QCOMPARE(window.width(), window.screen()->availableGeometry().width());
+        // The window with its frame, the name elided to fit.
+        QCOMPARE(window.frameGeometry().width(), window.screen()->availableGeometry().width());
+        QCOMPARE(window.table()->horizontalScrollBar()->maximum(), 0);
+    }
+
+    // At 1280 × 1024 the question view and a pupil's run show each column
+    // whole: the question's text wraps, the answers' words are elided.
+    void theQuestionWindowsFitTheirColumns()
+    {
+        QuestionView questions;
+        QSignalSpy figures(&questions, &QuestionView::figuresShown);
+        questions.setRuns({Answered("A", {3, 1, 1, 3, 2}), Answered("B", {1, 2, 3, 0, 1}),
+                           Answered("C", {2, 1, 2, 3, 2})},
+                          true);
+        QVERIFY(figures.wait(5000));
+        ExpectColumnsFit(&questions, questions.table(), {1, 3}, QStringLiteral("questionview"));
+        RunView run(QStringLiteral("Иван"), Answered("A", {3, 1, 1, 3, 2}).record);
+        ExpectColumnsFit(&run, run.table(), {1, 2, 3}, QStringLiteral("runview"));
+    }
+
+    // A class folder's long name and many marks: elided, whole in the tooltip.
+    void theMainWindowElidesLongMarks()
+    {
+        const QString folder = home.filePath(QStringLiteral("7а"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        const std::string claimed(60, 'z');
+        const DeliveryName delivery{1700000000, 1, 77, "00112233aabbccdd", "pc-01", 13, claimed};
+        const QString file = QString::fromStdString(ComposeDeliveryName(delivery));
+        QVERIFY(Write(folder + QStringLiteral("/new/") + file, Entry(std::string(120, 'x'), 80)));
+        ResultsWindow window;
+        window.show();
+        QSignalSpy shown(&window, &ResultsWindow::readingShown);
+        window.openSource(folder, false);
+        QVERIFY(shown.wait(5000));
+        const QAbstractItemModel* model = window.table()->model();
+        const int marks = model->columnCount() - 1;
+        const int name = 1;
+        ExpectColumnsFit(&window, window.table(), {name, marks}, QStringLiteral("resultswindow"));
+        const QString tooltip = model->index(0, marks).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tooltip.startsWith(QStringLiteral("сдано от имени другого пользователя (%1)")
+                                        .arg(QString::fromStdString(claimed))),
+                 qPrintable(tooltip));
+        QVERIFY(model->index(0, name)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QString(120, QLatin1Char('x'))));
     }
 
     void exportStartsInDocumentsThenWhereTheLastFileWent()

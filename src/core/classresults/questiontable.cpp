@@ -23,19 +23,44 @@ QString QuestionText(const vopros& question)
                           : QStringLiteral("%1 [рисунок: %2]").arg(text, shown);
 }
 
+// Texts carry their number ("2. Нет"); pictures are told by what they show.
+QString OptionInWords(const vopros& question, int option)
+{
+    const std::array<const std::string*, 3> options = {&question.answer1, &question.answer2,
+                                                       &question.answer3};
+    const std::string& text = *options[std::size_t(option - 1)];
+    if (text.empty())
+        return QStringLiteral("%1. скрытый третий вариант (засчитан неверным)").arg(option);
+    if (!question.picanswers)
+        return QString::fromStdString(text).simplified();
+    return QStringLiteral("%1. [рисунок: %2]")
+        .arg(option)
+        .arg(QString::fromUtf8(PictureDescription(text)).simplified());
+}
+
+// The options shown, and no answer where some left it blank.
+std::vector<int> ListedOptions(const QuestionRow& row)
+{
+    std::vector<int> listed;
+    for (int option = 1; option <= ShownOptions(row); ++option)
+        listed.push_back(option);
+    if (row.figures.options[0] > 0)
+        listed.push_back(0);
+    return listed;
+}
+
 QString OptionsText(const QuestionRow& row)
 {
-    QStringList parts;
-    for (int option = 1; option <= ShownOptions(row); ++option) {
-        QString part =
-            QStringLiteral("%1: %2").arg(option).arg(row.figures.options[std::size_t(option)]);
+    QStringList lines;
+    for (int option : ListedOptions(row)) {
+        QString line = QStringLiteral("%1 — %2")
+                           .arg(OptionWords(row, option))
+                           .arg(row.figures.options[std::size_t(option)]);
         if (option == row.rightOption)
-            part += QStringLiteral(" (верный)");
-        parts << part;
+            line += QStringLiteral(" (верный)");
+        lines << line;
     }
-    if (row.figures.options[0] > 0)
-        parts << QStringLiteral("без ответа: %1").arg(row.figures.options[0]);
-    return parts.join(QStringLiteral(", "));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString Optional(const std::optional<double>& value, const QLocale& locale, int decimals)
@@ -76,7 +101,11 @@ std::vector<QuestionRow> QuestionRows(const TestFigures& figures)
     std::vector<QuestionRow> rows;
     for (const QuestionFigures& question : figures.questions) {
         const vopros& q = t.questions[question.number];
-        rows.push_back({QuestionText(q), int(q.right), q.answer3.empty() ? 2 : 3, question});
+        rows.push_back({QuestionText(q),
+                        {OptionInWords(q, 1), OptionInWords(q, 2), OptionInWords(q, 3)},
+                        int(q.right),
+                        q.answer3.empty() ? 2 : 3,
+                        question});
     }
     return rows;
 }
@@ -84,6 +113,13 @@ std::vector<QuestionRow> QuestionRows(const TestFigures& figures)
 int ShownOptions(const QuestionRow& row)
 {
     return row.figures.options[3] > 0 ? 3 : row.optionCount;
+}
+
+QString OptionWords(const QuestionRow& row, int option)
+{
+    if (option == 0)
+        return QStringLiteral("без ответа");
+    return row.options[std::size_t(option - 1)];
 }
 
 QString QuestionCellText(const QuestionRow& row, QuestionColumn column, const QLocale& locale)
@@ -136,6 +172,33 @@ std::vector<QStringList> QuestionTableTexts(const std::vector<QuestionRow>& rows
     return table;
 }
 
+std::vector<QStringList> QuestionCsvTexts(const QString& testName,
+                                          const std::vector<QuestionRow>& rows,
+                                          const QLocale& locale)
+{
+    constexpr std::array kPerQuestion = {QuestionColumn::Number,         QuestionColumn::Text,
+                                         QuestionColumn::ShareRight,     QuestionColumn::Median,
+                                         QuestionColumn::Discrimination, QuestionColumn::Answered};
+    std::vector<QStringList> table(1);
+    table.front() << QStringLiteral("Тест");
+    for (QuestionColumn column : kPerQuestion)
+        table.front() << QuestionColumnTitle(column);
+    table.front() << QStringLiteral("Вариант") << QStringLiteral("Ответ")
+                  << QStringLiteral("Верный") << QStringLiteral("Выбрали");
+    for (const QuestionRow& row : rows) {
+        QStringList question(testName);
+        for (QuestionColumn column : kPerQuestion)
+            question << QuestionCellText(row, column, locale);
+        for (int option : ListedOptions(row)) {
+            table.push_back(question);
+            table.back() << QString::number(option) << OptionWords(row, option)
+                         << QString::number(option == row.rightOption ? 1 : 0)
+                         << QString::number(row.figures.options[std::size_t(option)]);
+        }
+    }
+    return table;
+}
+
 QString QuestionSummary(const TestFigures& figures, bool lastAttemptsOnly)
 {
     QString text = QStringLiteral("Учтено учеников: %1").arg(figures.pupils);
@@ -173,11 +236,19 @@ std::pair<QString, QString> AskedTexts(const test& t, const RecordedAnswer& answ
         return {QuestionText(q),
                 QStringLiteral("%1. (текст ответа с тех пор изменён)").arg(answer.option)};
     }
-    // Texts carry their number ("2. Нет"); pictures are told by what they show.
-    if (!q.picanswers)
-        return {QuestionText(q), QString::fromStdString(option).simplified()};
-    const QString shown = QString::fromUtf8(PictureDescription(option)).simplified();
-    return {QuestionText(q), QStringLiteral("%1. [рисунок: %2]").arg(answer.option).arg(shown)};
+    return {QuestionText(q), OptionInWords(q, answer.option)};
+}
+
+// The bank's right answer to the question the record names, while the
+// question is the one the pupil saw.
+QString RightWords(const test& t, const RecordedAnswer& answer)
+{
+    if (answer.number < 1 || answer.number > t.count)
+        return {};
+    const vopros& q = t.questions[answer.number];
+    if (TextHash(q.text) != answer.questionHash || q.right < 1 || q.right > 3)
+        return {};
+    return OptionInWords(q, q.right);
 }
 
 } // namespace
@@ -188,11 +259,11 @@ std::vector<QStringList> RunTableTexts(const RunRecord& record)
     if (IsTestCode(record.testCode))
         LoadTest(t, record.testCode);
     std::vector<QStringList> table = {{QStringLiteral("№"), QStringLiteral("Вопрос"),
-                                       QStringLiteral("Ответ"), QStringLiteral("Верно"),
-                                       QStringLiteral("Время, с")}};
+                                       QStringLiteral("Ответ"), QStringLiteral("Верный ответ"),
+                                       QStringLiteral("Верно"), QStringLiteral("Время, с")}};
     for (const RecordedAnswer& answer : record.answers) {
         const auto [question, option] = AskedTexts(t, answer);
-        table.push_back({QString::number(answer.number), question, option,
+        table.push_back({QString::number(answer.number), question, option, RightWords(t, answer),
                          answer.right ? QStringLiteral("да") : QStringLiteral("нет"),
                          QString::number(answer.seconds)});
     }

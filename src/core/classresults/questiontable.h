@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 #include "core/runrecord/questionstatistics.h"
@@ -18,6 +19,9 @@ QString QuestionColumnTitle(QuestionColumn column);
 
 struct QuestionRow {
     QString text; // the question's text; for a picture, what it shows
+    // Options 1 to 3 in words: their text, or what their picture shows; a
+    // third the bank does not give is the hidden button's.
+    std::array<QString, 3> options;
     int rightOption = 0; // 1 to 3
     int optionCount = 3; // 2 where the bank gives the question two answers
     QuestionFigures figures;
@@ -30,7 +34,11 @@ std::vector<QuestionRow> QuestionRows(const TestFigures& figures);
 // question only where answers to it were counted (its hidden button ticked).
 int ShownOptions(const QuestionRow& row);
 
-// The text of a cell, in the locale's number format.
+// Option `option` (1 to 3) in words, or, for 0, that none was ticked.
+QString OptionWords(const QuestionRow& row, int option);
+
+// The text of a cell, in the locale's number format. The options are one
+// line each: its words, how many chose it, the right one marked.
 QString QuestionCellText(const QuestionRow& row, QuestionColumn column, const QLocale& locale);
 
 // What a column sorts by; questions without answers come last.
@@ -40,11 +48,20 @@ double QuestionSortValue(const QuestionRow& row, QuestionColumn column);
 std::vector<QStringList> QuestionTableTexts(const std::vector<QuestionRow>& rows,
                                             const QLocale& locale);
 
+// The table for a spreadsheet: the header, then a row per question and
+// option shown (and one for no answer where there were such), each with
+// the test's name, the question's figures as numbers, the option's number
+// (0 for none ticked), words, whether it is the right one (1 or 0) and how
+// many chose it.
+std::vector<QStringList> QuestionCsvTexts(const QString& testName,
+                                          const std::vector<QuestionRow>& rows,
+                                          const QLocale& locale);
+
 // The line above the table: pupils counted and what the figures mean.
 QString QuestionSummary(const TestFigures& figures, bool lastAttemptsOnly);
 
 // A pupil's run: the header, then per answer its question, the option
-// ticked, right or wrong and the seconds.
+// ticked, the right one, right or wrong and the seconds.
 std::vector<QStringList> RunTableTexts(const RunRecord& record);
 
 // The restarts, the questions seen before and the saves of a run, in a

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <limits>
 #include <tuple>
 
@@ -204,23 +203,25 @@ class LineCursor {
 public:
     LineCursor(std::string_view bytes, int firstNumber) : rest_(bytes), nextNumber_(firstNumber) {}
 
-    // Line `k` of the text (from 0), or nullptr past its end.
-    const Line* at(std::size_t k)
+    // Line `k` of the text (from 0), or none past its end; a copy, as
+    // reading further moves the lines held.
+    std::optional<Line> at(std::size_t k)
     {
         while (base_ + lines_.size() <= k) {
             if (rest_.empty())
-                return nullptr;
+                return std::nullopt;
             splitOne();
         }
-        return &lines_[k - base_];
+        return lines_[k - base_];
     }
 
     void dropBefore(std::size_t k)
     {
-        while (base_ < k && !lines_.empty()) {
-            lines_.pop_front();
-            ++base_;
-        }
+        const std::size_t dropped = std::min(k - std::min(k, base_), lines_.size());
+        // A vector holding an entry's few lines, reused: a deque's blocks
+        // cost an allocation every few lines of a big log.
+        lines_.erase(lines_.begin(), lines_.begin() + std::ptrdiff_t(dropped));
+        base_ += dropped;
     }
 
 private:
@@ -241,7 +242,7 @@ private:
     }
 
     std::string_view rest_;
-    std::deque<Line> lines_;
+    std::vector<Line> lines_;
     std::size_t base_ = 0;
     int nextNumber_;
 };
@@ -308,15 +309,15 @@ struct Match {
 // Returns the name, the age and the index of the line after them.
 std::optional<std::pair<NameAndAge, std::size_t>> MatchName(LineCursor& lines, std::size_t i)
 {
-    const Line* first = lines.at(i);
-    if (first == nullptr || first->kind != Kind::Name)
+    const std::optional<Line> first = lines.at(i);
+    if (!first || first->kind != Kind::Name)
         return std::nullopt;
     QString text = TextOf(*first).remove(0, kNamePrefix.size());
     if (auto split = SplitAge(text))
         return std::pair{std::move(*split), i + 1};
     for (std::size_t next = i + 1, count = 1;; ++next, ++count) {
-        const Line* more = lines.at(next);
-        if (count == std::size_t(kMaxNameLines) || more == nullptr || more->kind != Kind::Other) {
+        const std::optional<Line> more = lines.at(next);
+        if (count == std::size_t(kMaxNameLines) || !more || more->kind != Kind::Other) {
             return std::nullopt;
         }
         text += QLatin1Char('\n') + TextOf(*more);
@@ -327,18 +328,18 @@ std::optional<std::pair<NameAndAge, std::size_t>> MatchName(LineCursor& lines, s
 
 std::optional<Match> MatchEntry(LineCursor& lines, std::size_t i, const DateReading& dates)
 {
-    const Line* date = lines.at(i);
-    if (date == nullptr || date->kind != Kind::Other)
+    const std::optional<Line> date = lines.at(i);
+    if (!date || date->kind != Kind::Other)
         return std::nullopt;
     auto name = MatchName(lines, i + 1);
     if (!name)
         return std::nullopt;
     const std::size_t k = name->second;
-    const Line* time = lines.at(k);
-    if (time == nullptr || time->kind != Kind::Time)
+    const std::optional<Line> time = lines.at(k);
+    if (!time || time->kind != Kind::Time)
         return std::nullopt;
-    const Line* score = lines.at(k + 1);
-    if (score == nullptr || score->kind != Kind::Score)
+    const std::optional<Line> score = lines.at(k + 1);
+    if (!score || score->kind != Kind::Score)
         return std::nullopt;
 
     Match match;
@@ -353,8 +354,8 @@ std::optional<Match> MatchEntry(LineCursor& lines, std::size_t i, const DateRead
     entry.percent = int(std::min<qint64>(score->value, std::numeric_limits<int>::max()));
     match.next = k + 2;
     // The closing empty line; an entry that lacks it is still whole.
-    const Line* closing = lines.at(match.next);
-    if (closing != nullptr && closing->kind == Kind::Blank)
+    const std::optional<Line> closing = lines.at(match.next);
+    if (closing && closing->kind == Kind::Blank)
         ++match.next;
     return match;
 }
@@ -418,7 +419,7 @@ void ReadLogEntries(std::string_view bytes, const DateReading& dates, int firstL
     LineCursor lines(bytes, firstLine);
     DamageCollector damage;
     std::size_t i = 0;
-    while (const Line* line = lines.at(i)) {
+    while (const std::optional<Line> line = lines.at(i)) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             break;
         if (auto match = MatchEntry(lines, i, dates)) {

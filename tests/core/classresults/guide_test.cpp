@@ -4,6 +4,7 @@
 
 #include "core/classresults/columns.h"
 #include "core/classresults/guide.h"
+#include "core/classresults/questiontable.h"
 #include "core/classresults/statistics.h"
 
 namespace {
@@ -32,6 +33,23 @@ TEST(ResultsGuideText, ExplainsEveryColumnMarkAndThreshold)
         EXPECT_EQ(GradeOf(percent), GradeOf(percent - 1) + 1) << percent;
         EXPECT_TRUE(guide.contains(QStringLiteral("от %1 %").arg(percent))) << percent;
     }
+}
+
+// The question view's words for a two-answer question's hidden third button
+// (question 2 of test 13 has two answers) are explained as it shows them.
+TEST(ResultsGuideText, ExplainsTheHiddenThirdAnswer)
+{
+    TestFigures figures;
+    figures.testCode = 13;
+    figures.questions.push_back({});
+    figures.questions.back().number = 2;
+    const std::vector<QuestionRow> rows = QuestionRows(figures);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.front().optionCount, 2);
+    const QString hidden = OptionWords(rows.front(), 3).section(QStringLiteral(". "), 1);
+    EXPECT_FALSE(hidden.isEmpty());
+    EXPECT_TRUE(ResultsGuideText().contains(QStringLiteral("«%1»").arg(hidden)))
+        << hidden.toStdString();
 }
 
 } // namespace
