@@ -415,7 +415,8 @@ private slots:
         window.openSource(folder, false);
         QVERIFY(shown.wait(5000));
         window.lastAttemptsOnly()->setChecked(false);
-        QuestionView* view = window.showQuestions();
+        QuestionView* view = Shown(window.showQuestions());
+        QVERIFY(view != nullptr);
         const QString summary = view->summaryLabel()->text();
         QVERIFY2(summary.startsWith(QStringLiteral("Учтено учеников: 1 (все попытки).")),
                  qPrintable(summary));
@@ -452,7 +453,8 @@ private slots:
         all->close();
         // Without the marked entries: Иван's restarted run is left out.
         window.leaveMarkedOut()->setChecked(true);
-        QuestionView* unmarked = window.showQuestions();
+        QuestionView* unmarked = Shown(window.showQuestions());
+        QVERIFY(unmarked != nullptr);
         QVERIFY(unmarked->summaryLabel()->text().startsWith(
             QStringLiteral("Учтено учеников: 2 (все попытки).")));
         QCOMPARE(ShareOfQuestion(*unmarked, 1), QStringLiteral("50"));
@@ -513,9 +515,9 @@ private slots:
              {QStringLiteral("Результаты класса 7 «А»"),
               QStringLiteral("Класс: 7 «А» · Тест: все тесты · Напечатано: ") + today,
               window.summaryLabel()->text().simplified(),
-              // One account saved both: its last attempt, scored 0 (as the entry says).
-              QStringLiteral("excel, итоговый тест 1 0,0 0,0 0 0 0 0 0 1"),
-              QStringLiteral("15.01.2006 Иван 12 60 (1:00) 0")}) {
+              // One account saved both: its last attempt, scored as its answers.
+              QStringLiteral("excel, итоговый тест 1 40,0 40,0 40 40 0 0 0 1"),
+              QStringLiteral("14.11.2023 Иван 12 60 (1:00) 100")}) {
             QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" not in: ") + text));
         }
         QCOMPARE(PdfInfo(classSheet, QStringLiteral("Title:")),
@@ -527,7 +529,7 @@ private slots:
         const QString sheets = PdfText(all);
         for (const QString& part :
              {QStringLiteral("Иван Класс: 7 «А» · Тест: excel, итоговый тест"),
-              QStringLiteral("Дата в записи: 15.01.2006 · Результат: 0 % · Оценка: 2"),
+              QStringLiteral("Дата в записи: 14.11.2023 · Результат: 100 % · Оценка: 5"),
               QStringLiteral("№ Вопрос Ответ Верный ответ Верно Время, с"),
               // A question's text wraps in its cell; the answers stay on its first line.
               QStringLiteral("1 Что можно ввести в \"строку 3. Всё 3. Всё да 10"),

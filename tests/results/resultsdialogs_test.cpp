@@ -180,7 +180,7 @@ private slots:
                           true);
         QVERIFY(figures.wait(5000));
         ExpectColumnsFit(&questions, questions.table(), {1, 3}, QStringLiteral("questionview"));
-        RunView run(QStringLiteral("Иван"), Answered("A", {3, 1, 1, 3, 2}).record);
+        RunView run(QStringLiteral("Иван"), Answered("A", {3, 1, 1, 3, 2}));
         ExpectColumnsFit(&run, run.table(), {1, 2, 3}, QStringLiteral("runview"));
     }
 
