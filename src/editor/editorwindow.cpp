@@ -556,8 +556,12 @@ void EditorWindow::ImportChosen()
     const QString path = QFileDialog::getOpenFileName(
         this, QStringLiteral("Импорт вопросов"), QString(),
         QStringLiteral("GIFT, Moodle XML, Aiken (*.gift *.txt *.xml);;Все файлы (*)"));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        ImportFrom(path);
+}
+
+void EditorWindow::ImportFrom(const QString& path)
+{
     Imported imported;
     try {
         imported = ImportSource(path, {});
@@ -592,8 +596,12 @@ void EditorWindow::ExportChosen()
                            : kind == kinds[1] ? QStringLiteral("moodle")
                                               : QStringLiteral("aiken");
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт вопросов"));
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        ExportTo(path, format);
+}
+
+void EditorWindow::ExportTo(const QString& path, const QString& format)
+{
     try {
         const Exported exported = ExportTest(document_.test(), format);
         if (exported.written > 0)

@@ -58,6 +58,10 @@ public:
     // Chooses the question with `id`; false when the test has none.
     bool ChooseQuestion(const QString& id);
     void ShowPreview();
+    // The menu's import and export once the file is chosen: what could not
+    // be carried over is listed in a box.
+    void ImportFrom(const QString& path);
+    void ExportTo(const QString& path, const QString& format);
 
 signals:
     void saved(const QString& failure);

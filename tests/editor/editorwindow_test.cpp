@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QClipboard>
 #include <QComboBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "editor/notesdialog.h"
 #include "editor/answerstable.h"
 #include "editor/autosave.h"
 #include "editor/editorcommand.h"
@@ -690,6 +692,47 @@ private slots:
                      test.questions[std::size_t(from)].id);
             dropped.clear();
         }
+    }
+
+    // Import and export through the menu: what could not be carried over is
+    // listed line by line, and the imported questions are the test.
+    void importAndExportListWhatTheyLeftOut()
+    {
+        EditorWindow window(QString(), data_->filePath(QStringLiteral("autosave")));
+        QVERIFY(window.Start(QString(), QString()));
+        const QString gift = data_->filePath(QStringLiteral("осень.gift"));
+        QFile source(gift);
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        source.write("::Сложение:: Два плюс два {=четыре ~пять}\n\n::Эссе:: Опишите осень {}\n");
+        source.close();
+        const auto listed = [](QStringList& lines) {
+            QTimer::singleShot(0, [&lines] {
+                auto* dialog = qobject_cast<NotesDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                for (int row = 0; row < dialog->list()->count(); ++row)
+                    lines << dialog->list()->item(row)->text();
+                dialog->close();
+            });
+        };
+        QStringList imported;
+        listed(imported);
+        window.ImportFrom(gift);
+        QCOMPARE(imported, QStringList{QStringLiteral(
+                               "вопрос 2, строка 3: вопрос-эссе («{}») не поддерживается, "
+                               "вопрос пропущен")});
+        QCOMPARE(window.document().test().questions.size(), std::size_t(1));
+        QCOMPARE(window.document().test().questions[0].name, QStringLiteral("Сложение"));
+
+        QStringList exported;
+        listed(exported);
+        const QString aiken = data_->filePath(QStringLiteral("осень.txt"));
+        window.ExportTo(aiken, QStringLiteral("aiken"));
+        QCOMPARE(exported,
+                 QStringList{QStringLiteral("вопрос 1: название вопроса в Aiken не переносится")});
+        QFile written(aiken);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith("Два плюс два"));
     }
 
     // «Печать вариантов…» opens the paper dialog over the test as it stands.
