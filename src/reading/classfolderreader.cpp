@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <numeric>
 #include <tuple>
 
+#include "base/workingfolder.h"
 #include "saving/deliveryname.h"
 #include "core/classresults/columns.h"
 #include "core/fileerrors.h"
@@ -77,6 +80,30 @@ QByteArray Sha256(const QByteArray& bytes)
 
 qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
+// The test's title a teacher's test's run record at `path` names; empty
+// when there is none or it is not such a record (the entry is then shown by
+// its test's id).
+QString ReadTeacherTestTitle(const std::string& path)
+{
+    const ReadOnlyFile file(path, Links::Refuse);
+    if (file.failure() != OpenFailure::None || file.size() > quint64(kMaxTestRunRecordFile))
+        return {};
+    QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
+    const auto got =
+        file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
+    if (!got)
+        return {};
+    bytes.truncate(qsizetype(*got));
+    const QJsonObject record = QJsonDocument::fromJson(bytes.trimmed()).object();
+    if (record.value(QLatin1String("format")).toString() != QLatin1String(kTestRunFormat))
+        return {};
+    return record.value(QLatin1String("test"))
+        .toObject()
+        .value(QLatin1String("title"))
+        .toString()
+        .simplified();
+}
+
 } // namespace
 
 ClassFolderReader::ClassFolderReader(QString folder, SeenIndexFiles seenIndex)
@@ -95,6 +122,21 @@ QString ClassFolderReader::accountName(std::uint32_t owner)
         found = accounts_.emplace(owner, std::move(name)).first;
     }
     return found->second;
+}
+
+QString ClassFolderReader::teacherTestTitle(const QString& sub, const QString& entryFile)
+{
+    const std::string path =
+        QDir(folder_)
+            .filePath(sub + QLatin1Char('/') + entryFile + QLatin1String(kRunRecordSuffix))
+            .toStdString();
+    const auto stamp = StampOf(path);
+    if (!stamp)
+        return {};
+    auto known = titles_.find(path);
+    if (known == titles_.end() || known->second.first != *stamp)
+        known = titles_.insert_or_assign(path, std::pair(*stamp, ReadTeacherTestTitle(path))).first;
+    return known->second.second;
 }
 
 ClassFolderReader::Seen ClassFolderReader::readFile(const std::string& path, const std::string& key,
@@ -142,6 +184,7 @@ ClassFolderReader::Seen ClassFolderReader::readFile(const std::string& path, con
     ResultRow entry = RowOf(std::move(one.entries.front()));
     entry.file = fileName;
     entry.testCode = name->testCode;
+    entry.teacherTest = QString::fromStdString(name->teacherTest);
     entry.computer = QString::fromStdString(name->computer);
     entry.user = QString::fromStdString(name->user);
     entry.deliveredAt = name->seconds;
@@ -314,15 +357,17 @@ RowsReading ClassFolderReader::read(const DateReading& dates, const std::atomic<
     const qint64 nowMs = NowMs();
     reading.entries.reserve(files_.size());
     for (const auto& [key, seen] : files_) {
+        const QString sub = QString::fromStdString(key.substr(0, key.find('/')));
         if (seen.entry && collected_) {
-            reading.entries.push_back(
-                judgeByJournal(seen, QString::fromStdString(key.substr(0, key.find('/'))), nowMs));
+            reading.entries.push_back(judgeByJournal(seen, sub, nowMs));
         } else if (seen.entry) {
             ResultRow& entry = reading.entries.emplace_back(*seen.entry);
             // Not kept for the next start: it cannot be checked then.
             if (entry.check == DeliveryCheck::Checked && !index_.kept(entry.file.toStdString()))
                 entry.check = DeliveryCheck::Unchecked;
         }
+        if (seen.entry && !reading.entries.back().teacherTest.isEmpty())
+            reading.entries.back().testTitle = teacherTestTitle(sub, seen.entry->file);
         reading.damaged.insert(reading.damaged.end(), seen.damaged.begin(), seen.damaged.end());
     }
     if (collected_) {

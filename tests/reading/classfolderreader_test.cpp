@@ -29,6 +29,7 @@
 #include "core/classresults/columns.h"
 #include "reading/resultsource.h"
 #include "reading/seenindex.h"
+#include "testfile/testrun.h"
 
 namespace {
 
@@ -119,6 +120,51 @@ TEST_F(ClassFolder, AnEntryOfATeachersTestIsReadBesideTheBuiltInOnes)
     EXPECT_EQ(reading.entries[1].name, QStringLiteral("Мария"));
     EXPECT_EQ(reading.entries[1].percent, 57);
     EXPECT_EQ(reading.entries[1].user, QStringLiteral("maria"));
+}
+
+// A teacher's test's entry is shown by the title its run record gives,
+// composed here as the quiz composes it; the record arrives after its
+// entry, so a reading before it shows the test's id and the next the title.
+TEST_F(ClassFolder, ATeachersTestIsNamedByTheTitleInItsRunRecord)
+{
+    DeliveryName name;
+    name.seconds = 1700000200;
+    name.microseconds = 1;
+    name.process = 7;
+    name.random = "0123456789abcdef";
+    name.computer = "class-02";
+    name.user = "maria";
+    name.teacherTest = "drobi-7a";
+    const QString file = QString::fromStdString(ComposeDeliveryName(name));
+    Write(QStringLiteral("new/") + file, Entry("Мария", 57));
+
+    ClassFolderReader reader(Path());
+    RowsReading reading = reader.read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    EXPECT_EQ(reading.entries[0].teacherTest, QStringLiteral("drobi-7a"));
+    EXPECT_TRUE(reading.entries[0].testTitle.isEmpty());
+    EXPECT_EQ(ShownTestName(reading.entries[0]), QStringLiteral("тест учителя drobi-7a"));
+
+    ::Test test;
+    test.id = QStringLiteral("drobi-7a");
+    test.title = QStringLiteral("Дроби, 7 «А»");
+    TestRunRecord record;
+    record.testId = test.id;
+    record.testTitle = test.title;
+    record.deliveryName = file;
+    const QString runFile = QStringLiteral("new/") + file + QLatin1String(kRunRecordSuffix);
+    Write(runFile, ComposeTestRunRecord(test, record));
+    reading = reader.read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    EXPECT_TRUE(reading.damaged.empty());
+    EXPECT_EQ(reading.entries[0].testTitle, QStringLiteral("Дроби, 7 «А»"));
+    EXPECT_EQ(CellText(reading.entries[0], Column::Test), QStringLiteral("Дроби, 7 «А»"));
+
+    // A file there that is no such record names nothing.
+    Write(runFile, R"({"format":"zachet-run/1","test":{"title":"Подлог"}})"
+                   "\n");
+    reading = reader.read(kRussianDates);
+    EXPECT_EQ(ShownTestName(reading.entries[0]), QStringLiteral("тест учителя drobi-7a"));
 }
 
 TEST_F(ClassFolder, OneEntryPerFileWithTestComputerAndUser)

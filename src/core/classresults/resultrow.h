@@ -23,7 +23,9 @@ struct ResultRow : ResultEntry {
     // Only for entries delivered into a class folder: the file and what its
     // name carries.
     QString file;
-    int testCode = 0;
+    int testCode = 0; // 0 for a teacher's test
+    QString teacherTest; // a teacher's test's id, as the name carries it
+    QString testTitle; // a teacher's test's title, from its run record; empty where unknown
     QString computer;
     QString user; // the account the name claims
     qint64 deliveredAt = 0; // seconds since 1970, UTC (the saving computer's clock)
