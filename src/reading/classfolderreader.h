@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "platform/readonlyfile.h"
+#include "saving/deliveryname.h"
 #include "core/classresults/resultrow.h"
 #include "reading/collectorjournal.h"
 #include "reading/seenindex.h"
@@ -94,6 +95,8 @@ private:
     };
     Seen readFile(const std::string& path, const std::string& key, const QString& fileName,
                   const FileStamp& listed, const DateReading& dates);
+    Seen readLoneRecord(const std::string& path, const std::string& key, const QString& fileName,
+                        const DeliveryName& name, const FileStamp& listed);
     void judgeBySeen(ResultRow& entry, const FileStamp& stamp, const QByteArray& bytes,
                      const std::string& key);
     void judgeSuspects(std::unordered_map<std::string, Seen>& files);

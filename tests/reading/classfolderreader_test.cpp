@@ -167,6 +167,61 @@ TEST_F(ClassFolder, ATeachersTestIsNamedByTheTitleInItsRunRecord)
     EXPECT_EQ(ShownTestName(reading.entries[0]), QStringLiteral("тест учителя drobi-7a"));
 }
 
+// A pupils' copy leaves its run record alone: a row of its own, of the
+// account, the save time and the test's title, not scored and not counted.
+// A record of a run with the key is its entry's, never a row; one under
+// another delivery's name is told.
+TEST_F(ClassFolder, APupilsCopysLoneRecordIsARowNotScored)
+{
+    DeliveryName name;
+    name.seconds = 1700000300;
+    name.microseconds = 2;
+    name.process = 8;
+    name.random = "fedcba9876543210";
+    name.computer = "class-03";
+    name.user = "petr";
+    name.teacherTest = "drobi-7a";
+    const QString delivery = QString::fromStdString(ComposeDeliveryName(name));
+    ::Test test;
+    test.id = QStringLiteral("drobi-7a");
+    test.title = QStringLiteral("Дроби");
+    test.withoutKey = true;
+    TestRunRecord record;
+    record.testId = test.id;
+    record.testTitle = test.title;
+    record.withoutKey = true;
+    record.seconds = 300;
+    record.deliveryName = delivery;
+    Write(QStringLiteral("new/") + delivery + QLatin1String(kRunRecordSuffix),
+          ComposeTestRunRecord(test, record));
+    name.seconds += 10;
+    const QString keyed = QString::fromStdString(ComposeDeliveryName(name));
+    test.withoutKey = record.withoutKey = false;
+    record.deliveryName = keyed;
+    Write(QStringLiteral("new/") + keyed + QLatin1String(kRunRecordSuffix),
+          ComposeTestRunRecord(test, record));
+    name.seconds += 10;
+    const QString misnamed =
+        QString::fromStdString(ComposeDeliveryName(name)) + QLatin1String(kRunRecordSuffix);
+    test.withoutKey = record.withoutKey = true;
+    record.deliveryName = delivery;
+    Write(QStringLiteral("new/") + misnamed, ComposeTestRunRecord(test, record));
+
+    const RowsReading reading = ReadClassFolder(Path(), kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    const ResultRow& row = reading.entries[0];
+    EXPECT_TRUE(row.unscored);
+    EXPECT_EQ(row.name, QStringLiteral("petr"));
+    EXPECT_EQ(row.seconds, 300);
+    EXPECT_EQ(row.deliveredAt, 1700000300);
+    EXPECT_TRUE(row.date.has_value());
+    EXPECT_EQ(CellText(row, Column::Test), QStringLiteral("Дроби"));
+    EXPECT_EQ(CellText(row, Column::Score), QStringLiteral("не оценено"));
+    EXPECT_FALSE(IsCounted(row, false, false));
+    ASSERT_EQ(reading.damaged.size(), 1u);
+    EXPECT_EQ(reading.damaged[0].file, misnamed);
+}
+
 TEST_F(ClassFolder, OneEntryPerFileWithTestComputerAndUser)
 {
     Deliver("new", 1700000300, "class-03", 33, "petya", Entry("Петя", 60));
@@ -831,4 +886,21 @@ TEST(NumberAttempts, ASaveAgainOfOneRunIsTheAttemptItRepeats)
             << k;
     }
     EXPECT_EQ(MarksText(entries[1]), QStringLiteral("повторное сохранение; попытка 1 из 2"));
+}
+
+// Teachers' tests all carry the code 0: a pupil's attempts are numbered
+// per test id, never across two teachers' tests.
+TEST(NumberAttempts, EachTeachersTestApart)
+{
+    const auto row = [](const char* test) {
+        ResultRow entry;
+        entry.user = QStringLiteral("ivan");
+        entry.teacherTest = QString::fromUtf8(test);
+        return entry;
+    };
+    std::vector<ResultRow> entries = {row("drobi"), row("uravn"), row("drobi")};
+    NumberAttempts(entries);
+    const std::vector<std::pair<int, int>> expected = {{1, 2}, {1, 1}, {2, 2}};
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        EXPECT_EQ(std::pair(entries[k].attempt, entries[k].attempts), expected[k]) << k;
 }

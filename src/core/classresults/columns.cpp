@@ -126,7 +126,8 @@ QString CellText(const ResultRow& entry, Column column)
     case Column::Name: return entry.name;
     case Column::Age: return QString::number(entry.age);
     case Column::Time: return TimeText(entry.seconds);
-    case Column::Score: return QString::number(entry.percent);
+    case Column::Score:
+        return entry.unscored ? QStringLiteral("не оценено") : QString::number(entry.percent);
     case Column::HandedIn: return HandedInText(entry);
     case Column::Test:
         return entry.teacherTest.isEmpty() ? TestTitle(entry.testCode) : ShownTestName(entry);
@@ -208,7 +209,7 @@ bool IsLastAttempt(const ResultRow& entry) { return entry.attempt == entry.attem
 
 bool IsCounted(const ResultRow& entry, bool lastAttemptsOnly, bool leaveMarkedOut)
 {
-    return !entry.repeat && (!lastAttemptsOnly || IsLastAttempt(entry)) &&
+    return !entry.repeat && !entry.unscored && (!lastAttemptsOnly || IsLastAttempt(entry)) &&
            (!leaveMarkedOut || entry.marks == 0);
 }
 

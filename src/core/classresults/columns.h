@@ -95,7 +95,7 @@ struct EntryFilter {
 bool IsLastAttempt(const ResultRow& entry);
 
 // Whether the summary and the chart count the entry: a save again of one
-// run never (its first save counts), an earlier attempt not with
+// run or a run not scored never (its first save counts), an earlier attempt not with
 // `lastAttemptsOnly`, an entry with a mark about its delivery or run not
 // with `leaveMarkedOut`.
 bool IsCounted(const ResultRow& entry, bool lastAttemptsOnly, bool leaveMarkedOut);

@@ -39,6 +39,9 @@ struct ResultRow : ResultEntry {
     int attempt = 0; // this pupil's attempt at this test, from 1, by handing-in time
     int attempts = 0; // of how many; 0 outside a class folder
     bool repeat = false; // a save again of the attempt before it, counted once
+    // A run of a pupils' copy, handed in as its run record alone: no score
+    // until the teacher's own test file gives one; never counted.
+    bool unscored = false;
 };
 
 // What the teacher should know about an entry.
