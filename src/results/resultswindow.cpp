@@ -109,8 +109,12 @@ QString FileText(const QString& file)
         ParseDeliveryName(QFileInfo(file).fileName().toStdString());
     if (!name)
         return QStringLiteral("Файл %1").arg(file);
+    // The test as the table's column names it.
+    ResultRow named;
+    named.testCode = name->testCode;
+    named.teacherTest = QString::fromStdString(name->teacherTest);
     return QStringLiteral("Файл %1 (пользователь %2, %3, компьютер %4)")
-        .arg(file, QString::fromStdString(name->user), TestTitle(name->testCode),
+        .arg(file, QString::fromStdString(name->user), CellText(named, Column::Test),
              QString::fromStdString(name->computer));
 }
 

@@ -575,6 +575,12 @@ private slots:
                  QStringLiteral("Дроби, 7 класс: записей 1 · средний 75 % · медиана 75 % · "
                                 "наименьший 75 % · наибольший 75 % · оценки 5: 0, 4: 1, 3: 0, "
                                 "2: 0 · не учтено записей: 1"));
+        // A torn delivery of a teacher's test is named by its test's id.
+        deliver(nameOf(1700000300, 0, "drobi"), "torn entry\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(window.damagedList()->count(), 1, 5000);
+        QVERIFY2(window.damagedList()->item(0)->text().contains(
+                     QStringLiteral(", тест учителя drobi, компьютер pc-1)")),
+                 qPrintable(window.damagedList()->item(0)->text()));
     }
 
     // «Сдано» shows when each entry came, the date filter can go by it, and
