@@ -152,7 +152,8 @@ QString ClassFolderReader::accountName(std::uint32_t owner)
     return found->second;
 }
 
-QString ClassFolderReader::teacherTestTitle(const QString& sub, const QString& entryFile)
+QString ClassFolderReader::teacherTestTitle(const QString& sub, const QString& entryFile,
+                                            const Titles& before)
 {
     const std::string path =
         QDir(folder_)
@@ -161,10 +162,13 @@ QString ClassFolderReader::teacherTestTitle(const QString& sub, const QString& e
     const auto stamp = StampOf(path);
     if (!stamp)
         return {};
-    auto known = titles_.find(path);
-    if (known == titles_.end() || known->second.first != *stamp)
-        known = titles_.insert_or_assign(path, std::pair(*stamp, ReadTeacherTestTitle(path))).first;
-    return known->second.second;
+    // Kept only while its record is there: the last reading's, else read now.
+    const auto known = before.find(path);
+    QString title = known != before.end() && known->second.first == *stamp
+                        ? known->second.second
+                        : ReadTeacherTestTitle(path);
+    titles_.insert_or_assign(path, std::pair(*stamp, title));
+    return title;
 }
 
 // A pupils' copy's run comes as its record alone: its row names the pupil
@@ -436,6 +440,7 @@ RowsReading ClassFolderReader::read(const DateReading& dates, const std::atomic<
     index_.save();
 
     const qint64 nowMs = NowMs();
+    const Titles titlesBefore = std::exchange(titles_, {});
     reading.entries.reserve(files_.size());
     for (const auto& [key, seen] : files_) {
         const QString sub = QString::fromStdString(key.substr(0, key.find('/')));
@@ -448,7 +453,8 @@ RowsReading ClassFolderReader::read(const DateReading& dates, const std::atomic<
                 entry.check = DeliveryCheck::Unchecked;
         }
         if (seen.entry && !seen.entry->teacherTest.isEmpty() && !seen.entry->unscored)
-            reading.entries.back().testTitle = teacherTestTitle(sub, seen.entry->file);
+            reading.entries.back().testTitle =
+                teacherTestTitle(sub, seen.entry->file, titlesBefore);
         reading.damaged.insert(reading.damaged.end(), seen.damaged.begin(), seen.damaged.end());
     }
     if (collected_) {

@@ -102,7 +102,9 @@ private:
     void judgeSuspects(std::unordered_map<std::string, Seen>& files);
     ResultRow judgeByJournal(const Seen& seen, const QString& sub, qint64 nowMs) const;
     QString accountName(std::uint32_t owner);
-    QString teacherTestTitle(const QString& sub, const QString& entryFile);
+    // A record's title and the stamp it was read at, by the record's path.
+    using Titles = std::unordered_map<std::string, std::pair<FileStamp, QString>>;
+    QString teacherTestTitle(const QString& sub, const QString& entryFile, const Titles& before);
 
     QString folder_;
     SeenIndex index_;
@@ -112,7 +114,7 @@ private:
     std::unordered_map<std::uint32_t, QString> accounts_;
     // The titles in teachers' tests' run records, by the record's path: a
     // record arrives after its entry, so it is looked for at each reading.
-    std::unordered_map<std::string, std::pair<FileStamp, QString>> titles_;
+    Titles titles_;
     std::vector<Suspect> suspects_;
     int filesOpened_ = 0;
     bool changesLeft_ = false;
