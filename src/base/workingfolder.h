@@ -13,3 +13,6 @@ inline constexpr const char* kOutboxFolder = "outbox";
 inline constexpr const char* kQuestionsSeenFile = "voprosy-pokazannye.json";
 // A run record's name in a class folder: the entry's name and this.
 inline constexpr const char* kRunRecordSuffix = ".run";
+// The format of a teacher's test's run record (see README, «Запись хода
+// теста учителя»), which goes beside its entry or, for a pupils' copy, alone.
+inline constexpr const char* kTestRunFormat = "zachet-testrun/1";

@@ -4,16 +4,20 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <numeric>
 #include <tuple>
 
+#include "base/workingfolder.h"
 #include "saving/deliveryname.h"
 #include "core/classresults/columns.h"
+#include "core/convert/conversions.h"
 #include "core/fileerrors.h"
 #include "platform/identity.h"
 
@@ -77,6 +81,57 @@ QByteArray Sha256(const QByteArray& bytes)
 
 qint64 NowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
+// A teacher's test's run record read from `file`: the record's object, and
+// its bytes; an empty object when it is not such a record.
+struct TeacherRunRead {
+    QJsonObject record;
+    QByteArray bytes;
+};
+
+TeacherRunRead ReadTeacherRun(const ReadOnlyFile& file)
+{
+    if (file.failure() != OpenFailure::None || file.size() > quint64(kMaxTestRunRecordFile))
+        return {};
+    QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
+    const auto got =
+        file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
+    if (!got)
+        return {};
+    bytes.truncate(qsizetype(*got));
+    QJsonObject record = QJsonDocument::fromJson(bytes.trimmed()).object();
+    if (record.value(QLatin1String("format")).toString() != QLatin1String(kTestRunFormat))
+        return {};
+    return {std::move(record), std::move(bytes)};
+}
+
+QJsonObject TestOfRun(const QJsonObject& record)
+{
+    return record.value(QLatin1String("test")).toObject();
+}
+
+// The test's title a teacher's test's run record at `path` names; empty
+// when there is none or it is not such a record (the entry is then shown by
+// its test's id).
+QString ReadTeacherTestTitle(const std::string& path)
+{
+    const TeacherRunRead run = ReadTeacherRun(ReadOnlyFile(path, Links::Refuse));
+    return TestOfRun(run.record).value(QLatin1String("title")).toString().simplified();
+}
+
+// The delivery name a pupils' copy's lone run record is kept under: its
+// file's name without kRunRecordSuffix, naming a teacher's test.
+std::optional<DeliveryName> LoneRecordName(const std::string& fileName)
+{
+    const std::string_view suffix = kRunRecordSuffix;
+    if (fileName.size() <= suffix.size() || !fileName.ends_with(suffix))
+        return std::nullopt;
+    auto name =
+        ParseDeliveryName(std::string_view(fileName).substr(0, fileName.size() - suffix.size()));
+    if (!name || name->teacherTest.empty())
+        return std::nullopt;
+    return name;
+}
+
 } // namespace
 
 ClassFolderReader::ClassFolderReader(QString folder, SeenIndexFiles seenIndex)
@@ -95,6 +150,75 @@ QString ClassFolderReader::accountName(std::uint32_t owner)
         found = accounts_.emplace(owner, std::move(name)).first;
     }
     return found->second;
+}
+
+QString ClassFolderReader::teacherTestTitle(const QString& sub, const QString& entryFile,
+                                            const Titles& before)
+{
+    const std::string path =
+        QDir(folder_)
+            .filePath(sub + QLatin1Char('/') + entryFile + QLatin1String(kRunRecordSuffix))
+            .toStdString();
+    const auto stamp = StampOf(path);
+    if (!stamp)
+        return {};
+    // Kept only while its record is there: the last reading's, else read now.
+    const auto known = before.find(path);
+    QString title = known != before.end() && known->second.first == *stamp
+                        ? known->second.second
+                        : ReadTeacherTestTitle(path);
+    titles_.insert_or_assign(path, std::pair(*stamp, title));
+    return title;
+}
+
+// A pupils' copy's run comes as its record alone: its row names the pupil
+// by the account, the save time, the test and no score. A record beside a
+// scored entry (one with the key) is that entry's, not a row.
+ClassFolderReader::Seen ClassFolderReader::readLoneRecord(const std::string& path,
+                                                          const std::string& key,
+                                                          const QString& fileName,
+                                                          const DeliveryName& name,
+                                                          const FileStamp& listed)
+{
+    Seen seen{listed, std::nullopt, {}, 0, {}, std::chrono::steady_clock::now()};
+    if (listed.kind != FileKind::Regular || listed.size > quint64(kMaxTestRunRecordFile))
+        return seen;
+    ++filesOpened_;
+    const ReadOnlyFile file(path, Links::Refuse);
+    const TeacherRunRead run = ReadTeacherRun(file);
+    const QJsonObject test = TestOfRun(run.record);
+    if (!test.value(QLatin1String("withoutKey")).toBool())
+        return seen;
+    const QJsonObject entryOfRun = run.record.value(QLatin1String("entry")).toObject();
+    if (entryOfRun.value(QLatin1String("name")).toString() + QLatin1String(kRunRecordSuffix) !=
+        fileName) {
+        seen.damaged.push_back(
+            FileProblem(fileName, QStringLiteral("запись хода названа другой сдачей: не учтена")));
+        return seen;
+    }
+    ResultRow entry;
+    entry.file = fileName;
+    entry.teacherTest = QString::fromStdString(name.teacherTest);
+    entry.testTitle = test.value(QLatin1String("title")).toString().simplified();
+    entry.computer = QString::fromStdString(name.computer);
+    entry.user = QString::fromStdString(name.user);
+    entry.name = entry.user;
+    entry.deliveredAt = name.seconds;
+    const QDate saved = QDateTime::fromSecsSinceEpoch(name.seconds).date();
+    entry.dateText = saved.toString(QStringLiteral("dd.MM.yyyy"));
+    entry.date = EncodeDate(saved.year(), saved.month(), saved.day());
+    entry.seconds = run.record.value(QLatin1String("seconds")).toInteger();
+    entry.unscored = true;
+    const FileStamp& opened = file.stamp();
+    entry.handedInMs = opened.changedAt * 1000;
+    if (opened.owner)
+        entry.owner = accountName(*opened.owner);
+    seen.size = quint64(run.bytes.size());
+    seen.sha256 = Sha256(run.bytes);
+    if (!collected_)
+        judgeBySeen(entry, opened, run.bytes, key);
+    seen.entry = std::move(entry);
+    return seen;
 }
 
 ClassFolderReader::Seen ClassFolderReader::readFile(const std::string& path, const std::string& key,
@@ -142,6 +266,7 @@ ClassFolderReader::Seen ClassFolderReader::readFile(const std::string& path, con
     ResultRow entry = RowOf(std::move(one.entries.front()));
     entry.file = fileName;
     entry.testCode = name->testCode;
+    entry.teacherTest = QString::fromStdString(name->teacherTest);
     entry.computer = QString::fromStdString(name->computer);
     entry.user = QString::fromStdString(name->user);
     entry.deliveredAt = name->seconds;
@@ -302,6 +427,9 @@ RowsReading ClassFolderReader::read(const DateReading& dates, const std::atomic<
             } else if (ParseDeliveryName(name)) {
                 present.emplace(key, readFile(prefix + name, key, QString::fromStdString(name),
                                               *listed, dates));
+            } else if (const auto lone = LoneRecordName(name)) {
+                present.emplace(key, readLoneRecord(prefix + name, key,
+                                                    QString::fromStdString(name), *lone, *listed));
             } else {
                 present.emplace(key, Seen{*listed, std::nullopt, {}, 0, {}, now}); // never read
             }
@@ -312,17 +440,21 @@ RowsReading ClassFolderReader::read(const DateReading& dates, const std::atomic<
     index_.save();
 
     const qint64 nowMs = NowMs();
+    const Titles titlesBefore = std::exchange(titles_, {});
     reading.entries.reserve(files_.size());
     for (const auto& [key, seen] : files_) {
+        const QString sub = QString::fromStdString(key.substr(0, key.find('/')));
         if (seen.entry && collected_) {
-            reading.entries.push_back(
-                judgeByJournal(seen, QString::fromStdString(key.substr(0, key.find('/'))), nowMs));
+            reading.entries.push_back(judgeByJournal(seen, sub, nowMs));
         } else if (seen.entry) {
             ResultRow& entry = reading.entries.emplace_back(*seen.entry);
             // Not kept for the next start: it cannot be checked then.
             if (entry.check == DeliveryCheck::Checked && !index_.kept(entry.file.toStdString()))
                 entry.check = DeliveryCheck::Unchecked;
         }
+        if (seen.entry && !seen.entry->teacherTest.isEmpty() && !seen.entry->unscored)
+            reading.entries.back().testTitle =
+                teacherTestTitle(sub, seen.entry->file, titlesBefore);
         reading.damaged.insert(reading.damaged.end(), seen.damaged.begin(), seen.damaged.end());
     }
     if (collected_) {
@@ -355,16 +487,18 @@ RowsReading ReadClassFolder(const QString& folder, const DateReading& dates)
 
 void NumberAttempts(std::vector<ResultRow>& entries)
 {
-    using Key = QPair<QString, int>;
+    // Teachers' tests share the code 0 and are told apart by their ids.
+    using Key = std::tuple<QString, int, QString>;
     const auto keyOf = [](const ResultRow& entry) {
-        return Key(entry.owner.isEmpty() ? entry.user : entry.owner, entry.testCode);
+        return Key(entry.owner.isEmpty() ? entry.user : entry.owner, entry.testCode,
+                   entry.teacherTest);
     };
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
     std::stable_sort(order.begin(), order.end(), [&entries](std::size_t a, std::size_t b) {
         return HandingInOrder(entries[a]) < HandingInOrder(entries[b]);
     });
-    QHash<Key, int> numbered;
+    std::map<Key, int> numbered;
     for (std::size_t k : order) {
         ResultRow& entry = entries[k];
         int& attempts = numbered[keyOf(entry)];
@@ -374,7 +508,7 @@ void NumberAttempts(std::vector<ResultRow>& entries)
         entry.attempt = entry.repeat ? attempts : ++attempts;
     }
     for (ResultRow& entry : entries)
-        entry.attempts = numbered.value(keyOf(entry));
+        entry.attempts = numbered.at(keyOf(entry));
 }
 
 const QStringList& DeliveredSubfolders()

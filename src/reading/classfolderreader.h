@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "platform/readonlyfile.h"
+#include "saving/deliveryname.h"
 #include "core/classresults/resultrow.h"
 #include "reading/collectorjournal.h"
 #include "reading/seenindex.h"
@@ -24,6 +25,10 @@
 // A delivered entry is under 200 bytes; anything far bigger is not one and
 // is not read at all.
 inline constexpr qint64 kMaxEntryFile = 64 * 1024;
+
+// A teacher's test's run record holds every question asked; one of the
+// longest tests stays far below this.
+inline constexpr qint64 kMaxTestRunRecordFile = 1024 * 1024;
 
 // A genuine delivery is written, flushed and renamed into new/ within this
 // many seconds, so its status-change time follows its modification time
@@ -55,7 +60,8 @@ public:
     // One entry per file, ordered by the save time in its name; each
     // carries its file name, test code, computer, the user its name claims,
     // the account that delivered it, when it was handed in, what is marked
-    // about it, how far it could be checked and its attempt number. With
+    // about it (for a teacher's test its id and the title its run record
+    // gives), how far it could be checked and its attempt number. With
     // the collector's journal in cur/ that journal tells who handed in what
     // and when; without it, the record of entries seen and the files' times
     // do. When `stop` becomes true it ends early with part of the folder.
@@ -89,11 +95,16 @@ private:
     };
     Seen readFile(const std::string& path, const std::string& key, const QString& fileName,
                   const FileStamp& listed, const DateReading& dates);
+    Seen readLoneRecord(const std::string& path, const std::string& key, const QString& fileName,
+                        const DeliveryName& name, const FileStamp& listed);
     void judgeBySeen(ResultRow& entry, const FileStamp& stamp, const QByteArray& bytes,
                      const std::string& key);
     void judgeSuspects(std::unordered_map<std::string, Seen>& files);
     ResultRow judgeByJournal(const Seen& seen, const QString& sub, qint64 nowMs) const;
     QString accountName(std::uint32_t owner);
+    // A record's title and the stamp it was read at, by the record's path.
+    using Titles = std::unordered_map<std::string, std::pair<FileStamp, QString>>;
+    QString teacherTestTitle(const QString& sub, const QString& entryFile, const Titles& before);
 
     QString folder_;
     SeenIndex index_;
@@ -101,6 +112,9 @@ private:
     bool collected_ = false; // the folder has the collector's journal
     std::unordered_map<std::string, Seen> files_; // by "<sub>/<name>"
     std::unordered_map<std::uint32_t, QString> accounts_;
+    // The titles in teachers' tests' run records, by the record's path: a
+    // record arrives after its entry, so it is looked for at each reading.
+    Titles titles_;
     std::vector<Suspect> suspects_;
     int filesOpened_ = 0;
     bool changesLeft_ = false;

@@ -33,7 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <set>
+#include <map>
 #include <utility>
 
 #include "startup/commandline.h"
@@ -109,8 +109,12 @@ QString FileText(const QString& file)
         ParseDeliveryName(QFileInfo(file).fileName().toStdString());
     if (!name)
         return QStringLiteral("Файл %1").arg(file);
+    // The test as the table's column names it.
+    ResultRow named;
+    named.testCode = name->testCode;
+    named.teacherTest = QString::fromStdString(name->teacherTest);
     return QStringLiteral("Файл %1 (пользователь %2, %3, компьютер %4)")
-        .arg(file, QString::fromStdString(name->user), TestTitle(name->testCode),
+        .arg(file, QString::fromStdString(name->user), CellText(named, Column::Test),
              QString::fromStdString(name->computer));
 }
 
@@ -498,16 +502,18 @@ void ResultsWindow::restoreSelection()
 
 void ResultsWindow::refreshTestChoices()
 {
-    std::set<int> codes;
-    for (const ResultRow& entry : model_->entries())
-        codes.insert(entry.testCode);
+    std::map<std::pair<int, QString>, QString> tests; // built-in ones by code, then by name
+    for (const ResultRow& entry : model_->entries()) {
+        const QString name = ShownTestName(entry);
+        tests.emplace(std::pair(entry.testCode, name), name);
+    }
     const QVariant chosen = testFilter_->currentData();
     // Rebuilding the choices would filter by each in passing.
     const QSignalBlocker quiet(testFilter_);
     testFilter_->clear();
     testFilter_->addItem(QStringLiteral("все тесты"));
-    for (int code : codes)
-        testFilter_->addItem(ShownTestName(code), code);
+    for (const auto& [key, name] : tests)
+        testFilter_->addItem(name, name);
     // A test chosen stays chosen while it has entries; else every test shows.
     const int kept = chosen.isValid() ? testFilter_->findData(chosen) : 0;
     testFilter_->setCurrentIndex(std::max(kept, 0));
@@ -519,8 +525,8 @@ void ResultsWindow::applyFilter()
 {
     EntryFilter filter;
     filter.name = nameFilter_->text().trimmed();
-    if (const QVariant code = testFilter_->currentData(); code.isValid())
-        filter.testCode = code.toInt();
+    if (const QVariant test = testFilter_->currentData(); test.isValid())
+        filter.test = test.toString();
     filter.dateOf = FilterDate(dateOf_->currentData().toInt());
     if (fromOn_->isChecked())
         filter.from = from_->date();
@@ -549,11 +555,11 @@ void ResultsWindow::refreshSummary()
     // The chart is of one test: scores of different tests do not add up.
     const bool oneTest = tests.size() == 1;
     chart_->setHistogram(oneTest ? ScoreHistogram(counted) : Histogram{});
-    tabs_->setTabText(0, oneTest ? QStringLiteral("Распределение результатов: %1")
-                                       .arg(ShownTestName(tests.front().testCode))
-                         : tests.empty() ? QStringLiteral("Распределение результатов")
-                                         : QStringLiteral("Распределение результатов: "
-                                                          "выберите тест"));
+    tabs_->setTabText(
+        0, oneTest ? QStringLiteral("Распределение результатов: %1").arg(tests.front().test)
+           : tests.empty() ? QStringLiteral("Распределение результатов")
+                           : QStringLiteral("Распределение результатов: "
+                                            "выберите тест"));
     refreshTitle();
 }
 

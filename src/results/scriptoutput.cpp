@@ -71,7 +71,7 @@ int WriteCsv(const QString& source, const QString& csvFile, const QString& test)
     std::vector<const ResultRow*> rows;
     std::set<QString> names;
     for (const ResultRow& entry : reading->log.entries) {
-        const QString name = ShownTestName(entry.testCode);
+        const QString name = ShownTestName(entry);
         names.insert(name);
         if (test.isEmpty() || name == test)
             rows.push_back(&entry);

@@ -14,10 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "base/workingfolder.h"
 #include "testfile/test.h"
 #include "testfile/testscoring.h"
-
-inline constexpr const char* kTestRunFormat = "zachet-testrun/1";
 
 // A question as the pupil sees it: `options` are answer ids in the order
 // shown (choice: the options; matching: the prompts; ordering: the items

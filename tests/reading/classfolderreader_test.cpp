@@ -29,6 +29,7 @@
 #include "core/classresults/columns.h"
 #include "reading/resultsource.h"
 #include "reading/seenindex.h"
+#include "testfile/testrun.h"
 
 namespace {
 
@@ -119,6 +120,106 @@ TEST_F(ClassFolder, AnEntryOfATeachersTestIsReadBesideTheBuiltInOnes)
     EXPECT_EQ(reading.entries[1].name, QStringLiteral("Мария"));
     EXPECT_EQ(reading.entries[1].percent, 57);
     EXPECT_EQ(reading.entries[1].user, QStringLiteral("maria"));
+}
+
+// A teacher's test's entry is shown by the title its run record gives,
+// composed here as the quiz composes it; the record arrives after its
+// entry, so a reading before it shows the test's id and the next the title.
+TEST_F(ClassFolder, ATeachersTestIsNamedByTheTitleInItsRunRecord)
+{
+    DeliveryName name;
+    name.seconds = 1700000200;
+    name.microseconds = 1;
+    name.process = 7;
+    name.random = "0123456789abcdef";
+    name.computer = "class-02";
+    name.user = "maria";
+    name.teacherTest = "drobi-7a";
+    const QString file = QString::fromStdString(ComposeDeliveryName(name));
+    Write(QStringLiteral("new/") + file, Entry("Мария", 57));
+
+    ClassFolderReader reader(Path());
+    RowsReading reading = reader.read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    EXPECT_EQ(reading.entries[0].teacherTest, QStringLiteral("drobi-7a"));
+    EXPECT_TRUE(reading.entries[0].testTitle.isEmpty());
+    EXPECT_EQ(ShownTestName(reading.entries[0]), QStringLiteral("тест учителя drobi-7a"));
+
+    ::Test test;
+    test.id = QStringLiteral("drobi-7a");
+    test.title = QStringLiteral("Дроби, 7 «А»");
+    TestRunRecord record;
+    record.testId = test.id;
+    record.testTitle = test.title;
+    record.deliveryName = file;
+    const QString runFile = QStringLiteral("new/") + file + QLatin1String(kRunRecordSuffix);
+    Write(runFile, ComposeTestRunRecord(test, record));
+    reading = reader.read(kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    EXPECT_TRUE(reading.damaged.empty());
+    EXPECT_EQ(reading.entries[0].testTitle, QStringLiteral("Дроби, 7 «А»"));
+    EXPECT_EQ(CellText(reading.entries[0], Column::Test), QStringLiteral("Дроби, 7 «А»"));
+
+    // A file there that is no such record names nothing.
+    Write(runFile, R"({"format":"zachet-run/1","test":{"title":"Подлог"}})"
+                   "\n");
+    reading = reader.read(kRussianDates);
+    EXPECT_EQ(ShownTestName(reading.entries[0]), QStringLiteral("тест учителя drobi-7a"));
+}
+
+// A pupils' copy leaves its run record alone: a row of its own, of the
+// account, the save time and the test's title, not scored and not counted.
+// A record of a run with the key is its entry's, never a row; one under
+// another delivery's name is told.
+TEST_F(ClassFolder, APupilsCopysLoneRecordIsARowNotScored)
+{
+    DeliveryName name;
+    name.seconds = 1700000300;
+    name.microseconds = 2;
+    name.process = 8;
+    name.random = "fedcba9876543210";
+    name.computer = "class-03";
+    name.user = "petr";
+    name.teacherTest = "drobi-7a";
+    const QString delivery = QString::fromStdString(ComposeDeliveryName(name));
+    ::Test test;
+    test.id = QStringLiteral("drobi-7a");
+    test.title = QStringLiteral("Дроби");
+    test.withoutKey = true;
+    TestRunRecord record;
+    record.testId = test.id;
+    record.testTitle = test.title;
+    record.withoutKey = true;
+    record.seconds = 300;
+    record.deliveryName = delivery;
+    Write(QStringLiteral("new/") + delivery + QLatin1String(kRunRecordSuffix),
+          ComposeTestRunRecord(test, record));
+    name.seconds += 10;
+    const QString keyed = QString::fromStdString(ComposeDeliveryName(name));
+    test.withoutKey = record.withoutKey = false;
+    record.deliveryName = keyed;
+    Write(QStringLiteral("new/") + keyed + QLatin1String(kRunRecordSuffix),
+          ComposeTestRunRecord(test, record));
+    name.seconds += 10;
+    const QString misnamed =
+        QString::fromStdString(ComposeDeliveryName(name)) + QLatin1String(kRunRecordSuffix);
+    test.withoutKey = record.withoutKey = true;
+    record.deliveryName = delivery;
+    Write(QStringLiteral("new/") + misnamed, ComposeTestRunRecord(test, record));
+
+    const RowsReading reading = ReadClassFolder(Path(), kRussianDates);
+    ASSERT_EQ(reading.entries.size(), 1u);
+    const ResultRow& row = reading.entries[0];
+    EXPECT_TRUE(row.unscored);
+    EXPECT_EQ(row.name, QStringLiteral("petr"));
+    EXPECT_EQ(row.seconds, 300);
+    EXPECT_EQ(row.deliveredAt, 1700000300);
+    EXPECT_TRUE(row.date.has_value());
+    EXPECT_EQ(CellText(row, Column::Test), QStringLiteral("Дроби"));
+    EXPECT_EQ(CellText(row, Column::Score), QStringLiteral("не оценено"));
+    EXPECT_FALSE(IsCounted(row, false, false));
+    ASSERT_EQ(reading.damaged.size(), 1u);
+    EXPECT_EQ(reading.damaged[0].file, misnamed);
 }
 
 TEST_F(ClassFolder, OneEntryPerFileWithTestComputerAndUser)
@@ -785,4 +886,21 @@ TEST(NumberAttempts, ASaveAgainOfOneRunIsTheAttemptItRepeats)
             << k;
     }
     EXPECT_EQ(MarksText(entries[1]), QStringLiteral("повторное сохранение; попытка 1 из 2"));
+}
+
+// Teachers' tests all carry the code 0: a pupil's attempts are numbered
+// per test id, never across two teachers' tests.
+TEST(NumberAttempts, EachTeachersTestApart)
+{
+    const auto row = [](const char* test) {
+        ResultRow entry;
+        entry.user = QStringLiteral("ivan");
+        entry.teacherTest = QString::fromUtf8(test);
+        return entry;
+    };
+    std::vector<ResultRow> entries = {row("drobi"), row("uravn"), row("drobi")};
+    NumberAttempts(entries);
+    const std::vector<std::pair<int, int>> expected = {{1, 2}, {1, 1}, {2, 2}};
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        EXPECT_EQ(std::pair(entries[k].attempt, entries[k].attempts), expected[k]) << k;
 }

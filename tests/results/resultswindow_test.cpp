@@ -37,6 +37,7 @@
 #include "results/resultsproxy.h"
 #include "results/resultswindow.h"
 #include "results/scorechart.h"
+#include "testfile/testrun.h"
 
 namespace {
 
@@ -518,6 +519,68 @@ private slots:
         window.testFilter()->setCurrentIndex(1);
         QCOMPARE(ShownColumn(window, kName), QStringList{});
         QCOMPARE(window.summaryLabel()->text(), QStringLiteral("Записей: 0"));
+    }
+
+    // A teacher's test is shown, chosen and summed up by its title; a
+    // pupils' copy's lone record is its own row, not scored and not counted.
+    void teachersTestsByTitleAndPupilsCopiesNotScored()
+    {
+        const QString folder = dir.filePath(QStringLiteral("teachers"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/tmp")));
+        const std::string me = AccountName(geteuid());
+        const auto nameOf = [&](std::int64_t seconds, int code, const char* teacherTest) {
+            DeliveryName name{seconds, 1, 77, "00112233aabbccdd", "pc-1", code, me};
+            name.teacherTest = teacherTest;
+            return QString::fromStdString(ComposeDeliveryName(name));
+        };
+        const auto deliver = [&](const QString& file, const QByteArray& bytes) {
+            WriteFile(folder + QStringLiteral("/new/") + file, bytes);
+        };
+        const auto record = [](const QString& file, bool withoutKey) {
+            ::Test test;
+            test.id = QStringLiteral("drobi");
+            test.title = QStringLiteral("Дроби, 7 класс");
+            test.withoutKey = withoutKey;
+            TestRunRecord run;
+            run.testId = test.id;
+            run.testTitle = test.title;
+            run.withoutKey = withoutKey;
+            run.seconds = 120;
+            run.deliveryName = file;
+            return QByteArray::fromStdString(ComposeTestRunRecord(test, run));
+        };
+        deliver(nameOf(1700000000, 13, ""), Entry("14.11.2023", "Иван", 12, 95, 40));
+        const QString keyed = nameOf(1700000100, 0, "drobi");
+        deliver(keyed, Entry("14.11.2023", "Мария", 13, 120, 75));
+        deliver(keyed + QLatin1String(kRunRecordSuffix), record(keyed, false));
+        const QString copy = nameOf(1700000200, 0, "drobi");
+        deliver(copy + QLatin1String(kRunRecordSuffix), record(copy, true));
+        ResultsWindow window;
+        window.show();
+        open(window, folder);
+        QCOMPARE(ShownColumn(window, kTest),
+                 (QStringList{"excel, итоговый тест (13)", "Дроби, 7 класс", "Дроби, 7 класс"}));
+        QCOMPARE(ShownColumn(window, kScore), (QStringList{"40", "75", "не оценено"}));
+        QCOMPARE(ShownColumn(window, kName),
+                 (QStringList{"Иван", "Мария", QString::fromStdString(me)}));
+        QCOMPARE(Choices(window.testFilter()),
+                 (QStringList{"все тесты", "Дроби, 7 класс", "excel, итоговый тест"}));
+        window.testFilter()->setCurrentIndex(1);
+        QCOMPARE(ShownColumn(window, kName), (QStringList{"Мария", QString::fromStdString(me)}));
+        // Both rows are this account's attempts at one test: every attempt
+        // shown, the one scored counts.
+        window.lastAttemptsOnly()->setChecked(false);
+        QCOMPARE(window.summaryLabel()->text(),
+                 QStringLiteral("Дроби, 7 класс: записей 1 · средний 75 % · медиана 75 % · "
+                                "наименьший 75 % · наибольший 75 % · оценки 5: 0, 4: 1, 3: 0, "
+                                "2: 0 · не учтено записей: 1"));
+        // A torn delivery of a teacher's test is named by its test's id.
+        deliver(nameOf(1700000300, 0, "drobi"), "torn entry\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(window.damagedList()->count(), 1, 5000);
+        QVERIFY2(window.damagedList()->item(0)->text().contains(
+                     QStringLiteral(", тест учителя drobi, компьютер pc-1)")),
+                 qPrintable(window.damagedList()->item(0)->text()));
     }
 
     // «Сдано» shows when each entry came, the date filter can go by it, and

@@ -111,6 +111,14 @@ QString ShownTestName(int testCode)
     return testCode == 0 ? QStringLiteral("тест не указан") : TestName(testCode);
 }
 
+QString ShownTestName(const ResultRow& entry)
+{
+    if (entry.teacherTest.isEmpty())
+        return ShownTestName(entry.testCode);
+    return entry.testTitle.isEmpty() ? QStringLiteral("тест учителя %1").arg(entry.teacherTest)
+                                     : entry.testTitle;
+}
+
 QString CellText(const ResultRow& entry, Column column)
 {
     switch (column) {
@@ -118,9 +126,11 @@ QString CellText(const ResultRow& entry, Column column)
     case Column::Name: return entry.name;
     case Column::Age: return QString::number(entry.age);
     case Column::Time: return TimeText(entry.seconds);
-    case Column::Score: return QString::number(entry.percent);
+    case Column::Score:
+        return entry.unscored ? QStringLiteral("не оценено") : QString::number(entry.percent);
     case Column::HandedIn: return HandedInText(entry);
-    case Column::Test: return TestTitle(entry.testCode);
+    case Column::Test:
+        return entry.teacherTest.isEmpty() ? TestTitle(entry.testCode) : ShownTestName(entry);
     case Column::Computer: return entry.computer;
     case Column::User: return UserText(entry);
     case Column::Marks: return MarksText(entry);
@@ -199,7 +209,7 @@ bool IsLastAttempt(const ResultRow& entry) { return entry.attempt == entry.attem
 
 bool IsCounted(const ResultRow& entry, bool lastAttemptsOnly, bool leaveMarkedOut)
 {
-    return !entry.repeat && (!lastAttemptsOnly || IsLastAttempt(entry)) &&
+    return !entry.repeat && !entry.unscored && (!lastAttemptsOnly || IsLastAttempt(entry)) &&
            (!leaveMarkedOut || entry.marks == 0);
 }
 
@@ -212,7 +222,10 @@ int CompareEntries(const ResultRow& a, const ResultRow& b, Column column, const 
     case Column::Time: return Order(a.seconds, b.seconds);
     case Column::Score: return Order(a.percent, b.percent);
     case Column::HandedIn: return Order(a.handedInMs, b.handedInMs);
-    case Column::Test: return Order(a.testCode, b.testCode);
+    case Column::Test:
+        if (const int order = Order(a.testCode, b.testCode); order != 0)
+            return order;
+        return collator.compare(ShownTestName(a), ShownTestName(b));
     case Column::Computer: return collator.compare(a.computer, b.computer);
     case Column::User: return collator.compare(UserText(a), UserText(b));
     case Column::Marks: return collator.compare(MarksText(a), MarksText(b));
@@ -246,7 +259,10 @@ std::vector<int> SortRanks(const std::vector<ResultRow>& entries, Column column,
     case Column::Time: return RanksBy(entries, [](const ResultRow& e) { return e.seconds; });
     case Column::Score: return RanksBy(entries, [](const ResultRow& e) { return e.percent; });
     case Column::HandedIn: return RanksBy(entries, [](const ResultRow& e) { return e.handedInMs; });
-    case Column::Test: return RanksBy(entries, [](const ResultRow& e) { return e.testCode; });
+    case Column::Test:
+        return RanksBy(entries, [&](const ResultRow& e) {
+            return std::pair(e.testCode, textKey(ShownTestName(e)));
+        });
     case Column::Computer:
         return RanksBy(entries, [&](const ResultRow& e) { return textKey(e.computer); });
     case Column::User:
@@ -264,11 +280,11 @@ QDate DateOf(TDateTime date)
     return QDate(year, month, day);
 }
 
-bool EntryFilter::IsActive() const { return !name.isEmpty() || from || to || testCode; }
+bool EntryFilter::IsActive() const { return !name.isEmpty() || from || to || test; }
 
 bool EntryFilter::Accepts(const ResultRow& entry) const
 {
-    if (testCode && entry.testCode != *testCode)
+    if (test && ShownTestName(entry) != *test)
         return false;
     if (!name.isEmpty() && !entry.name.contains(name, Qt::CaseInsensitive) &&
         !entry.user.contains(name, Qt::CaseInsensitive) &&

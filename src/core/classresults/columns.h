@@ -27,6 +27,10 @@ QString TestTitle(int testCode);
 // The test as the test filter and the summary name it: TestName, and
 // "тест не указан" for 0 (a log names no test).
 QString ShownTestName(int testCode);
+// An entry's test as the table, the test filter and the summary name it: a
+// teacher's test by the title its run record gives (by its id while that is
+// unknown), a built-in one as above.
+QString ShownTestName(const ResultRow& entry);
 QString CellText(const ResultRow& entry, Column column);
 // What is marked about a delivered entry, in Russian, "; " between marks;
 // empty for a plain entry: how far it could be checked ("не проверено",
@@ -77,7 +81,7 @@ struct EntryFilter {
     QString name; // part of the name or the login, any case; empty = all
     std::optional<QDate> from; // inclusive
     std::optional<QDate> to; // inclusive
-    std::optional<int> testCode; // empty = every test
+    std::optional<QString> test; // the ShownTestName of the entries shown; empty = every test
     FilterDate dateOf = FilterDate::Typed; // what `from` and `to` bound
 
     bool IsActive() const;
@@ -91,7 +95,7 @@ struct EntryFilter {
 bool IsLastAttempt(const ResultRow& entry);
 
 // Whether the summary and the chart count the entry: a save again of one
-// run never (its first save counts), an earlier attempt not with
+// run or a run not scored never (its first save counts), an earlier attempt not with
 // `lastAttemptsOnly`, an entry with a mark about its delivery or run not
 // with `leaveMarkedOut`.
 bool IsCounted(const ResultRow& entry, bool lastAttemptsOnly, bool leaveMarkedOut);

@@ -46,7 +46,7 @@ std::vector<QStringList> TestsTable(const std::vector<TestSummary>& tests, const
          QStringLiteral("«3»"), QStringLiteral("«2»")}};
     for (const TestSummary& test : tests) {
         const Summary& s = test.summary;
-        table.push_back({ShownTestName(test.testCode), QString::number(s.count),
+        table.push_back({test.test, QString::number(s.count),
                          locale.toString(s.meanPercent, 'f', 1),
                          locale.toString(s.medianPercent, 'f', 1), QString::number(s.minPercent),
                          QString::number(s.maxPercent), QString::number(test.grades[0]),

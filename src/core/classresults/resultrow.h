@@ -23,7 +23,9 @@ struct ResultRow : ResultEntry {
     // Only for entries delivered into a class folder: the file and what its
     // name carries.
     QString file;
-    int testCode = 0;
+    int testCode = 0; // 0 for a teacher's test
+    QString teacherTest; // a teacher's test's id, as the name carries it
+    QString testTitle; // a teacher's test's title, from its run record; empty where unknown
     QString computer;
     QString user; // the account the name claims
     qint64 deliveredAt = 0; // seconds since 1970, UTC (the saving computer's clock)
@@ -37,6 +39,9 @@ struct ResultRow : ResultEntry {
     int attempt = 0; // this pupil's attempt at this test, from 1, by handing-in time
     int attempts = 0; // of how many; 0 outside a class folder
     bool repeat = false; // a save again of the attempt before it, counted once
+    // A run of a pupils' copy, handed in as its run record alone: no score
+    // until the teacher's own test file gives one; never counted.
+    bool unscored = false;
 };
 
 // What the teacher should know about an entry.

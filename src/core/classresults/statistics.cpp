@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <set>
+#include <map>
+#include <utility>
 
 #include "core/classresults/columns.h"
 
@@ -61,14 +62,12 @@ std::vector<const ResultRow*> EntriesOfTest(const std::vector<const ResultRow*>&
 
 std::vector<TestSummary> SummarizeByTest(const std::vector<const ResultRow*>& entries)
 {
-    std::set<int> codes;
+    std::map<std::pair<int, QString>, std::vector<const ResultRow*>> byTest;
     for (const ResultRow* entry : entries)
-        codes.insert(entry->testCode);
+        byTest[{entry->testCode, ShownTestName(*entry)}].push_back(entry);
     std::vector<TestSummary> tests;
-    for (int code : codes) {
-        const std::vector<const ResultRow*> ofTest = EntriesOfTest(entries, code);
-        tests.push_back({code, Summarize(ofTest), CountGrades(ofTest)});
-    }
+    for (const auto& [test, ofTest] : byTest)
+        tests.push_back({test.second, Summarize(ofTest), CountGrades(ofTest)});
     return tests;
 }
 
@@ -82,7 +81,7 @@ QString SummaryText(const TestSummary& test, const QLocale& locale)
     const Summary& figures = test.summary;
     return QStringLiteral("%1: записей %2 · средний %3 % · медиана %4 % · наименьший %5 % · "
                           "наибольший %6 % · оценки 5: %7, 4: %8, 3: %9, 2: %10")
-        .arg(ShownTestName(test.testCode))
+        .arg(test.test)
         .arg(figures.count)
         .arg(number(figures.meanPercent), number(figures.medianPercent))
         .arg(figures.minPercent)

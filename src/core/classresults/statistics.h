@@ -29,12 +29,13 @@ GradeCounts CountGrades(const std::vector<const ResultRow*>& entries);
 // The figures of one test: scores of different tests are never averaged
 // together.
 struct TestSummary {
-    int testCode = 0; // 0: the test is not known (a log's entries)
+    QString test; // the ShownTestName of its entries
     Summary summary;
     GradeCounts grades{};
 };
 
-// One summary per test among `entries`, in the order of the tests' codes.
+// One summary per test among `entries`, in the order of the tests' codes
+// (teachers' tests, of none, first), then of their names.
 std::vector<TestSummary> SummarizeByTest(const std::vector<const ResultRow*>& entries);
 
 // "excel, итоговый тест: записей 3 · средний 68,3 % · медиана 65 % ·

@@ -203,10 +203,11 @@ TEST(EntryFilter, NameAlsoMatchesTheLoginAndTestKeepsOneTest)
     using Names = std::vector<std::string>;
     EXPECT_EQ(accepted({QStringLiteral("PUPIL-07"), {}, {}, {}}), (Names{"Иван", "мария"}));
     EXPECT_EQ(accepted({QStringLiteral("teach"), {}, {}, {}}), (Names{"мария"}));
-    EXPECT_EQ(accepted({QStringLiteral("pupil"), {}, {}, 13}), (Names{"Иван", "Алексей"}));
-    EXPECT_EQ(accepted({{}, {}, {}, 0}), (Names{"Мария Ивановна"}));
-    EXPECT_EQ(accepted({{}, {}, {}, 33}), Names{});
-    EXPECT_TRUE((EntryFilter{{}, {}, {}, 13}).IsActive());
+    EXPECT_EQ(accepted({QStringLiteral("pupil"), {}, {}, ShownTestName(13)}),
+              (Names{"Иван", "Алексей"}));
+    EXPECT_EQ(accepted({{}, {}, {}, ShownTestName(0)}), (Names{"Мария Ивановна"}));
+    EXPECT_EQ(accepted({{}, {}, {}, ShownTestName(33)}), Names{});
+    EXPECT_TRUE((EntryFilter{{}, {}, {}, ShownTestName(13)}).IsActive());
 }
 
 TEST(IsCounted, RepeatsNeverEarlierAttemptsAndMarkedEntriesOnlyAsAsked)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/classresults/columns.h"
 #include "core/classresults/statistics.h"
 #include "resultsfixture.h"
 
@@ -72,6 +73,43 @@ TEST(SummarizeByTest, OneLinePerTestNeverAveragedTogether)
                          "word, предтест: записей 2 · средний 50,5 % · медиана 50,5 % · "
                          "наименьший 50 % · наибольший 51 % · оценки 5: 0, 4: 0, 3: 1, 2: 1",
                      }));
+}
+
+// Teachers' tests share the code 0: each is apart by its title, or by its
+// id while its record is unknown, and only the filter's test is shown.
+TEST(SummarizeByTest, TeachersTestsApartByTitle)
+{
+    struct Row {
+        int code;
+        const char* id;
+        const char* title;
+        int score;
+    };
+    const std::vector<Row> rows = {{13, "", "", 40},
+                                   {0, "drobi", "Дроби", 90},
+                                   {0, "drobi", "Дроби", 70},
+                                   {0, "uravn", "", 60},
+                                   {0, "", "", 30}};
+    std::vector<ResultRow> entries;
+    for (const Row& row : rows) {
+        ResultRow& entry = entries.emplace_back(MakeEntry("", "", 10, 60, row.score, std::nullopt));
+        entry.testCode = row.code;
+        entry.teacherTest = QString::fromUtf8(row.id);
+        entry.testTitle = QString::fromUtf8(row.title);
+    }
+    QStringList lines;
+    for (const TestSummary& test : SummarizeByTest(Pointers(entries)))
+        lines << QStringLiteral("%1: %2").arg(test.test).arg(test.summary.count);
+    EXPECT_EQ(lines, (QStringList{"Дроби: 2", "тест не указан: 1", "тест учителя uravn: 1",
+                                  "excel, итоговый тест: 1"}));
+    EntryFilter filter;
+    filter.test = QStringLiteral("Дроби");
+    std::vector<int> shown;
+    for (const ResultRow& entry : entries) {
+        if (filter.Accepts(entry))
+            shown.push_back(entry.percent);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{90, 70}));
 }
 
 TEST(SummaryText, InTheLocalesNumbersAndNamingTheTest)
