@@ -21,12 +21,27 @@ kill_tree() {
     kill "$1" 2>/dev/null || true
 }
 
+# Orca takes a while to shut down after its signal, and the next case's Orca
+# refuses to start while this one runs: waits for it, at most 10 seconds,
+# before ending it for good.
+end_orca() {
+    local tries state
+    for ((tries = 0; tries < 100; tries++)); do
+        state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null || echo gone)
+        [[ $state != Z && $state != gone ]] || break
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+
 stop_screen_reader() {
     local pid
     for pid in "$ORCA_PID" "$SPEECHD_PID" "$DBUS_PID"; do
         [[ -n "$pid" ]] || continue
         kill_tree "$pid"
     done
+    [[ -z "$ORCA_PID" ]] || end_orca "$ORCA_PID"
     # What Orca said stays beside the screenshots for a person to read.
     if [[ -n "$SPOKEN" && -s "$SPOKEN" ]]; then
         cp "$SPOKEN" "$E2E_SHOTS/$CASE_NAME-spoken.txt"
@@ -73,11 +88,23 @@ start_screen_reader() {
         >"$E2E_WORK/speechd.out" 2>&1 &
     SPEECHD_PID=$!
     mkdir -p "$E2E_WORK/orca"
+    # One still shutting down (a case killed before its own wait) is given
+    # time; one that stays is named in the failure.
+    other_orcas_gone 15
     # A session of its own: Orca signals its process group as it stops.
     setsid orca --user-prefs "$E2E_WORK/orca" --debug-file "$E2E_WORK/orca-debug.txt" \
         >"$E2E_WORK/orca.out" 2>&1 &
     ORCA_PID=$!
     wait_until 20 "Orca to start speaking" orca_started
+}
+
+other_orcas_gone() {
+    local deadline=$((SECONDS + $1))
+    while pgrep -u "$(id -u)" -x orca >/dev/null; do
+        ((SECONDS < deadline)) ||
+            fail "another Orca of this user still runs: $(pgrep -a -u "$(id -u)" -x orca | tr '\n' ' ')"
+        sleep 0.2
+    done
 }
 
 # Orca declines to start while another Orca of the same user runs (as on a
