@@ -33,6 +33,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -158,8 +159,14 @@ bool MeasureStops(const QString& folder, int entries, int runs, std::vector<doub
     QEventLoop settle;
     QTimer::singleShot(3000, &settle, &QEventLoop::quit);
     settle.exec();
+    // The yardstick's own records are read on a thread of their own: read on
+    // the window thread, the reading's millions of freed blocks were left for
+    // the next allocation there to sort, and the first opening of the view
+    // paid for the yardstick (about 270 ms at 100,000 records).
     const std::vector<RecordedAttempt> runsOf =
-        ReadResults(folder, DateReading{DateOrder::DMY, U'.', 2026}).runs;
+        std::async(std::launch::async, [&folder] {
+            return ReadResults(folder, DateReading{DateOrder::DMY, U'.', 2026}).runs;
+        }).get();
     for (int round = 0; round < runs; ++round) {
         QuestionView* opened = nullptr;
         view.push_back(LongestStop([&](const std::function<void()>& done) {
