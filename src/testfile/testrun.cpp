@@ -140,14 +140,6 @@ std::optional<qint64> WholeNumber(const QJsonValue& value, qint64 low, qint64 hi
     return qint64(number);
 }
 
-bool IsSha256Hex(const QString& text)
-{
-    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](QChar c) {
-               return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-                      (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
-           });
-}
-
 std::optional<std::uint64_t> SeedFromText(const QString& text)
 {
     // Decimal digits only: toULongLong alone takes "+5" and " 5".
@@ -465,4 +457,12 @@ bool HoldsRunRecord(const QByteArray& bytes, const QString& testId, std::uint64_
 QString Sha256Hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+bool IsSha256Hex(const QString& text)
+{
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                      (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+           });
 }

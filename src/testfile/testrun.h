@@ -112,3 +112,5 @@ bool HoldsRunRecord(const QByteArray& bytes, const QString& testId, std::uint64_
 
 // All 64 lowercase hex digits of the SHA-256 of `bytes`.
 QString Sha256Hex(const QByteArray& bytes);
+// Whether `text` is such a hash.
+bool IsSha256Hex(const QString& text);

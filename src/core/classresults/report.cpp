@@ -91,7 +91,7 @@ QString PupilSheet(const SheetHead& head, const PupilRun& pupil)
     html += QStringLiteral("<p>Дата в записи: %1 · Результат: %2 % · Оценка: %3 · Время: %4</p>")
                 .arg(Escaped(CellText(entry, Column::Date)))
                 .arg(entry.percent)
-                .arg(GradeOf(entry.percent))
+                .arg(GradeOf(entry))
                 .arg(Escaped(TimeText(entry.seconds)));
     if (pupil.run == nullptr) {
         return html + QStringLiteral("<p>Записи хода теста нет: ответы по вопросам не "
