@@ -119,7 +119,7 @@ private:
     bool collected_ = false; // the folder has the collector's journal
     std::unordered_map<std::string, Seen> files_; // by "<sub>/<name>"
     std::unordered_map<std::uint32_t, QString> accounts_;
-    // The titles in teachers' tests' run records, by the record's path: a
+    // What teachers' tests' run records name, by the record's path: a
     // record arrives after its entry, so it is looked for at each reading.
     Titles titles_;
     std::vector<Suspect> suspects_;

@@ -620,9 +620,11 @@ void ResultsWindow::chooseTeacherTest()
 
 void ResultsWindow::openTeacherTest(const QString& path)
 {
-    // One at a time: a file asked for meanwhile waits for the teacher to ask again.
-    if (keyReader_->isRunning())
+    // One at a time: a file asked for meanwhile is asked for again later.
+    if (keyReader_->isRunning()) {
+        showStatus(QStringLiteral("Файл теста учителя ещё читается: откройте другой потом"));
         return;
+    }
     showStatus(QStringLiteral("Чтение файла теста учителя %1…").arg(QuotedPath(path)));
     keyReader_->setFuture(QtConcurrent::run([path] { return ReadKeyFile(path); }));
 }
