@@ -50,6 +50,8 @@ TeacherScoring::TeacherScoring(QString settingsPath, QString published)
 void TeacherScoring::addOpened(KeyedTest key)
 {
     const std::lock_guard lock(openedMutex_);
+    // A file opened again is the one it is now.
+    std::erase_if(opened_, [&key](const KeyedTest& known) { return known.path == key.path; });
     opened_.push_back(std::move(key));
 }
 

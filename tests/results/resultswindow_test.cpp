@@ -633,7 +633,8 @@ private slots:
         QCOMPARE(judged.last().at(0).toBool(), false);
         QVERIFY(judged.last().at(1).toString().endsWith(
             QStringLiteral("копия для учеников без ключа: откройте файл теста с ответами")));
-        QTest::qWait(200); // nothing read again: still not scored
+        // Read again: the files refused score nothing.
+        open(window, folder);
         QCOMPARE(ShownColumn(window, kScore).at(copyRow), QStringLiteral("не оценено"));
         QCOMPARE(window.summaryLabel()->text().count(QLatin1Char('\n')), 1);
 
