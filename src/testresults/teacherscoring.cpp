@@ -39,9 +39,10 @@ bool CreditsAgree(const Test& test, const TestRunRecord& record)
     return true;
 }
 
-} // namespace
-
+// The run of a pupils' copy, scored or not.
 bool IsCopyRun(const ResultRow& row) { return row.unscored || !row.scoredBy.isEmpty(); }
+
+} // namespace
 
 TeacherScoring::TeacherScoring(QString settingsPath, QString published)
     : settingsPath_(std::move(settingsPath)), published_(std::move(published))

@@ -51,9 +51,6 @@ private:
     std::unordered_map<QString, KnownRecord> records_;
 };
 
-// Whether the row is the run of a pupils' copy, scored or not.
-bool IsCopyRun(const ResultRow& row);
-
 // What the window says of a file the teacher opened as a key for `rows`:
 // taken (it matches some of them) or refused, and why, in Russian.
 struct OpenedKeyVerdict {
