@@ -4,17 +4,17 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "testfile/pupilcopy.h"
+#include "saving/classfoldersetting.h"
+#include "testfile/testcontainer.h"
 #include "testfile/testfileerror.h"
 #include "testfile/testfiles.h"
-#include "testrun/testlistwindow.h"
+#include "testfile/testrun.h"
+#include "testresults/publishedkeys.h"
 
 QString ClassTestsFolder(const QString& settingsPath)
 {
-    // The pupils' list looks in the shared folder first, then in the
-    // computer's own tests/: only the first is the class's.
-    const QStringList folders = TestFolders(settingsPath);
-    return folders.size() > 1 ? folders.first() : QString();
+    return QString::fromStdString(ClassTestsFolder(
+        settingsPath.toStdString(), qEnvironmentVariable(kClassFolderVariable).toStdString()));
 }
 
 QString PublishedName(const Test& test, const QString& savedAs)
@@ -37,6 +37,16 @@ QString PublishTest(const Test& test, bool pupilsCopy, const QString& folder,
                                  .arg(QDir::toNativeSeparators(folder))
                                  .toStdString());
     const QString path = QDir(folder).filePath(fileName);
-    WriteTestFile(pupilsCopy ? PupilsCopy(test) : test, path);
+    if (!pupilsCopy) {
+        WriteTestFile(test, path);
+        return path;
+    }
+    // The copy is made from the key as it reads back, so the results
+    // program, making it again from the key kept, gets these very bytes.
+    // The key is kept first: no copy is given out that could not be scored.
+    const QByteArray keyed = WriteTestContainer(test, path);
+    const QByteArray copy = PupilsCopyArchive(ReadTestContainer(keyed, path), path);
+    KeepPublishedKey(keyed, Sha256Hex(copy));
+    WriteFileAtomically(path, copy);
     return path;
 }

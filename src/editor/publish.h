@@ -16,7 +16,9 @@ QString ClassTestsFolder(const QString& settingsPath);
 QString PublishedName(const Test& test, const QString& savedAs);
 
 // Writes `test` (or its pupils' copy) into `folder` as `fileName`, replacing
-// a file of that name at once; returns its path. Throws ETestFileError
-// (Russian, naming the file).
+// a file of that name at once; returns its path. For a copy the test with
+// its key is kept first in the editor's data folder (KeepPublishedKey), so
+// the results program scores the copy's runs whatever the test becomes.
+// Throws ETestFileError (Russian, naming the file).
 QString PublishTest(const Test& test, bool pupilsCopy, const QString& folder,
                     const QString& fileName);

@@ -109,13 +109,14 @@ QJsonObject TestOfRun(const QJsonObject& record)
     return record.value(QLatin1String("test")).toObject();
 }
 
-// The test's title a teacher's test's run record at `path` names; empty
-// when there is none or it is not such a record (the entry is then shown by
-// its test's id).
-QString ReadTeacherTestTitle(const std::string& path)
+QString TitleOfRun(const QJsonObject& record)
 {
-    const TeacherRunRead run = ReadTeacherRun(ReadOnlyFile(path, Links::Refuse));
-    return TestOfRun(run.record).value(QLatin1String("title")).toString().simplified();
+    return TestOfRun(record).value(QLatin1String("title")).toString().simplified();
+}
+
+QString TestShaOfRun(const QJsonObject& record)
+{
+    return TestOfRun(record).value(QLatin1String("sha256")).toString();
 }
 
 // The delivery name a pupils' copy's lone run record is kept under: its
@@ -152,23 +153,28 @@ QString ClassFolderReader::accountName(std::uint32_t owner)
     return found->second;
 }
 
-QString ClassFolderReader::teacherTestTitle(const QString& sub, const QString& entryFile,
-                                            const Titles& before)
+void ClassFolderReader::nameTeacherTest(ResultRow& entry, const QString& sub, const Titles& before)
 {
     const std::string path =
         QDir(folder_)
-            .filePath(sub + QLatin1Char('/') + entryFile + QLatin1String(kRunRecordSuffix))
+            .filePath(sub + QLatin1Char('/') + entry.file + QLatin1String(kRunRecordSuffix))
             .toStdString();
     const auto stamp = StampOf(path);
     if (!stamp)
-        return {};
+        return;
     // Kept only while its record is there: the last reading's, else read now.
     const auto known = before.find(path);
-    QString title = known != before.end() && known->second.first == *stamp
-                        ? known->second.second
-                        : ReadTeacherTestTitle(path);
-    titles_.insert_or_assign(path, std::pair(*stamp, title));
-    return title;
+    RecordNames names;
+    if (known != before.end() && known->second.stamp == *stamp) {
+        names = known->second;
+    } else {
+        const TeacherRunRead run = ReadTeacherRun(ReadOnlyFile(path, Links::Refuse));
+        names = {*stamp, TitleOfRun(run.record), TestShaOfRun(run.record)};
+    }
+    entry.testTitle = names.title;
+    entry.testSha256 = names.testSha256;
+    entry.runRecord = QString::fromStdString(path);
+    titles_.insert_or_assign(path, std::move(names));
 }
 
 // A pupils' copy's run comes as its record alone: its row names the pupil
@@ -199,7 +205,9 @@ ClassFolderReader::Seen ClassFolderReader::readLoneRecord(const std::string& pat
     ResultRow entry;
     entry.file = fileName;
     entry.teacherTest = QString::fromStdString(name.teacherTest);
-    entry.testTitle = test.value(QLatin1String("title")).toString().simplified();
+    entry.testTitle = TitleOfRun(run.record);
+    entry.testSha256 = TestShaOfRun(run.record);
+    entry.runRecord = QString::fromStdString(path);
     entry.computer = QString::fromStdString(name.computer);
     entry.user = QString::fromStdString(name.user);
     entry.name = entry.user;
@@ -453,8 +461,7 @@ RowsReading ClassFolderReader::read(const DateReading& dates, const std::atomic<
                 entry.check = DeliveryCheck::Unchecked;
         }
         if (seen.entry && !seen.entry->teacherTest.isEmpty() && !seen.entry->unscored)
-            reading.entries.back().testTitle =
-                teacherTestTitle(sub, seen.entry->file, titlesBefore);
+            nameTeacherTest(reading.entries.back(), sub, titlesBefore);
         reading.damaged.insert(reading.damaged.end(), seen.damaged.begin(), seen.damaged.end());
     }
     if (collected_) {

@@ -102,9 +102,16 @@ private:
     void judgeSuspects(std::unordered_map<std::string, Seen>& files);
     ResultRow judgeByJournal(const Seen& seen, const QString& sub, qint64 nowMs) const;
     QString accountName(std::uint32_t owner);
-    // A record's title and the stamp it was read at, by the record's path.
-    using Titles = std::unordered_map<std::string, std::pair<FileStamp, QString>>;
-    QString teacherTestTitle(const QString& sub, const QString& entryFile, const Titles& before);
+    // What a teacher's test's record names, and the stamp it was read at.
+    struct RecordNames {
+        FileStamp stamp;
+        QString title;
+        QString testSha256;
+    };
+    // By the record's path.
+    using Titles = std::unordered_map<std::string, RecordNames>;
+    // Gives `entry` its record's path, test title and test file hash.
+    void nameTeacherTest(ResultRow& entry, const QString& sub, const Titles& before);
 
     QString folder_;
     SeenIndex index_;
@@ -112,7 +119,7 @@ private:
     bool collected_ = false; // the folder has the collector's journal
     std::unordered_map<std::string, Seen> files_; // by "<sub>/<name>"
     std::unordered_map<std::uint32_t, QString> accounts_;
-    // The titles in teachers' tests' run records, by the record's path: a
+    // What teachers' tests' run records name, by the record's path: a
     // record arrives after its entry, so it is looked for at each reading.
     Titles titles_;
     std::vector<Suspect> suspects_;

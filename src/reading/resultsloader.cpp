@@ -112,15 +112,17 @@ void ResultsLoader::startReading()
     runningReader_ = sourceReader_;
     runningStop_ = stop_;
     // Handed over through a pointer: a future's result is a copy.
-    reader_.setFuture(QtConcurrent::run(&pool_, [reader = sourceReader_, stop = stop_,
-                                                 dates = CurrentDateReading(),
-                                                 column = wantedColumn_, locale = QLocale()] {
-        auto ranked = std::make_shared<RankedReading>();
-        ranked->reading = reader->read(dates, stop.get());
-        ranked->runs = ByKey(ranked->reading);
-        RankRows(*ranked, column, locale);
-        return ranked;
-    }));
+    reader_.setFuture(QtConcurrent::run(
+        &pool_, [reader = sourceReader_, stop = stop_, dates = CurrentDateReading(),
+                 column = wantedColumn_, locale = QLocale(), step = step_, source = source_] {
+            auto ranked = std::make_shared<RankedReading>();
+            ranked->reading = reader->read(dates, stop.get());
+            if (step && ranked->reading.error.isEmpty())
+                step(ranked->reading, source, stop.get());
+            ranked->runs = ByKey(ranked->reading);
+            RankRows(*ranked, column, locale);
+            return ranked;
+        }));
 }
 
 void ResultsLoader::onReadingDone()

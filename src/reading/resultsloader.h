@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,6 +87,16 @@ public:
     // reading under way; ranksArrived() tells when the table has them.
     void sortBy(int viewColumn);
 
+    // Done to each reading on its helper thread before it is shown (the
+    // teachers' tests scored with their own files), with the source and
+    // the stop flag it was read with.
+    using ReadingStep = std::function<void(ResultsReading& reading, const QString& source,
+                                           const std::atomic<bool>* stop)>;
+    void setReadingStep(ReadingStep step) { step_ = std::move(step); }
+    // Reads the open source again, as when it changes: a reading step that
+    // would now do more is seen at once.
+    void readAgain() { startReading(); }
+
     ResultsTableModel* table() const { return table_; }
     SourceWatcher* watcher() const { return watcher_; }
     // The run record of a shown entry, or nullptr.
@@ -119,6 +130,7 @@ private:
     // A file that kept changing is read again after this, not at once.
     QTimer changesLeft_;
     QString source_;
+    ReadingStep step_;
     int wantedColumn_ = -1;
     bool readAgain_ = false;
     // The source's reader keeps what it has read, so a class folder is read

@@ -16,7 +16,8 @@ bool SameEntry(const ResultRow& a, const ResultRow& b)
            a.seconds == b.seconds && a.age == b.age && a.name == b.name &&
            a.dateText == b.dateText && a.owner == b.owner && a.marks == b.marks &&
            a.check == b.check && a.handedInMs == b.handedInMs && a.attempt == b.attempt &&
-           a.attempts == b.attempts;
+           a.attempts == b.attempts && a.unscored == b.unscored && a.grade == b.grade &&
+           a.scoredBy == b.scoredBy;
 }
 
 // Runs of consecutive indices, as [first, last] pairs.

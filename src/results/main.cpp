@@ -21,11 +21,16 @@ constexpr int kClosingWaitMs = 500;
 int RunWithoutWindow(int argc, char* argv[], const CommandLine& line)
 {
     QCoreApplication application(argc, argv);
-    UseClassFolderSetting(ClassroomSettingsFile(QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
+    // The window's names, so the data folders are the window's too.
+    QCoreApplication::setOrganizationName(QStringLiteral("zachet"));
+    QCoreApplication::setApplicationName(QStringLiteral("zachet-results"));
+    const QString settings = ClassroomSettingsFile(QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM));
+    UseClassFolderSetting(settings);
     const QString source =
         line.path.isEmpty() ? DefaultSource(QProcessEnvironment::systemEnvironment()) : line.path;
-    return line.output == CommandLine::Output::Summary ? PrintSummary(source)
-                                                       : WriteCsv(source, line.csvFile, line.test);
+    return line.output == CommandLine::Output::Summary
+               ? PrintSummary(source, settings)
+               : WriteCsv(source, line.csvFile, line.test, settings);
 }
 
 } // namespace
@@ -53,9 +58,10 @@ int main(int argc, char* argv[])
     SetDesktopIdentity(QStringLiteral("ru.zachet.Results"));
     // Qt's own dialogs (open, save, print) in the desktop's language.
     LoadQtTranslations(application);
-    UseClassFolderSetting(ClassroomSettingsFile(QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM)));
+    const QString settings = ClassroomSettingsFile(QStringLiteral(ZACHET_SETTINGS_FROM_PROGRAM));
+    UseClassFolderSetting(settings);
 
-    ResultsWindow window;
+    ResultsWindow window(settings);
     const bool named = !line.path.isEmpty();
     window.openSource(named ? line.path : DefaultSource(QProcessEnvironment::systemEnvironment()),
                       named);

@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <map>
@@ -53,6 +54,7 @@
 #include "results/scorechart.h"
 #include "results/tablefit.h"
 #include "reading/runmatch.h"
+#include "testresults/publishedkeys.h"
 
 namespace {
 
@@ -137,10 +139,18 @@ QString DamageText(const DamagedBlock& block)
 
 } // namespace
 
-ResultsWindow::ResultsWindow(QWidget* parent)
-    : QMainWindow(parent), loader_(new ResultsLoader(TeachersSeenIndex(), this)),
-      model_(loader_->table()), proxy_(new ResultsProxyModel(this))
+ResultsWindow::ResultsWindow(QString classroomSettings, QWidget* parent)
+    : QMainWindow(parent), scoring_(std::make_shared<TeacherScoring>(std::move(classroomSettings),
+                                                                     PublishedKeysFolder())),
+      keyReader_(new QFutureWatcher<KeyRead>(this)),
+      loader_(new ResultsLoader(TeachersSeenIndex(), this)), model_(loader_->table()),
+      proxy_(new ResultsProxyModel(this))
 {
+    loader_->setReadingStep([scoring = scoring_](ResultsReading& reading, const QString& source,
+                                                 const std::atomic<bool>* stop) {
+        scoring->score(reading, source, stop);
+    });
+    connect(keyReader_, &QFutureWatcher<KeyRead>::finished, this, &ResultsWindow::judgeTeacherTest);
     // At every start, whatever is opened: an older version left it open to all.
     KeepToTeacher(TeachersSeenIndex());
     proxy_->setSourceModel(model_);
@@ -212,6 +222,8 @@ void ResultsWindow::buildMenus()
                         &ResultsWindow::showQuestions);
     analysis->addAction(QStringLiteral("&Ход теста ученика…"), this,
                         [this] { showRun(table_->currentIndex()); });
+    analysis->addAction(QStringLiteral("&Файл теста учителя…"), this,
+                        &ResultsWindow::chooseTeacherTest);
     analysis->addSeparator();
     leaveMarkedOut_ = analysis->addAction(QStringLiteral("Не учитывать записи с &отметками"));
     leaveMarkedOut_->setCheckable(true);
@@ -595,6 +607,45 @@ void ResultsWindow::chooseFolder()
         this, QStringLiteral("Открыть папку класса"), QFileInfo(source()).absolutePath());
     if (!path.isEmpty())
         openSource(path, true);
+}
+
+void ResultsWindow::chooseTeacherTest()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Файл теста учителя с ответами"), QFileInfo(source()).absolutePath(),
+        QStringLiteral("Тест (*%1);;Все файлы (*)").arg(QLatin1String(kTestFileSuffix)));
+    if (!path.isEmpty())
+        openTeacherTest(path);
+}
+
+void ResultsWindow::openTeacherTest(const QString& path)
+{
+    // One at a time: a file asked for meanwhile is asked for again later.
+    if (keyReader_->isRunning()) {
+        showStatus(QStringLiteral("Файл теста учителя ещё читается: откройте другой потом"));
+        return;
+    }
+    showStatus(QStringLiteral("Чтение файла теста учителя %1…").arg(QuotedPath(path)));
+    keyReader_->setFuture(QtConcurrent::run([path] { return ReadKeyFile(path); }));
+}
+
+void ResultsWindow::judgeTeacherTest()
+{
+    KeyRead read = keyReader_->result();
+    const OpenedKeyVerdict verdict = JudgeOpenedKey(read, model_->entries());
+    showStatus(verdict.message);
+    if (verdict.taken) {
+        scoring_->addOpened(std::move(*read.key));
+        loader_->readAgain();
+    }
+    // Said in a box too: the status line soon tells of the reading again.
+    // Not modal to the program's loop, so the window goes on answering.
+    auto* box = new QMessageBox(verdict.taken ? QMessageBox::Information : QMessageBox::Warning,
+                                QStringLiteral("Файл теста учителя"), verdict.message,
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    emit teacherTestJudged(verdict.taken, verdict.message);
 }
 
 void ResultsWindow::dragEnterEvent(QDragEnterEvent* event)

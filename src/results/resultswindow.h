@@ -4,18 +4,20 @@
 // entries, export to CSV, printing and PDF. It shows what its loader
 // (ResultsLoader) reads, on a helper thread and again by itself when the
 // source changes.
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPageLayout>
 #include <QSet>
 
-#include <vector>
-
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/classresults/columns.h"
 #include "core/classresults/report.h"
 #include "reading/resultsource.h"
 #include "results/exporter.h"
+#include "testresults/teacherscoring.h"
 
 class QAction;
 class QCheckBox;
@@ -39,7 +41,9 @@ struct ArrivedReading;
 class ResultsWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit ResultsWindow(QWidget* parent = nullptr);
+    // `classroomSettings`: the classroom settings file, whose tests_folder
+    // is one of the places the teacher's own test files are looked for.
+    explicit ResultsWindow(QString classroomSettings = {}, QWidget* parent = nullptr);
 
     // A log file or a folder. `asked` is true when the teacher named it
     // (a failure then gets a message box, not only the status line).
@@ -84,9 +88,17 @@ public:
     QuestionView* showQuestions();
     RunView* showRun(const QModelIndex& index);
 
+    // «Анализ ▸ Файл теста учителя…» without its dialog: reads the file
+    // off the window thread, then scores the rows it fits or says why not
+    // (teacherTestJudged).
+    void openTeacherTest(const QString& path);
+
 signals:
     // A reading has been put into the window.
     void readingShown();
+    // A file opened as the teacher's test was taken (its rows are read
+    // again, scored) or refused; `message` says which, as the window does.
+    void teacherTestJudged(bool taken, const QString& message);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -116,6 +128,8 @@ private:
     void refreshSummary();
     void refreshTitle();
 
+    void chooseTeacherTest();
+    void judgeTeacherTest();
     void chooseFile();
     void chooseFolder();
     void askExportCsv();
@@ -130,6 +144,8 @@ private:
     // Nothing, with a word in the status line, when no entry is selected.
     std::optional<PrintedSheet> pupilSheets(PupilSheets which);
 
+    std::shared_ptr<TeacherScoring> scoring_;
+    QFutureWatcher<KeyRead>* keyReader_;
     ResultsLoader* loader_;
     ResultsTableModel* model_; // the loader's
     ResultsProxyModel* proxy_;

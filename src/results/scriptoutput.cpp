@@ -1,5 +1,6 @@
 #include "results/scriptoutput.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 
@@ -12,6 +13,8 @@
 #include "platform/console.h"
 #include "reading/resultsloader.h"
 #include "reading/resultsource.h"
+#include "testresults/publishedkeys.h"
+#include "testresults/teacherscoring.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ void Print(std::FILE* stream, const QString& text)
 }
 
 // The source read, or nothing with the reason printed.
-std::optional<ResultsReading> Read(const QString& source)
+std::optional<ResultsReading> Read(const QString& source, const QString& classroomSettings)
 {
     // The window's record of entries seen tells what it tells there; a
     // script only reads it.
@@ -33,6 +36,8 @@ std::optional<ResultsReading> Read(const QString& source)
         Print(stderr, QStringLiteral("zachet-results: %1").arg(reading.error));
         return std::nullopt;
     }
+    TeacherScoring(classroomSettings, PublishedKeysFolder())
+        .score(reading, QFileInfo(source).absoluteFilePath(), nullptr);
     // What the window says above its table.
     if (!reading.trustProblem.isEmpty())
         Print(stderr, QStringLiteral("zachet-results: %1").arg(reading.trustProblem));
@@ -45,9 +50,9 @@ std::optional<ResultsReading> Read(const QString& source)
 
 } // namespace
 
-int PrintSummary(const QString& source)
+int PrintSummary(const QString& source, const QString& classroomSettings)
 {
-    const std::optional<ResultsReading> reading = Read(source);
+    const std::optional<ResultsReading> reading = Read(source, classroomSettings);
     if (!reading)
         return 1;
     std::vector<const ResultRow*> counted;
@@ -63,9 +68,10 @@ int PrintSummary(const QString& source)
     return 0;
 }
 
-int WriteCsv(const QString& source, const QString& csvFile, const QString& test)
+int WriteCsv(const QString& source, const QString& csvFile, const QString& test,
+             const QString& classroomSettings)
 {
-    const std::optional<ResultsReading> reading = Read(source);
+    const std::optional<ResultsReading> reading = Read(source, classroomSettings);
     if (!reading)
         return 1;
     std::vector<const ResultRow*> rows;

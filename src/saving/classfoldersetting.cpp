@@ -56,3 +56,11 @@ std::string ReadClassFolderSetting(const std::string& utf8Path)
 {
     return ReadSetting(utf8Path, "class_folder");
 }
+
+std::string ClassTestsFolder(const std::string& utf8Path, const std::string& classFolder)
+{
+    std::string folder = ReadSetting(utf8Path, "tests_folder");
+    if (folder.empty() && !classFolder.empty())
+        folder = classFolder + (classFolder.ends_with('/') ? "tests" : "/tests");
+    return folder;
+}

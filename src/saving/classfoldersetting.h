@@ -23,3 +23,8 @@ std::string ClassFolderFromSettings(std::string_view text);
 // The same, read from the file at `utf8Path`; empty when the file is absent
 // or unreadable.
 std::string ReadClassFolderSetting(const std::string& utf8Path);
+
+// The class's tests folder, where the teacher publishes tests: the
+// "tests_folder" of the settings file at `utf8Path`, else `classFolder`'s
+// tests/ when a class folder is given; empty when neither is.
+std::string ClassTestsFolder(const std::string& utf8Path, const std::string& classFolder);

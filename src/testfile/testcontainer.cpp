@@ -222,6 +222,14 @@ private:
     zip_int64_t jsonIndex_ = -1;
 };
 
+// 1980-01-01 00:00, the first time a ZIP archive can state: not the
+// clock's, whose time would make each writing of a test differ. Given as
+// the archive's own date and time fields, so no time zone changes it.
+constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;
+constexpr zip_uint16_t kDosTime = 0;
+constexpr zip_uint32_t kLevel = 6; // zlib's default, named so it never changes with libzip's
+constexpr zip_uint32_t kRegularFile = 0100644;
+
 class Writer {
 public:
     Writer(QString fileName, bool draft) : fileName_(std::move(fileName)), draft_(draft) {}
@@ -265,7 +273,10 @@ private:
         zip_source_keep(source_);
     }
 
-    // Pictures are compressed already: they are stored as they are.
+    // Pictures are compressed already: they are stored as they are. Every
+    // member gets the same time, method, level and attributes, so one test
+    // always makes the same bytes: a pupils' copy made again from the
+    // teacher's file has the hash its runs recorded.
     void Add(const QString& name, const QByteArray& bytes, zip_int32_t method)
     {
         kept_.push_back(bytes);
@@ -277,7 +288,12 @@ private:
         if (index < 0)
             zip_source_free(member);
         Check(index >= 0, zip_get_error(archive_));
-        Check(zip_set_file_compression(archive_, zip_uint64_t(index), method, 0) == 0,
+        const auto at = zip_uint64_t(index);
+        Check(zip_set_file_compression(archive_, at, method,
+                                       method == ZIP_CM_DEFLATE ? kLevel : 0) == 0 &&
+                  zip_file_set_dostime(archive_, at, kDosTime, kDosDate, 0) == 0 &&
+                  zip_file_set_external_attributes(archive_, at, 0, ZIP_OPSYS_UNIX,
+                                                   kRegularFile << 16) == 0,
               zip_get_error(archive_));
     }
 

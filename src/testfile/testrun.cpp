@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 
@@ -128,7 +129,191 @@ QJsonObject ItemObject(const Test& test, const TestRunRecord& record, std::size_
     return object;
 }
 
+// A whole number of `value` within [low, high]; nullopt otherwise.
+std::optional<qint64> WholeNumber(const QJsonValue& value, qint64 low, qint64 high)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number != std::floor(number) || number < double(low) || number > double(high))
+        return std::nullopt;
+    return qint64(number);
+}
+
+std::optional<std::uint64_t> SeedFromText(const QString& text)
+{
+    // Decimal digits only: toULongLong alone takes "+5" and " 5".
+    if (text.isEmpty() || text.size() > 20 ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        return std::nullopt;
+    bool ok = false;
+    const std::uint64_t seed = text.toULongLong(&ok);
+    return ok ? std::optional(seed) : std::nullopt;
+}
+
+std::optional<std::vector<QString>> BoundedStrings(const QJsonObject& object, const char* key)
+{
+    if (!object.contains(QLatin1String(key)))
+        return std::vector<QString>{};
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isArray() || value.toArray().size() > kMaxRecordedOptions)
+        return std::nullopt;
+    return ReadStrings(value);
+}
+
+// An answer may only name what its question showed: ticked or ordered ids
+// among the options, each once; a prompt matched among them, its text among
+// the choices (or left empty).
+bool AnswerFitsItem(const AskedItem& item, const Response& response)
+{
+    const std::set<QString> options(item.options.begin(), item.options.end());
+    const std::set<QString> chosen(response.chosen.begin(), response.chosen.end());
+    if (chosen.size() != response.chosen.size() ||
+        !std::includes(options.begin(), options.end(), chosen.begin(), chosen.end()))
+        return false;
+    const std::set<QString> choices(item.choices.begin(), item.choices.end());
+    return std::all_of(response.matched.begin(), response.matched.end(), [&](const auto& pair) {
+        return options.contains(pair.first) &&
+               (pair.second.isEmpty() || choices.contains(pair.second));
+    });
+}
+
+struct ReadItem {
+    AskedItem item;
+    Response response;
+    std::optional<RecordedCredit> credit;
+};
+
+std::optional<ReadItem> ReadRecordedItem(const QJsonValue& value, bool withoutKey)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    const QJsonValue id = object.value(QLatin1String("id"));
+    auto options = BoundedStrings(object, "options");
+    auto choices = BoundedStrings(object, "choices");
+    auto response = ReadResponse(object.value(QLatin1String("answer")));
+    if (!id.isString() || !IsValidId(id.toString()) || !options || !choices || !response ||
+        response->matched.size() > std::size_t(kMaxRecordedOptions))
+        return std::nullopt;
+    ReadItem read{{id.toString(), std::move(*options), std::move(*choices)},
+                  std::move(*response),
+                  std::nullopt};
+    if (!AnswerFitsItem(read.item, read.response))
+        return std::nullopt;
+    const bool hasCredit = object.contains(QLatin1String("credit"));
+    if (hasCredit != object.contains(QLatin1String("weight")) || (withoutKey && hasCredit))
+        return std::nullopt;
+    if (hasCredit) {
+        const QJsonValue credit = object.value(QLatin1String("credit"));
+        const QJsonValue weight = object.value(QLatin1String("weight"));
+        const auto amount = credit.isString() ? CreditFromText(credit.toString()) : std::nullopt;
+        if (!amount || !weight.isDouble() || !(weight.toDouble() >= 0))
+            return std::nullopt;
+        read.credit = RecordedCredit{*amount, weight.toDouble()};
+    }
+    return read;
+}
+
+// The test's part of a record into `record`.
+bool ReadRecordedTest(const QJsonValue& value, TestRunRecord& record)
+{
+    const QJsonObject test = value.toObject();
+    const QJsonValue id = test.value(QLatin1String("id"));
+    const QJsonValue title = test.value(QLatin1String("title"));
+    const QJsonValue sha = test.value(QLatin1String("sha256"));
+    const QJsonValue withoutKey = test.value(QLatin1String("withoutKey"));
+    if (!value.isObject() || !id.isString() || !IsValidId(id.toString()) || !title.isString() ||
+        !sha.isString() || !IsSha256Hex(sha.toString()) || !withoutKey.isBool())
+        return false;
+    record.testId = id.toString();
+    record.testTitle = title.toString();
+    record.testFileSha256 = sha.toString();
+    record.withoutKey = withoutKey.toBool();
+    return true;
+}
+
+bool ReadRecordedScore(const QJsonObject& object, TestRunRecord& record)
+{
+    if (!object.contains(QLatin1String("score")))
+        return record.withoutKey;
+    const QJsonObject score = object.value(QLatin1String("score")).toObject();
+    const auto percent = WholeNumber(score.value(QLatin1String("percent")), 0, 100);
+    const auto grade = WholeNumber(score.value(QLatin1String("grade")), 2, 5);
+    if (record.withoutKey || !percent || !grade)
+        return false;
+    record.recordedScore = RunOutcome{int(*percent), int(*grade)};
+    return true;
+}
+
+bool ReadRecordedTimes(const QJsonObject& object, TestRunRecord& record)
+{
+    constexpr qint64 kMaxSeconds = 100'000'000; // over three years: no run lasts so long
+    const auto seconds = WholeNumber(object.value(QLatin1String("seconds")), 0, kMaxSeconds);
+    const QJsonValue ranOut = object.value(QLatin1String("timeRanOut"));
+    if (!seconds || !ranOut.isBool())
+        return false;
+    record.seconds = int(*seconds);
+    record.timeRanOut = ranOut.toBool();
+    if (!object.contains(QLatin1String("continued")))
+        return true;
+    const QJsonObject continued = object.value(QLatin1String("continued")).toObject();
+    const auto times = WholeNumber(continued.value(QLatin1String("times")), 1, kMaxSeconds);
+    const auto away = WholeNumber(continued.value(QLatin1String("awaySeconds")), 0, kMaxSeconds);
+    if (!times || !away)
+        return false;
+    record.continued = int(*times);
+    record.awaySeconds = int(*away);
+    return true;
+}
+
+bool ReadRecordedEntry(const QJsonValue& value, TestRunRecord& record)
+{
+    const QJsonObject entry = value.toObject();
+    const QJsonValue name = entry.value(QLatin1String("name"));
+    const QJsonValue sha = entry.value(QLatin1String("sha256"));
+    if (!value.isObject() || (entry.contains(QLatin1String("name")) && !name.isString()) ||
+        (entry.contains(QLatin1String("sha256")) &&
+         (!sha.isString() || !IsSha256Hex(sha.toString()))))
+        return false;
+    record.deliveryName = name.toString();
+    record.entrySha256 = sha.toString();
+    return true;
+}
+
 } // namespace
+
+std::optional<TestRunRecord> ParseTestRunRecord(QByteArrayView line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.size() > kMaxTestRunRecordBytes || line.contains('\n'))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
+    const QJsonObject object = document.object();
+    TestRunRecord record;
+    const auto seed = SeedFromText(object.value(QLatin1String("seed")).toString());
+    const QJsonValue questions = object.value(QLatin1String("questions"));
+    const QJsonValue version = object.value(QLatin1String("version"));
+    if (object.value(QLatin1String("format")).toString() != QLatin1String(kTestRunFormat) ||
+        !ReadRecordedTest(object.value(QLatin1String("test")), record) || !seed ||
+        !questions.isArray() || questions.toArray().size() > kMaxRecordedQuestions ||
+        !version.isString() || !ReadRecordedScore(object, record) ||
+        !ReadRecordedTimes(object, record) ||
+        !ReadRecordedEntry(object.value(QLatin1String("entry")), record))
+        return std::nullopt;
+    record.seed = *seed;
+    record.version = version.toString();
+    for (const QJsonValue each : questions.toArray()) {
+        auto item = ReadRecordedItem(each, record.withoutKey);
+        if (!item)
+            return std::nullopt;
+        record.items.push_back(std::move(item->item));
+        record.responses.push_back(std::move(item->response));
+        record.recordedCredits.push_back(item->credit);
+    }
+    return record;
+}
 
 std::vector<AskedItem> DrawRun(const Test& test, std::uint64_t seed)
 {
@@ -211,6 +396,8 @@ std::optional<Response> ReadResponse(const QJsonValue& value)
             return std::nullopt;
         response.typed = object.value("typed").toString();
     }
+    if (object.contains("matched") && !object.value("matched").isObject())
+        return std::nullopt;
     const QJsonObject matched = object.value("matched").toObject();
     for (auto it = matched.begin(); it != matched.end(); ++it) {
         if (!it.value().isString())
@@ -270,4 +457,12 @@ bool HoldsRunRecord(const QByteArray& bytes, const QString& testId, std::uint64_
 QString Sha256Hex(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+bool IsSha256Hex(const QString& text)
+{
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](QChar c) {
+               return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                      (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+           });
 }

@@ -5,6 +5,7 @@
 // saved result (format "zachet-testrun/1", see README, «Запись хода
 // теста учителя»).
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -46,9 +47,19 @@ bool IsAnswered(const Question& question, const Response& response);
 struct RunOutcome {
     int percent = 0;
     int grade = 2;
+
+    bool operator==(const RunOutcome&) const = default;
 };
 RunOutcome ScoreRun(const Test& test, const std::vector<AskedItem>& items,
                     const std::vector<Response>& responses);
+
+// A question's credit and weight as a record states them.
+struct RecordedCredit {
+    Credit credit = 0;
+    double weight = 1;
+
+    bool operator==(const RecordedCredit&) const = default;
+};
 
 struct TestRunRecord {
     QString testId;
@@ -65,7 +76,27 @@ struct TestRunRecord {
     QString version; // the program's
     QString deliveryName; // empty without a class folder
     QString entrySha256; // of the log entry's bytes; empty for a run without one
+    // What a record read back states where the key was there; composing
+    // works both out from the test instead. One credit per item (none for
+    // an item the test did not have, or for a run without the key).
+    std::optional<RunOutcome> recordedScore;
+    std::vector<std::optional<RecordedCredit>> recordedCredits;
+
+    bool operator==(const TestRunRecord&) const = default;
 };
+
+// The most a record may hold: a line of kMaxTestRunRecordBytes, so many
+// questions, so many options, choices or answers to one question.
+inline constexpr qsizetype kMaxTestRunRecordBytes = 1024 * 1024;
+inline constexpr qsizetype kMaxRecordedQuestions = 10'000;
+inline constexpr qsizetype kMaxRecordedOptions = 1'000;
+
+// The record on `line` (a trailing line end allowed), as ComposeTestRunRecord
+// wrote it; nullopt for anything else: another format, a field missing or of
+// the wrong type, a seed that is not a number, an answer naming an option
+// its question did not show, credits in a run without the key, an array or
+// the line over its bound.
+std::optional<TestRunRecord> ParseTestRunRecord(QByteArrayView line);
 
 // One line ending in "\n". `test` scores each question; for a run without
 // the key credits and sums are left out.
@@ -81,3 +112,5 @@ bool HoldsRunRecord(const QByteArray& bytes, const QString& testId, std::uint64_
 
 // All 64 lowercase hex digits of the SHA-256 of `bytes`.
 QString Sha256Hex(const QByteArray& bytes);
+// Whether `text` is such a hash.
+bool IsSha256Hex(const QString& text);

@@ -20,11 +20,8 @@
 
 QStringList TestFolders(const QString& settingsPath)
 {
-    QString shared =
-        QString::fromStdString(ReadSetting(settingsPath.toStdString(), "tests_folder"));
-    const QString classFolder = qEnvironmentVariable(kClassFolderVariable);
-    if (shared.isEmpty() && !classFolder.isEmpty())
-        shared = QDir(classFolder).filePath(QStringLiteral("tests"));
+    const QString shared = QString::fromStdString(ClassTestsFolder(
+        settingsPath.toStdString(), qEnvironmentVariable(kClassFolderVariable).toStdString()));
     QStringList folders;
     if (!shared.isEmpty())
         folders << shared;

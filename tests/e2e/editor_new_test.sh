@@ -3,7 +3,8 @@
 # question's text, its two options, the right one first; saved with Ctrl+S
 # into a new file that reads back equal and opens again unchanged; published
 # for the class as the pupils' copy into the class folder's tests/ (as the
-# README sets it up); and a pupil's run of the published copy.
+# README sets it up), its key kept in the editor's data folder; and a
+# pupil's run of the published copy.
 source "$(dirname "$0")/lib.sh"
 
 QUESTION="Столица Франции?"
@@ -61,6 +62,9 @@ test = json.loads(zipfile.ZipFile(sys.argv[1]).read("test.json"))
 assert test.get("pupilsCopy") is True, test
 assert all("credit" not in a for q in test["questions"] for a in q["answers"]), test
 PY
+# The key stays with the editor, named by the copy's hash, the teacher's alone.
+kept="$E2E_WORK/data/zachet/zachet-editor/published/$(sha256sum "$published" | cut -d' ' -f1).ztest"
+[[ -f $kept && $(stat -c %a "$kept") == 600 ]] || fail "no key kept for the copy: $(ls -lR "$E2E_WORK/data")"
 close_window "$editor"
 expect_exit 0
 

@@ -1,7 +1,9 @@
 #!/bin/bash
 # A pupils' copy of a teacher's test, without the key, taken through the
 # real program into a class folder: the answers are accepted, the log gets
-# no entry, and the run record goes here and into the class folder alone.
+# no entry, and the run record goes here and into the class folder alone;
+# the results program scores it once the teacher's own file is in the
+# class's tests folder.
 source "$(dirname "$0")/lib.sh"
 
 NAME="Оля"
@@ -41,4 +43,20 @@ assert q["q-single"]["answer"] == {"chosen": [q["q-single"]["options"][1]]}, q["
 PY
 close_window "$run"
 expect_exit 0
+
+# Without the key the run is no figure; with the teacher's file in tests/
+# it is scored, by the same answers the record holds.
+results() {
+    (cd "$E2E_WORK" && env -u DISPLAY -u WAYLAND_DISPLAY -u LC_ALL -u ZACHET_CLASS_FOLDER \
+        XDG_DATA_HOME="$E2E_WORK/data" XDG_CONFIG_HOME="$E2E_WORK/config" "$RESULTS" "$@")
+}
+summary=$(results "$E2E_WORK/class" --summary 2>/dev/null) || fail "--summary failed"
+[[ $summary == "Записей: 0" ]] || fail "scored without its key: $summary"
+mkdir -p "$E2E_WORK/class/tests"
+"$MAKETEST" "$E2E_WORK/class/tests/geografiya.ztest" 0
+summary=$(results "$E2E_WORK/class" --summary 2>/dev/null) || fail "--summary failed"
+[[ $summary == "$TITLE: записей 1 · средний "* ]] || fail "not scored with the teacher's file: $summary"
+results "$E2E_WORK/class" --csv "$E2E_WORK/class.csv" 2>/dev/null || fail "--csv failed"
+grep -q "оценено по файлу учителя «geografiya.ztest», оценка" "$E2E_WORK/class.csv" ||
+    fail "the CSV does not say what scored the run: $(cat "$E2E_WORK/class.csv")"
 log "passed"

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QClipboard>
 #include <QComboBox>
 #include <QListWidget>
@@ -33,6 +34,8 @@
 #include "testfile/testcheck.h"
 #include "testfile/testfileerror.h"
 #include "testfile/testfiles.h"
+#include "testfile/testrun.h"
+#include "testresults/publishedkeys.h"
 #include "testrun/testrunwindow.h"
 
 #include <sys/stat.h>
@@ -143,6 +146,16 @@ class EditorTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // The keys kept for published copies go into this run's own folder.
+        QVERIFY(home_.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home_.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_.filePath(QStringLiteral("config"))));
+        QCoreApplication::setOrganizationName(QStringLiteral("zachet"));
+        QCoreApplication::setApplicationName(QStringLiteral("zachet-editor"));
+    }
+
     void init()
     {
         data_ = std::make_unique<QTemporaryDir>();
@@ -600,6 +613,20 @@ private slots:
         QVERIFY(published.withoutKey);
         QCOMPARE(published.questions.size(), test.questions.size());
         QVERIFY(answerer.said.join(' ').contains(folder));
+        // The key stays with the editor, named by the copy's hash, the
+        // teacher's alone; the copy made from it again is the one published.
+        const QString copySha = Sha256Hex(
+            ReadBoundedFile(QDir(folder).filePath(QStringLiteral("Все виды.ztest")), 1 << 20));
+        const QString kept = home_.filePath(QStringLiteral("zachet/zachet-editor/published/") +
+                                            copySha + QStringLiteral(".ztest"));
+        QCOMPARE(PublishedKeysFolder(), QFileInfo(kept).absolutePath());
+        const Test key = ReadTestFile(kept);
+        QCOMPARE(key, window.document().test());
+        QCOMPARE(Sha256Hex(PupilsCopyArchive(key, kept)), copySha);
+        QCOMPARE(QFileInfo(kept).permissions() & 0x0777,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(QFileInfo(QFileInfo(kept).absolutePath()).permissions() & 0x0777,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     }
 
     // A FIFO or a link dropped as a picture is refused at once, unread.
@@ -771,6 +798,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> data_;
+    QTemporaryDir home_;
 };
 
 } // namespace

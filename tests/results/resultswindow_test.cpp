@@ -37,6 +37,8 @@
 #include "results/resultsproxy.h"
 #include "results/resultswindow.h"
 #include "results/scorechart.h"
+#include "teachertest.h"
+#include "testfile/testfiles.h"
 #include "testfile/testrun.h"
 
 namespace {
@@ -581,6 +583,84 @@ private slots:
         QVERIFY2(window.damagedList()->item(0)->text().contains(
                      QStringLiteral(", тест учителя drobi, компьютер pc-1)")),
                  qPrintable(window.damagedList()->item(0)->text()));
+    }
+
+    // Three tests in one lesson, a teacher's among them: its pupils' copy's
+    // run stays «не оценено» while the teacher opens a file that does not
+    // fit it (a test changed since, the copy itself), and is scored by the
+    // one that does: 3 of 4 right is 75 %, a 5 by that test's thresholds.
+    void aPupilsCopyScoredWithTheTeachersFile()
+    {
+        const QString folder = dir.filePath(QStringLiteral("lesson"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
+        const std::string me = AccountName(geteuid());
+        const auto nameOf = [&](std::int64_t seconds, int code, const char* teacherTest) {
+            DeliveryName name{seconds, 1, 77, "00112233aabbccdd", "pc-1", code, me};
+            name.teacherTest = teacherTest;
+            return QString::fromStdString(ComposeDeliveryName(name));
+        };
+        const auto deliver = [&](const QString& file, const QByteArray& bytes) {
+            WriteFile(folder + QStringLiteral("/new/") + file, bytes);
+        };
+        deliver(nameOf(1797000000, 13, ""), Entry("14.12.2026", "Иван", 12, 95, 40));
+        deliver(nameOf(1797000100, 23, ""), Entry("14.12.2026", "Мария", 13, 120, 90));
+        const QString copy = nameOf(1797000200, 0, "drobi-7");
+        deliver(copy + QLatin1String(kRunRecordSuffix),
+                FractionsRecord(FractionsTest(), true, {"a", "a", "b", "a"}, copy));
+        ResultsWindow window;
+        window.show();
+        open(window, folder);
+        const int copyRow = 2;
+        QCOMPARE(ShownColumn(window, kScore), (QStringList{"40", "90", "не оценено"}));
+
+        QSignalSpy judged(&window, &ResultsWindow::teacherTestJudged);
+        const auto openKey = [&](const ::Test& test, bool pupilsCopy, const QString& name) {
+            const QString path = dir.filePath(name);
+            WriteTestFile(pupilsCopy ? PupilsCopy(test) : test, path);
+            window.openTeacherTest(path);
+            QVERIFY(judged.wait(5000));
+            for (QMessageBox* box : window.findChildren<QMessageBox*>())
+                box->close();
+        };
+        openKey(ChangedFractionsTest(), false, QStringLiteral("changed.ztest"));
+        QCOMPARE(judged.last().at(0).toBool(), false);
+        QCOMPARE(judged.last().at(1).toString(),
+                 QStringLiteral("Файл «%1» не подходит к записям теста «Дроби, 7 класс»: тест "
+                                "изменён после того, как его дали ученикам. Их ответы остаются "
+                                "«не оценено».")
+                     .arg(dir.filePath(QStringLiteral("changed.ztest"))));
+        openKey(FractionsTest(), true, QStringLiteral("copy.ztest"));
+        QCOMPARE(judged.last().at(0).toBool(), false);
+        QVERIFY(judged.last().at(1).toString().endsWith(
+            QStringLiteral("копия для учеников без ключа: откройте файл теста с ответами")));
+        // Read again: the files refused score nothing.
+        open(window, folder);
+        QCOMPARE(ShownColumn(window, kScore).at(copyRow), QStringLiteral("не оценено"));
+        QCOMPARE(window.summaryLabel()->text().count(QLatin1Char('\n')), 1);
+
+        {
+            QSignalSpy shown(&window, &ResultsWindow::readingShown);
+            openKey(FractionsTest(), false, QStringLiteral("drobi.ztest"));
+            QCOMPARE(judged.last().at(0).toBool(), true);
+            QCOMPARE(judged.last().at(1).toString(),
+                     QStringLiteral("По файлу «%1» оценено записей: 1")
+                         .arg(dir.filePath(QStringLiteral("drobi.ztest"))));
+            QVERIFY(shown.wait(5000));
+        }
+        QCOMPARE(ShownColumn(window, kScore), (QStringList{"40", "90", "75"}));
+        QVERIFY2(ShownColumn(window, kMarks)
+                     .at(copyRow)
+                     .endsWith(QStringLiteral("оценено по файлу учителя «drobi.ztest», оценка 5")),
+                 qPrintable(ShownColumn(window, kMarks).at(copyRow)));
+        // Each test's line; the teacher's test graded by its own thresholds.
+        QCOMPARE(window.summaryLabel()->text().split(QLatin1Char('\n')),
+                 (QStringList{
+                     "Дроби, 7 класс: записей 1 · средний 75 % · медиана 75 % · наименьший 75 % · "
+                     "наибольший 75 % · оценки 5: 1, 4: 0, 3: 0, 2: 0",
+                     "excel, итоговый тест: записей 1 · средний 40 % · медиана 40 % · наименьший "
+                     "40 % · наибольший 40 % · оценки 5: 0, 4: 0, 3: 0, 2: 1",
+                     "paint, итоговый тест: записей 1 · средний 90 % · медиана 90 % · наименьший "
+                     "90 % · наибольший 90 % · оценки 5: 1, 4: 0, 3: 0, 2: 0"}));
     }
 
     // «Сдано» shows when each entry came, the date filter can go by it, and

@@ -1,6 +1,7 @@
 // The test file read back as written, and every kind of hostile or broken
 // archive refused with a Russian message naming the file, before it is
 // inflated where its headers already tell.
+#include "testfile/pupilcopy.h"
 #include "testfile/testcontainer.h"
 #include "testfile/testfileerror.h"
 #include "testfile/testfiles.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include <unistd.h>
@@ -32,6 +34,35 @@ TEST(TestContainer, ReadsBackWhatItWrote)
 {
     const ::Test test = SampleTest();
     EXPECT_EQ(ReadTestContainer(WriteTestContainer(test, kName), kName), test);
+}
+
+// The same test makes the same bytes whenever and wherever it is written,
+// so the hash of a pupils' copy made again from the teacher's file is the
+// one its runs recorded; any change to the test changes them.
+TEST(TestContainer, TheSameTestMakesTheSameBytesAtAnotherTime)
+{
+    const ::Test test = SampleTest();
+    const QByteArray first = WriteTestContainer(test, kName);
+    // A ZIP time counts in two seconds, and a time zone shifts its hours.
+    const std::time_t start = std::time(nullptr);
+    while (std::time(nullptr) < start + 3)
+        usleep(100'000);
+    const char* zone = std::getenv("TZ");
+    const std::string before = zone != nullptr ? zone : "";
+    setenv("TZ", "UTC-14", 1);
+    tzset();
+    const QByteArray later = WriteTestContainer(test, kName);
+    const QByteArray copyLater = WriteTestContainer(PupilsCopy(test), kName);
+    zone != nullptr ? setenv("TZ", before.c_str(), 1) : unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(later, first);
+    // A copy made from the teacher's file read back is the copy made then.
+    EXPECT_EQ(WriteTestContainer(PupilsCopy(ReadTestContainer(first, kName)), kName), copyLater);
+
+    ::Test changed = test;
+    changed.questions[1].text.text += QStringLiteral("?");
+    EXPECT_NE(WriteTestContainer(changed, kName), first);
+    EXPECT_NE(WriteTestContainer(PupilsCopy(changed), kName), copyLater);
 }
 
 TEST(TestContainer, KeepsSevenDecimalsOfACredit)

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <functional>
 #include <set>
 
 #include "testfile/pupilcopy.h"
@@ -298,4 +299,178 @@ TEST(TestRunJournal, EachTestAndNameHasAJournalOfItsOwn)
     EXPECT_NE(path, JournalPath(QStringLiteral("t2"), QStringLiteral("Оля")));
     EXPECT_EQ(path, JournalPath(QStringLiteral("t1"), QStringLiteral("Оля")));
     EXPECT_FALSE(JournalPath(QStringLiteral("../x"), QStringLiteral("/")).contains(".."));
+}
+
+namespace {
+
+// A run of the sample test with an answer of every kind, as the quiz
+// records it with the key or (from the pupils' copy) without.
+TestRunRecord AnsweredRun(const ::Test& test)
+{
+    TestRunRecord record;
+    record.testId = test.id;
+    record.testTitle = test.title;
+    record.testFileSha256 = Sha256Hex("file");
+    record.withoutKey = test.withoutKey;
+    record.seed = 18'446'744'073'709'551'615ull; // the largest seed survives as text
+    record.items = DrawRun(test, record.seed);
+    record.responses.resize(record.items.size());
+    for (std::size_t i = 0; i < record.items.size(); ++i) {
+        const AskedItem& item = record.items[i];
+        Response& response = record.responses[i];
+        if (item.questionId == QLatin1String("q-single"))
+            response.chosen = {QStringLiteral("a1")};
+        else if (item.questionId == QLatin1String("q-word"))
+            response.typed = QStringLiteral("знаменатель");
+        else if (item.questionId == QLatin1String("q-order"))
+            response.chosen = item.options;
+        else if (item.questionId == QLatin1String("q-pairs"))
+            response.matched[item.options.front()] = item.choices.back();
+    }
+    record.seconds = 75;
+    record.timeRanOut = true;
+    record.continued = 2;
+    record.awaySeconds = 30;
+    record.version = QStringLiteral("1.0");
+    record.deliveryName = QStringLiteral("1797000000.M000001P1R0123456789abcdef.pc.t-x.u");
+    if (!test.withoutKey)
+        record.entrySha256 = Sha256Hex("entry");
+    return record;
+}
+
+QByteArray Line(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+// Everything a record holds comes back as it went in, with the key's
+// credits, weights and score as stated; without the key, none of them.
+TEST(TestRunRecordParse, ReadsBackEverythingComposed)
+{
+    for (const bool withoutKey : {false, true}) {
+        const ::Test test = withoutKey ? PupilsCopy(SampleTest()) : SampleTest();
+        TestRunRecord record = AnsweredRun(test);
+        const std::string line = ComposeTestRunRecord(test, record);
+        const std::optional<TestRunRecord> back =
+            ParseTestRunRecord(QByteArray::fromStdString(line));
+        ASSERT_TRUE(back) << line;
+        if (!withoutKey) {
+            record.recordedScore = ScoreRun(test, record.items, record.responses);
+            for (std::size_t i = 0; i < record.items.size(); ++i) {
+                const Question& question = *FindQuestion(test, record.items[i].questionId);
+                record.recordedCredits.push_back(
+                    RecordedCredit{QuestionCredit(question, record.responses[i]), question.weight});
+            }
+        } else {
+            record.recordedCredits.assign(record.items.size(), std::nullopt);
+        }
+        EXPECT_EQ(*back, record) << line;
+    }
+}
+
+// A line that is not such a record, cut, or changed in any part is
+// refused whole.
+TEST(TestRunRecordParse, RefusesAnyLineNotComposedSo)
+{
+    const ::Test test = SampleTest();
+    const QJsonObject good =
+        QJsonDocument::fromJson(
+            QByteArray::fromStdString(ComposeTestRunRecord(test, AnsweredRun(test))))
+            .object();
+    ASSERT_TRUE(ParseTestRunRecord(Line(good)));
+    using Change = std::function<void(QJsonObject&)>;
+    const auto inTest = [](const char* key, QJsonValue value) {
+        return [=](QJsonObject& o) {
+            QJsonObject part = o["test"].toObject();
+            part[QLatin1String(key)] = value;
+            o["test"] = part;
+        };
+    };
+    const auto inQuestion = [](int n, const char* key, QJsonValue value) {
+        return [=](QJsonObject& o) {
+            QJsonArray questions = o["questions"].toArray();
+            QJsonObject question = questions[n].toObject();
+            if (value.isUndefined())
+                question.remove(QLatin1String(key));
+            else
+                question[QLatin1String(key)] = value;
+            questions[n] = question;
+            o["questions"] = questions;
+        };
+    };
+    QJsonArray tooMany;
+    for (int i = 0; i <= kMaxRecordedQuestions; ++i)
+        tooMany.append(QJsonObject{{"id", "q"}, {"answer", QJsonObject{}}});
+    QJsonArray manyOptions;
+    for (int i = 0; i <= kMaxRecordedOptions; ++i)
+        manyOptions.append(QStringLiteral("o%1").arg(i));
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"another format", [](QJsonObject& o) { o["format"] = "zachet-run/1"; }},
+        {"no format", [](QJsonObject& o) { o.remove("format"); }},
+        {"no test", [](QJsonObject& o) { o.remove("test"); }},
+        {"a test id that is none", inTest("id", "../x")},
+        {"a title as a number", inTest("title", 5)},
+        {"a short file hash", inTest("sha256", "abc")},
+        {"withoutKey as text", inTest("withoutKey", "false")},
+        {"a seed as a number", [](QJsonObject& o) { o["seed"] = 42; }},
+        {"a seed with a sign", [](QJsonObject& o) { o["seed"] = "+42"; }},
+        {"a seed past 64 bits", [](QJsonObject& o) { o["seed"] = "18446744073709551616"; }},
+        {"a seed of letters", [](QJsonObject& o) { o["seed"] = "4x"; }},
+        {"questions as an object", [](QJsonObject& o) { o["questions"] = QJsonObject{}; }},
+        {"too many questions", [=](QJsonObject& o) { o["questions"] = tooMany; }},
+        {"a question without its answer", inQuestion(0, "answer", QJsonValue::Undefined)},
+        {"a question without its id", inQuestion(0, "id", QJsonValue::Undefined)},
+        {"an answer as text", inQuestion(0, "answer", "a1")},
+        {"an option not shown",
+         inQuestion(0, "answer", QJsonObject{{"chosen", QJsonArray{"elsewhere"}}})},
+        {"an option ticked twice",
+         inQuestion(0, "answer", QJsonObject{{"chosen", QJsonArray{"a1", "a1"}}})},
+        {"matched as a list", inQuestion(0, "answer", QJsonObject{{"matched", QJsonArray{}}})},
+        {"too many options", inQuestion(0, "options", manyOptions)},
+        {"options as text", inQuestion(0, "options", "a1")},
+        {"a credit as a number", inQuestion(0, "credit", 100)},
+        {"a credit without its weight", inQuestion(0, "weight", QJsonValue::Undefined)},
+        {"a weight below zero", inQuestion(0, "weight", -1)},
+        {"credits without the key", inTest("withoutKey", true)},
+        {"a score past 100",
+         [](QJsonObject& o) {
+             o["score"] = QJsonObject{{"percent", 101}, {"grade", 5}};
+         }},
+        {"a grade of 1",
+         [](QJsonObject& o) {
+             o["score"] = QJsonObject{{"percent", 1}, {"grade", 1}};
+         }},
+        {"no score with the key", [](QJsonObject& o) { o.remove("score"); }},
+        {"seconds below zero", [](QJsonObject& o) { o["seconds"] = -1; }},
+        {"seconds with a fraction", [](QJsonObject& o) { o["seconds"] = 1.5; }},
+        {"timeRanOut as a number", [](QJsonObject& o) { o["timeRanOut"] = 0; }},
+        {"continued without times",
+         [](QJsonObject& o) {
+             o["continued"] = QJsonObject{{"awaySeconds", 3}};
+         }},
+        {"no version", [](QJsonObject& o) { o.remove("version"); }},
+        {"an entry hash that is none",
+         [](QJsonObject& o) {
+             o["entry"] = QJsonObject{{"sha256", "zz"}};
+         }},
+        {"an entry name as a number",
+         [](QJsonObject& o) {
+             o["entry"] = QJsonObject{{"name", 7}};
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        QJsonObject hostile = good;
+        change(hostile);
+        EXPECT_FALSE(ParseTestRunRecord(Line(hostile))) << what;
+    }
+    const QByteArray line = Line(good);
+    EXPECT_FALSE(ParseTestRunRecord(line.chopped(1))) << "cut short";
+    EXPECT_FALSE(ParseTestRunRecord(line + "\n" + line)) << "two lines";
+    EXPECT_FALSE(ParseTestRunRecord("[]"));
+    EXPECT_FALSE(ParseTestRunRecord(""));
+    QByteArray huge = line;
+    huge.insert(1, "\"pad\":\"" + QByteArray(kMaxTestRunRecordBytes, 'x') + "\",");
+    EXPECT_FALSE(ParseTestRunRecord(huge)) << "over the line's bound";
 }

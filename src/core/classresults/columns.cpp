@@ -202,6 +202,11 @@ QString MarksText(const ResultRow& entry)
         marks << QStringLiteral("дата в записи не совпадает с датой сохранения");
     if (entry.attempts > 1)
         marks << QStringLiteral("попытка %1 из %2").arg(entry.attempt).arg(entry.attempts);
+    if (!entry.scoredBy.isEmpty()) {
+        marks << QStringLiteral("оценено по файлу учителя «%1», оценка %2")
+                     .arg(entry.scoredBy)
+                     .arg(entry.grade);
+    }
     return marks.join(QStringLiteral("; "));
 }
 

@@ -88,11 +88,13 @@ QString PupilSheet(const SheetHead& head, const PupilRun& pupil)
     SheetHead own = head;
     own.test = ShownTestName(test);
     QString html = HeadHtml(entry.name, own);
-    html += QStringLiteral("<p>Дата в записи: %1 · Результат: %2 % · Оценка: %3 · Время: %4</p>")
-                .arg(Escaped(CellText(entry, Column::Date)))
-                .arg(entry.percent)
-                .arg(GradeOf(entry.percent))
-                .arg(Escaped(TimeText(entry.seconds)));
+    // A pupils' copy's run no file has scored has neither score nor grade.
+    const QString score =
+        entry.unscored ? CellText(entry, Column::Score) : QStringLiteral("%1 %").arg(entry.percent);
+    const QString grade = entry.unscored ? QStringLiteral("—") : QString::number(GradeOf(entry));
+    html += QStringLiteral("<p>Дата в записи: %1 · Результат: %2 · Оценка: %3 · Время: %4</p>")
+                .arg(Escaped(CellText(entry, Column::Date)), score, grade,
+                     Escaped(TimeText(entry.seconds)));
     if (pupil.run == nullptr) {
         return html + QStringLiteral("<p>Записи хода теста нет: ответы по вопросам не "
                                      "известны.</p>");

@@ -42,6 +42,15 @@ struct ResultRow : ResultEntry {
     // A run of a pupils' copy, handed in as its run record alone: no score
     // until the teacher's own test file gives one; never counted.
     bool unscored = false;
+    // A teacher's test's run record: its file, and the hash of the test file
+    // it names; empty where it has none.
+    QString runRecord;
+    QString testSha256;
+    // Where the teacher's own test file scored the row: the grade by that
+    // test's thresholds (0: the school's, see GradeOf) and, for a pupils'
+    // copy, the file's name.
+    int grade = 0;
+    QString scoredBy;
 };
 
 // What the teacher should know about an entry.

@@ -43,11 +43,16 @@ int GradeOf(int percent)
     return percent >= 51 ? 3 : 2;
 }
 
+int GradeOf(const ResultRow& entry)
+{
+    return entry.grade != 0 ? entry.grade : GradeOf(entry.percent);
+}
+
 GradeCounts CountGrades(const std::vector<const ResultRow*>& entries)
 {
     GradeCounts counts{};
     for (const ResultRow* entry : entries)
-        ++counts[std::size_t(5 - GradeOf(entry->percent))];
+        ++counts[std::size_t(5 - GradeOf(*entry))];
     return counts;
 }
 

@@ -22,6 +22,9 @@ Summary Summarize(const std::vector<const ResultRow*>& entries);
 // The school's 5-point grade of a built-in test's score: 5 from 86 %, 4
 // from 71 %, 3 from 51 %, else 2 (each threshold reached at or above).
 int GradeOf(int percent);
+// An entry's grade: by its teacher's test's own thresholds where the test
+// file gave them (ResultRow::grade), else as above.
+int GradeOf(const ResultRow& entry);
 // How many entries got each grade, 5 first: {5, 4, 3, 2}.
 using GradeCounts = std::array<int, 4>;
 GradeCounts CountGrades(const std::vector<const ResultRow*>& entries);

@@ -97,3 +97,18 @@ TEST(PupilSheetsHtml, ThePupilsAnswersBesideTheRightOnesAPageEach)
         "<p>Записи хода теста нет: ответы по вопросам не известны.</p>")))
         << text;
 }
+
+// A pupils' copy's run is printed with the score its teacher's file gave
+// and that test's grade, or as not scored, never as 0 % and a 2.
+TEST(PupilSheetsHtml, ACopysRunShowsItsOwnGradeOrNoneAtAll)
+{
+    ResultRow copy = SmallFixture()[0];
+    copy.unscored = true;
+    EXPECT_TRUE(PupilSheetsHtml(kHead, {{&copy, nullptr}})
+                    .contains(QStringLiteral("Результат: не оценено · Оценка: — · Время")));
+    copy.unscored = false;
+    copy.percent = 75;
+    copy.grade = 5;
+    EXPECT_TRUE(PupilSheetsHtml(kHead, {{&copy, nullptr}})
+                    .contains(QStringLiteral("Результат: 75 % · Оценка: 5 · Время")));
+}
