@@ -44,17 +44,23 @@ PY
 
 # Published: the pupils' copy is the default choice.
 "$XWIN" bind "фп"
-keys "$editor" alt+Cyrillic_ef Cyrillic_pe
+# The menu comes up as a window of the program's own name: "п" waits for it
+# (sent at once, it reached the editor before the menu), and the question
+# box is the window of that name that comes after it.
+keys "$editor" alt+Cyrillic_ef
+menu=$(wait_window "Зачёт: редактор тестов")
+tool xdotool key Cyrillic_pe
 screenshot publish >/dev/null
-box=$(wait_window "Зачёт: редактор тестов")
+besides() { "$XWIN" find "Зачёт: редактор тестов" 2>/dev/null | grep -vx "$1" | head -n1 | grep .; }
+wait_until "$WAIT_TIMEOUT" "the question box" besides "$menu" >/dev/null
+box=$(besides "$menu")
 screenshot box >/dev/null
 keys "$box" Return
 published="$E2E_WORK/class/tests/capital.ztest"
 wait_until "$WAIT_TIMEOUT" "the published test" test -s "$published"
 # The question box may still be on the screen a moment with the same title.
-another_box() { "$XWIN" find "Зачёт: редактор тестов" 2>/dev/null | grep -vx "$box" | head -n1 | grep .; }
-wait_until "$WAIT_TIMEOUT" "the box saying where the test went" another_box >/dev/null
-told=$(another_box)
+wait_until "$WAIT_TIMEOUT" "the box saying where the test went" besides "$box" >/dev/null
+told=$(besides "$box")
 keys "$told" Return
 python3 - "$published" <<'PY' || fail "the published test is not the pupils' copy (above)"
 import json, sys, zipfile
