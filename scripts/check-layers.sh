@@ -12,7 +12,7 @@ cd "$src"
 # src/'s own files (the quiz's windows and program) are "quiz". The plain
 # layers build without Qt, for the Windows saving build. The editor sits
 # above the pupil's run window, as its preview is that window itself.
-layers='base=1 core=2 platform=3 saving=4 reading=5 testfile=6 collector=6 vcl=7 startup=7 results=8 testrun=8 editor=9 quiz=9'
+layers='base=1 core=2 platform=3 saving=4 reading=5 testfile=6 collector=6 vcl=7 startup=7 testresults=7 results=8 testrun=8 editor=9 quiz=9'
 plain='base platform saving'
 
 find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.c' \) -printf '%P\0' | sort -z |

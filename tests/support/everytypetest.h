@@ -1,0 +1,22 @@
+#pragma once
+// The teacher's test the end-to-end cases and the results' tests take: one
+// question of each type that is answered, in a fixed order, options
+// unshuffled, so keys alone answer it. Its keys:
+//   q-single    «Столица России?»: a1 Берлин, a2 Москва (100 %), a3 Рим
+//   q-multiple  «Какие города во Франции?»: b1 Лион 50 %, b2 Ницца 50 %,
+//               b3 Мадрид −100 %
+//   q-word      «Самая длинная река Европы?»: c1 «Волга»
+//   q-number    «Число пи с двумя знаками?»: 3,14 ± 0,01
+//   q-pairs     «Соедините страну и столицу»: e1 Франция → Париж,
+//               e2 Россия → Москва, e3 Берлин matches none
+//   q-order     «С севера на юг»: f1 Мурманск, f2 Москва, f3 Сочи
+#include <vector>
+
+#include "testfile/test.h"
+
+Test EveryTypeTest(int timeLimitSeconds = 0);
+
+// An answer and a question in plain text, for tests of a few lines.
+Answer SampleAnswer(const char* id, const char* text, double percent);
+Question SampleQuestion(const char* id, QuestionType type, const char* text,
+                        std::vector<Answer> answers);
