@@ -35,21 +35,31 @@ QString PartName(const TeacherQuestionFigures& question, std::size_t part)
     return question.parts[part].heading;
 }
 
-QString AnswerWords(const TeacherQuestionFigures& question, const GivenAnswer& answer, bool instead,
-                    const QLocale& locale)
+// An answer in words as the spreadsheet takes it.
+QString AnswerWords(const GivenAnswer& answer, const QLocale& locale)
 {
     if (answer.number)
         return Plain(locale).toString(*answer.number, 'g', QLocale::FloatingPointShortest);
+    return answer.words;
+}
+
+// An answer in words as the table reads it: what a number typed is not,
+// what the place's other item is, an option's or a form's partial credit.
+QString ShownWords(const TeacherQuestionFigures& question, const GivenAnswer& answer, bool instead,
+                   const QLocale& locale)
+{
+    const QString words = AnswerWords(answer, locale);
     switch (question.type) {
-    case QuestionType::Numerical: return answer.words + QStringLiteral(" (не число)");
+    case QuestionType::Numerical:
+        return answer.number ? words : words + QStringLiteral(" (не число)");
     case QuestionType::Ordering:
-        return instead ? QStringLiteral("чаще всего вместо него: ") + answer.words : answer.words;
-    case QuestionType::Matching: return answer.words;
+        return instead ? QStringLiteral("чаще всего вместо него: ") + words : words;
+    case QuestionType::Matching: return words;
     default: break;
     }
     if (answer.credit == 0 || answer.credit == kFullCredit)
-        return answer.words;
-    return QStringLiteral("%1, балл %2 %").arg(answer.words, CreditPercent(answer.credit, locale));
+        return words;
+    return QStringLiteral("%1, балл %2 %").arg(words, CreditPercent(answer.credit, locale));
 }
 
 const QString kUnanswered = QStringLiteral("без ответа");
@@ -96,7 +106,7 @@ std::vector<AnswerLine> AnswerLines(const TeacherQuestionFigures& question, cons
         }
         for (std::size_t a = 0; a < part.answers.size(); ++a) {
             const GivenAnswer& answer = part.answers[a];
-            lines.push_back({AnswerWords(question, answer, a > 0, locale), false, answer.count,
+            lines.push_back({ShownWords(question, answer, a > 0, locale), false, answer.count,
                              answer.credit > 0});
         }
         if (part.unanswered > 0)
@@ -195,7 +205,7 @@ std::vector<QStringList> TeacherCsvTexts(const QString& testName,
             for (std::size_t a = 0; a < part.answers.size(); ++a) {
                 const GivenAnswer& answer = part.answers[a];
                 table.push_back(inPart);
-                table.back() << AnswerWords(question, answer, a > 0, locale)
+                table.back() << AnswerWords(answer, locale)
                              << QString::number(answer.credit > 0 ? 1 : 0)
                              << CreditPercent(answer.credit, locale)
                              << QString::number(answer.count)

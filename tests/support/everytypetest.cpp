@@ -51,3 +51,22 @@ Test EveryTypeTest(int timeLimitSeconds)
     };
     return test;
 }
+
+TestRunRecord RunOfEveryQuestion(const Test& test, const std::map<QString, Response>& responses)
+{
+    TestRunRecord run;
+    run.testId = test.id;
+    run.testTitle = test.title;
+    for (const Question& question : test.questions) {
+        run.items.push_back({question.id, {}, {}});
+        const auto it = responses.find(question.id);
+        run.responses.push_back(it == responses.end() ? Response{} : it->second);
+    }
+    return run;
+}
+
+Response Chosen(std::vector<QString> ids) { return {std::move(ids), {}, {}}; }
+
+Response Typed(const QString& text) { return {{}, text, {}}; }
+
+Response Matched(std::map<QString, QString> pairs) { return {{}, {}, std::move(pairs)}; }

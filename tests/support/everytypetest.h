@@ -10,9 +10,11 @@
 //   q-pairs     «Соедините страну и столицу»: e1 Франция → Париж,
 //               e2 Россия → Москва, e3 Берлин matches none
 //   q-order     «С севера на юг»: f1 Мурманск, f2 Москва, f3 Сочи
+#include <map>
 #include <vector>
 
 #include "testfile/test.h"
+#include "testfile/testrun.h"
 
 Test EveryTypeTest(int timeLimitSeconds = 0);
 
@@ -20,3 +22,13 @@ Test EveryTypeTest(int timeLimitSeconds = 0);
 Answer SampleAnswer(const char* id, const char* text, double percent);
 Question SampleQuestion(const char* id, QuestionType type, const char* text,
                         std::vector<Answer> answers);
+
+// A run that asked every question of `test` in its order, with these
+// responses by question id; a question not named got none.
+TestRunRecord RunOfEveryQuestion(const Test& test, const std::map<QString, Response>& responses);
+
+// What a pupil gave: options ticked (or items in order), a text typed,
+// texts chosen for prompts.
+Response Chosen(std::vector<QString> ids);
+Response Typed(const QString& text);
+Response Matched(std::map<QString, QString> pairs);

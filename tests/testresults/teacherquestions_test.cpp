@@ -21,24 +21,16 @@ void PrintTo(const GivenAnswer& answer, std::ostream* out)
 
 namespace {
 
-Response Chosen(std::vector<QString> ids) { return {std::move(ids), {}, {}}; }
-Response Typed(const QString& text) { return {{}, text, {}}; }
-Response Matched(std::map<QString, QString> pairs) { return {{}, {}, std::move(pairs)}; }
-
-// A run that asked every question of `test` in its order (and any ids
-// besides), with these responses; a question not named got none.
+// A run of every question of `test`, that asked `besides` first.
 TestRunRecord RunOf(const ::Test& test, const std::map<QString, Response>& responses,
                     const std::vector<QString>& besides = {})
 {
-    TestRunRecord run;
-    run.testId = test.id;
-    std::vector<QString> asked = besides;
-    for (const Question& question : test.questions)
-        asked.push_back(question.id);
-    for (const QString& id : asked) {
-        run.items.push_back({id, {}, {}});
+    TestRunRecord run = RunOfEveryQuestion(test, responses);
+    for (const QString& id : besides) {
+        run.items.insert(run.items.begin(), {id, {}, {}});
         const auto it = responses.find(id);
-        run.responses.push_back(it == responses.end() ? Response{} : it->second);
+        run.responses.insert(run.responses.begin(),
+                             it == responses.end() ? Response{} : it->second);
     }
     return run;
 }
