@@ -8,6 +8,7 @@
 
 #include <ostream>
 
+#include "core/classresults/guide.h"
 #include "everytypetest.h"
 
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -404,6 +405,19 @@ TEST_F(FourRunsTest, SaysWhatWasCountedAndLeftOut)
         "Учтено прохождений теста: 4. Не учтено ответов на вопросы, которых уже нет в файле "
         "теста: 1.")))
         << summary.toStdString();
+}
+
+// «Справка» explains each column of a teacher's test's table.
+TEST(TeacherQuestionsTest, TheGuideExplainsEveryColumn)
+{
+    const QString guide = ResultsGuideText();
+    for (TeacherColumn column : TeacherColumns()) {
+        EXPECT_TRUE(guide.contains(QStringLiteral("«%1»").arg(TeacherColumnTitle(column))) ||
+                    column == TeacherColumn::Number || column == TeacherColumn::Text ||
+                    column == TeacherColumn::Type)
+            << TeacherColumnTitle(column).toStdString();
+    }
+    EXPECT_TRUE(guide.contains(QStringLiteral("«Открыть в редакторе»")));
 }
 
 } // namespace
