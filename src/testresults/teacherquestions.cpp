@@ -172,7 +172,7 @@ private:
         if (place == typed_.size())
             typed_.push_back({credit, {}});
         TypedTally& tally = typed_[place];
-        tally.spellings.add(response.typed.simplified());
+        tally.spellings.add(PlainWords({TextFormat::Plain, response.typed}, kTextLength));
     }
 
     void addPairs(const Response& response)

@@ -26,6 +26,7 @@
 #include "core/bank/questionbank.h"
 #include "everytypetest.h"
 #include "results/editorlaunch.h"
+#include "testfile/pupilcopy.h"
 #include "saving/deliveryname.h"
 #include "qtfolder.h"
 #include "results/questionview.h"
@@ -769,6 +770,12 @@ private slots:
                                 "теста учителя…»"));
         QCOMPARE(view.table()->model()->rowCount(), 0);
         QVERIFY(!view.editorButton()->isEnabled());
+        // A pupils' copy holds no key to score by.
+        physics.test = std::make_shared<const Test>(PupilsCopy(EveryTypeTest()));
+        QVERIFY(ShowTeacherTests(view, {physics}));
+        QVERIFY(view.summaryLabel()->text().startsWith(
+            QStringLiteral("файл теста с ответами не найден")));
+        QCOMPARE(view.table()->model()->rowCount(), 0);
     }
 
     // The built-in tests first, a teacher's after them; each shows its own

@@ -269,31 +269,42 @@ TEST_P(TypedGroupsTest, AreTheFormsTheScoringTellsApart)
 
 INSTANTIATE_TEST_SUITE_P(
     TeacherQuestions, TypedGroupsTest,
-    testing::Values(TypedCase{"case, ё and trailing dot alike; the first spelling of a tie shown",
-                              QuestionType::ShortAnswer,
-                              false,
-                              {"елка", "Ёлка.", "  ёлка "},
-                              {Given("елка", kFullCredit, 3)}},
-                    TypedCase{"the most frequent spelling shown; most frequent form first",
-                              QuestionType::ShortAnswer,
-                              false,
-                              {"Волга", "ВОЛГА", "ель", "Волга", "Ель"},
-                              {Given("Волга", kHalf, 3), Given("ель", 0, 2)}},
-                    TypedCase{"where case counts, forms of other case apart, and unscored",
-                              QuestionType::ShortAnswer,
-                              true,
-                              {"Ёлка", "ёлка", "Елка"},
-                              {Given("Ёлка", kFullCredit, 2), Given("ёлка", 0, 1)}},
-                    TypedCase{"a comma or a point, group separators, the minus sign",
-                              QuestionType::Numerical,
-                              false,
-                              {"1000,5", "1 000.5", "−3,14", "-3.140", "1000.50"},
-                              {Number(1000.5, kFullCredit, 3), Number(-3.14, kHalf, 2)}},
-                    TypedCase{"texts that are no number, grouped as typed forms",
-                              QuestionType::Numerical,
-                              false,
-                              {"тысяча", "Тысяча ", "1000"},
-                              {Given("тысяча", 0, 2), Number(1000, 0, 1)}}));
+    testing::Values(
+        TypedCase{"case, ё and trailing dot alike; the first spelling of a tie shown",
+                  QuestionType::ShortAnswer,
+                  false,
+                  {"елка", "Ёлка.", "  ёлка "},
+                  {Given("елка", kFullCredit, 3)}},
+        TypedCase{"the most frequent spelling shown; most frequent form first",
+                  QuestionType::ShortAnswer,
+                  false,
+                  {"Волга", "ВОЛГА", "ель", "Волга", "Ель"},
+                  {Given("Волга", kHalf, 3), Given("ель", 0, 2)}},
+        TypedCase{"where case counts, forms of other case apart, and unscored",
+                  QuestionType::ShortAnswer,
+                  true,
+                  {"Ёлка", "ёлка", "Елка"},
+                  {Given("Ёлка", kFullCredit, 2), Given("ёлка", 0, 1)}},
+        TypedCase{"a comma or a point, group separators, the minus sign",
+                  QuestionType::Numerical,
+                  false,
+                  {"1000,5", "1 000.5", "−3,14", "-3.140", "1000.50"},
+                  {Number(1000.5, kFullCredit, 3), Number(-3.14, kHalf, 2)}},
+        TypedCase{"a long text cut as the question's is",
+                  QuestionType::ShortAnswer,
+                  false,
+                  {"Волга впадает в Каспийское море, а Дон — в Азовское, и обе реки текут по "
+                   "Восточно-Европейской равнине; Волга длиннее всех рек Европы, её длина около "
+                   "3530 километров, а площадь бассейна больше миллиона квадратных километров."},
+                  {Given("Волга впадает в Каспийское море, а Дон — в Азовское, и обе реки текут "
+                         "по Восточно-Европейской равнине; Волга длиннее всех рек Европы, её "
+                         "длина около 3530 километров, а площадь бассейна больше миллион…",
+                         kHalf, 1)}},
+        TypedCase{"texts that are no number, grouped as typed forms",
+                  QuestionType::Numerical,
+                  false,
+                  {"тысяча", "Тысяча ", "1000"},
+                  {Given("тысяча", 0, 2), Number(1000, 0, 1)}}));
 
 struct PlainCase {
     const char* what;
