@@ -349,7 +349,7 @@ QuestionView::QuestionView(QWidget* parent)
     editorButton_->setAccessibleName(QStringLiteral("Открыть в редакторе"));
     editorButton_->setAccessibleDescription(
         QStringLiteral("Открыть выбранный вопрос теста учителя в редакторе тестов"));
-    editorButton_->setEnabled(false);
+    editorButton_->hide();
     connect(editorButton_, &QPushButton::clicked, this, &QuestionView::openInEditor);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &QuestionView::updateEditorButton);
@@ -548,6 +548,8 @@ bool QuestionView::showsTeacherTest() const { return proxy_->sourceModel() == te
 
 void QuestionView::updateEditorButton()
 {
+    // The built-in tests are not the editor's.
+    editorButton_->setVisible(showsTeacherTest());
     editorButton_->setEnabled(showsTeacherTest() && !shownTeacherPath_.isEmpty() &&
                               table_->currentIndex().isValid());
 }

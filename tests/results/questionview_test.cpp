@@ -801,7 +801,7 @@ private slots:
                  (QStringList{"25", "1. Да — 1 (верный)\n2. Нет — 3", "35,5", "1,00", "4"}));
         QCOMPARE(table->index(0, 3).data(QuestionTableModel::kOptionCountsRole).toList(),
                  (QVariantList{1, 3, 0, 1, 2}));
-        QVERIFY(!view.editorButton()->isEnabled());
+        QVERIFY(view.editorButton()->isHidden());
         // Given again, the teacher's test chosen stays chosen.
         view.testChoice()->setCurrentIndex(1);
         QVERIFY(shown.wait(5000));
@@ -827,6 +827,7 @@ private slots:
         QVERIFY(ShowTeacherTests(view, {Geography(QStringLiteral("tests/geo.ztest"))}));
         QPushButton* button = view.editorButton();
         QCOMPARE(button->accessibleName(), QStringLiteral("Открыть в редакторе"));
+        QVERIFY(!button->isHidden());
         QVERIFY(!button->isEnabled()); // no question selected
         view.show();
         QVERIFY(QTest::qWaitForWindowActive(&view));
