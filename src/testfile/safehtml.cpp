@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -175,6 +176,83 @@ private:
 } // namespace
 
 CleanedHtml CleanHtml(const QString& html) { return Cleaner(html).Run(); }
+
+QString DecodedEntities(QString text)
+{
+    static const QRegularExpression entity(QStringLiteral("&(#x?[0-9a-fA-F]+|[a-zA-Z]+);"));
+    static const std::map<QString, QString> named{{QStringLiteral("amp"), QStringLiteral("&")},
+                                                  {QStringLiteral("lt"), QStringLiteral("<")},
+                                                  {QStringLiteral("gt"), QStringLiteral(">")},
+                                                  {QStringLiteral("quot"), QStringLiteral("\"")},
+                                                  {QStringLiteral("apos"), QStringLiteral("'")},
+                                                  {QStringLiteral("nbsp"), QStringLiteral(" ")}};
+    QString decoded;
+    qsizetype from = 0;
+    for (auto it = entity.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        decoded += text.mid(from, match.capturedStart() - from);
+        const QString name = match.captured(1);
+        QString replacement = match.captured();
+        if (name.startsWith(QLatin1Char('#'))) {
+            bool ok = false;
+            const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive)
+                                  ? name.mid(2).toUInt(&ok, 16)
+                                  : name.mid(1).toUInt(&ok, 10);
+            if (ok && code > 0 && code <= 0x10FFFF)
+                replacement = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+        } else if (const auto known = named.find(name); known != named.end()) {
+            replacement = known->second;
+        }
+        decoded += replacement;
+        from = match.capturedEnd();
+    }
+    return decoded + text.mid(from);
+}
+
+namespace {
+
+// Tags inside a line of text: "H<sub>2</sub>O" is one word.
+bool IsInline(const QString& tag)
+{
+    static const QRegularExpression name(
+        QStringLiteral("^</?(b|i|u|s|em|strong|sub|sup|span|code|tt)[\\s>]"));
+    return name.match(tag).hasMatch();
+}
+
+QString PictureInWords(const QString& tag)
+{
+    static const QRegularExpression attribute(QStringLiteral("\\s(src|alt)=\"([^\"]*)\""));
+    QString name;
+    QString alt;
+    for (auto it = attribute.globalMatch(tag); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        (match.captured(1) == QLatin1String("alt") ? alt : name) =
+            DecodedEntities(match.captured(2)).simplified();
+    }
+    return QStringLiteral(" [рисунок: %1] ").arg(alt.isEmpty() ? name : alt);
+}
+
+} // namespace
+
+QString PlainText(const QString& html)
+{
+    static const QRegularExpression markup(QStringLiteral("<!--[\\s\\S]*?(?:-->|\\z)|<[^>]*>"));
+    const QString cleaned = CleanHtml(html).html;
+    QString plain;
+    qsizetype from = 0;
+    for (auto it = markup.globalMatch(cleaned); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        plain += DecodedEntities(cleaned.mid(from, match.capturedStart() - from));
+        from = match.capturedEnd();
+        const QString tag = match.captured();
+        if (tag.startsWith(QLatin1String("<img")))
+            plain += PictureInWords(tag);
+        else if (!IsInline(tag))
+            plain += QLatin1Char(' ');
+    }
+    plain += DecodedEntities(cleaned.mid(from));
+    return plain.simplified();
+}
 
 bool IsValidPictureName(const QString& name)
 {

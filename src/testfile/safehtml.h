@@ -17,6 +17,14 @@ struct CleanedHtml {
 // text changes nothing.
 CleanedHtml CleanHtml(const QString& html);
 
+// `text` with its character references (&amp;, &#1025;, &#x401;) read.
+QString DecodedEntities(QString text);
+
+// What a reader of `html` reads, on one line: the words without the tags
+// and comments, each picture as "[рисунок: …]" told by its alt text, or by
+// its name where it has none. Only the allowed tags count (see CleanHtml).
+QString PlainText(const QString& html);
+
 // Whether `name` may be a picture's name: 1 to 100 characters, no '/', '\\',
 // ':', control characters, and not starting with '.'.
 bool IsValidPictureName(const QString& name);

@@ -15,38 +15,6 @@ namespace {
 
 using Severity = TestProblem::Severity;
 
-QString DecodedEntities(QString text)
-{
-    static const QRegularExpression entity(QStringLiteral("&(#x?[0-9a-fA-F]+|[a-zA-Z]+);"));
-    static const std::map<QString, QString> named{{QStringLiteral("amp"), QStringLiteral("&")},
-                                                  {QStringLiteral("lt"), QStringLiteral("<")},
-                                                  {QStringLiteral("gt"), QStringLiteral(">")},
-                                                  {QStringLiteral("quot"), QStringLiteral("\"")},
-                                                  {QStringLiteral("apos"), QStringLiteral("'")},
-                                                  {QStringLiteral("nbsp"), QStringLiteral(" ")}};
-    QString decoded;
-    qsizetype from = 0;
-    for (auto it = entity.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        decoded += text.mid(from, match.capturedStart() - from);
-        const QString name = match.captured(1);
-        QString replacement = match.captured();
-        if (name.startsWith(QLatin1Char('#'))) {
-            bool ok = false;
-            const uint code = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive)
-                                  ? name.mid(2).toUInt(&ok, 16)
-                                  : name.mid(1).toUInt(&ok, 10);
-            if (ok && code > 0 && code <= 0x10FFFF)
-                replacement = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
-        } else if (const auto known = named.find(name); known != named.end()) {
-            replacement = known->second;
-        }
-        decoded += replacement;
-        from = match.capturedEnd();
-    }
-    return decoded + text.mid(from);
-}
-
 // What a pupil sees of a text: its words without the tags, and the pictures
 // it shows by name, so that two options differing in a picture alone differ.
 QString Visible(const RichText& text)

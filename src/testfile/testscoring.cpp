@@ -53,34 +53,32 @@ Credit NumberCredit(const Question& question, const Response& response)
     return best;
 }
 
-Credit Share(std::size_t right, std::size_t of)
+std::vector<bool> MatchingParts(const Question& question, const Response& response)
 {
-    return of == 0 ? 0 : Credit(right) * kFullCredit / Credit(of);
-}
-
-Credit MatchingCredit(const Question& question, const Response& response)
-{
-    std::size_t prompts = 0;
-    std::size_t right = 0;
+    std::vector<bool> parts;
     for (const Answer& answer : question.answers) {
         if (answer.prompt.empty())
             continue;
-        ++prompts;
         const auto it = response.matched.find(answer.id);
-        if (it != response.matched.end() && it->second == answer.text.text)
-            ++right;
+        parts.push_back(it != response.matched.end() && it->second == answer.text.text);
     }
-    return Share(right, prompts);
+    return parts;
 }
 
-Credit OrderingCredit(const Question& question, const Response& response)
+std::vector<bool> OrderingParts(const Question& question, const Response& response)
 {
-    std::size_t right = 0;
-    for (std::size_t i = 0; i < question.answers.size() && i < response.chosen.size(); ++i) {
-        if (response.chosen[i] == question.answers[i].id)
-            ++right;
-    }
-    return Share(right, question.answers.size());
+    std::vector<bool> parts;
+    for (std::size_t i = 0; i < question.answers.size(); ++i)
+        parts.push_back(i < response.chosen.size() && response.chosen[i] == question.answers[i].id);
+    return parts;
+}
+
+Credit ShareRight(const std::vector<bool>& parts)
+{
+    if (parts.empty())
+        return 0;
+    const auto right = std::count(parts.begin(), parts.end(), true);
+    return Credit(right) * kFullCredit / Credit(parts.size());
 }
 
 } // namespace
@@ -93,11 +91,20 @@ Credit QuestionCredit(const Question& question, const Response& response)
     case QuestionType::MultipleChoice: credit = ChoiceCredit(question, response); break;
     case QuestionType::ShortAnswer: credit = ShortAnswerCredit(question, response); break;
     case QuestionType::Numerical: credit = NumberCredit(question, response); break;
-    case QuestionType::Matching: credit = MatchingCredit(question, response); break;
-    case QuestionType::Ordering: credit = OrderingCredit(question, response); break;
+    case QuestionType::Matching:
+    case QuestionType::Ordering: credit = ShareRight(RightParts(question, response)); break;
     case QuestionType::Description: break;
     }
     return ScoredCredit(credit);
+}
+
+std::vector<bool> RightParts(const Question& question, const Response& response)
+{
+    if (question.type == QuestionType::Matching)
+        return MatchingParts(question, response);
+    if (question.type == QuestionType::Ordering)
+        return OrderingParts(question, response);
+    return {};
 }
 
 Credit ScoredCredit(Credit credit)

@@ -26,6 +26,12 @@ struct Response {
 // within 0.0001 % of full (3 × 33.33333 %) is full.
 Credit QuestionCredit(const Question& question, const Response& response);
 
+// The parts a matching or an ordering is scored by, in the test's order:
+// for each prompt whether the text chosen for it is its own, for each place
+// whether its item is there. Empty for the other types. The question's
+// credit is the share of them that are right.
+std::vector<bool> RightParts(const Question& question, const Response& response);
+
 // A credit as a question's score counts it: below zero is zero, within
 // 0.0001 % of full is full.
 Credit ScoredCredit(Credit credit);

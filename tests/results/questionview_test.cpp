@@ -1,5 +1,7 @@
 // The question view and a pupil's run over a small class whose figures are
-// worked out by hand below.
+// worked out by hand below, and the view over a teacher's own test: its
+// answers in words, its CSV, the test file not found, and a question opened
+// in the editor.
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -8,15 +10,23 @@
 #include <QTableView>
 #include <QTest>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <unistd.h>
 
 #include "core/bank/questionbank.h"
+#include "everytypetest.h"
+#include "results/editorlaunch.h"
+#include "testfile/pupilcopy.h"
 #include "saving/deliveryname.h"
 #include "qtfolder.h"
 #include "results/questionview.h"
@@ -208,6 +218,63 @@ QuestionView* Shown(QuestionView* view)
     if (view->summaryLabel()->text() == QStringLiteral("Подсчёт ответов…") && !shown.wait(5000))
         return nullptr;
     return view;
+}
+
+// Three pupils' runs of the every-type test (tests/support/everytypetest.h):
+//   question    A                B                C             верно  средний балл
+//   1 single    Москва           Берлин           —             33     33
+//   2 multiple  Лион, Ницца      Лион (50)        Мадрид (0)    33     50
+//   3 word      «Волга»          «волга »         «Дон»         67     67
+//   4 number    «3,14»           «3.14»           «3»           67     67
+//   5 pairs     Париж, Москва    Берлин, Москва   —             33     50
+//   6 order     1 2 3            2 1 3 (1/3)      3 2 1 (1/3)   33     56
+// Hardest first, equal shares in the test's order: 1, 2, 5, 6, 3, 4.
+TeacherTestRuns Geography(const QString& path)
+{
+    auto test = std::make_shared<const Test>(EveryTypeTest());
+    const QString f1 = QStringLiteral("f1"), f2 = QStringLiteral("f2"), f3 = QStringLiteral("f3");
+    std::vector<TestRunRecord> runs = {
+        RunOfEveryQuestion(*test, {{"q-single", Chosen({"a2"})},
+                                   {"q-multiple", Chosen({"b1", "b2"})},
+                                   {"q-word", Typed("Волга")},
+                                   {"q-number", Typed("3,14")},
+                                   {"q-pairs", Matched({{"e1", "Париж"}, {"e2", "Москва"}})},
+                                   {"q-order", Chosen({f1, f2, f3})}}),
+        RunOfEveryQuestion(*test, {{"q-single", Chosen({"a1"})},
+                                   {"q-multiple", Chosen({"b1"})},
+                                   {"q-word", Typed("волга ")},
+                                   {"q-number", Typed("3.14")},
+                                   {"q-pairs", Matched({{"e1", "Берлин"}, {"e2", "Москва"}})},
+                                   {"q-order", Chosen({f2, f1, f3})}}),
+        RunOfEveryQuestion(*test, {{"q-multiple", Chosen({"b3"})},
+                                   {"q-word", Typed("Дон")},
+                                   {"q-number", Typed("3")},
+                                   {"q-order", Chosen({f3, f2, f1})}}),
+    };
+    return {test->title, path, test, std::move(runs)};
+}
+
+// Gives `view` teachers' tests and waits until their figures are on view.
+bool ShowTeacherTests(QuestionView& view, std::vector<TeacherTestRuns> tests)
+{
+    QSignalSpy shown(&view, &QuestionView::figuresShown);
+    view.setTeacherTests(std::move(tests));
+    return !shown.isEmpty() || shown.wait(5000);
+}
+
+// Runs `answer` on the modal window the next step opens, once it is open.
+void OnModal(std::function<void(QWidget*)> answer)
+{
+    QTimer::singleShot(0, [answer = std::move(answer)] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            answer(modal);
+    });
+}
+
+void WriteProgram(const QString& path)
+{
+    WriteFile(path, "#!/bin/sh\n");
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
 } // namespace
@@ -592,6 +659,225 @@ private slots:
         QVERIFY(run != nullptr);
         QCOMPARE(run->summaryLabel()->text(),
                  QStringLiteral("Перезапусков: 1 (кнопка «начали» нажата на секундах 0, 12)."));
+    }
+
+    // A teacher's test alone: its questions hardest first, the answers in
+    // words a line each (a bar each in the window), the right ones marked.
+    void showsATeachersTestsAnswersInWords()
+    {
+        QuestionView view;
+        QVERIFY(ShowTeacherTests(view, {Geography(QStringLiteral("geo.ztest"))}));
+        QCOMPARE(view.testChoice()->count(), 1);
+        QCOMPARE(view.testChoice()->currentText(), QStringLiteral("География, 7 класс"));
+        QVERIFY(
+            view.summaryLabel()->text().startsWith(QStringLiteral("Учтено прохождений теста: 3.")));
+        const QAbstractItemModel* table = view.table()->model();
+        QCOMPARE(table->columnCount(), 8);
+        QCOMPARE(table->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Ответы"));
+        QCOMPARE(table->rowCount(), 6);
+        QStringList numbers;
+        for (int row = 0; row < 6; ++row)
+            numbers << Row(table, row).at(0);
+        QCOMPARE(numbers, (QStringList{"1", "2", "5", "6", "3", "4"}));
+        QCOMPARE(Row(table, 0),
+                 (QStringList{"1", "Столица России?", "выбор одного ответа", "33", "33",
+                              "Берлин — 1 (33 %)\n✓ Москва — 1 (33 %)\nРим — 0 (0 "
+                              "%)\nбез ответа — 1 (33 %)",
+                              "2", "3"}));
+        QCOMPARE(Row(table, 1).at(5),
+                 QStringLiteral("✓ Лион, балл 50 % — 2 (67 %)\n✓ Ницца, балл 50 % — 1 (33 %)\n"
+                                "Мадрид, балл -100 % — 1 (33 %)"));
+        QCOMPARE(Row(table, 1).at(4), QStringLiteral("50"));
+        QCOMPARE(Row(table, 3).at(4), QStringLiteral("56"));
+        QCOMPARE(Row(table, 4).at(5), QStringLiteral("✓ Волга — 2 (67 %)\nДон — 1 (33 %)"));
+        QCOMPARE(Row(table, 5).at(5), QStringLiteral("✓ 3,14 — 2 (67 %)\n3 — 1 (33 %)"));
+        // The bars get the lines: a prompt's heading, then its answers.
+        const QVariantMap bars =
+            table->index(2, 5).data(TeacherQuestionModel::kAnswerLinesRole).toMap();
+        QCOMPARE(bars.value(QStringLiteral("of")).toInt(), 3);
+        const QVariantList lines = bars.value(QStringLiteral("lines")).toList();
+        QCOMPARE(lines.size(), 7);
+        QCOMPARE(lines.at(0).toList(), (QVariantList{"Франция: верно 33 %", true, 0, false}));
+        QCOMPARE(lines.at(1).toList(), (QVariantList{"Париж", false, 1, true}));
+        QCOMPARE(lines.at(3).toList(), (QVariantList{"без ответа", false, 1, false}));
+        QCOMPARE(lines.at(4).toList(), (QVariantList{"Россия: верно 67 %", true, 0, false}));
+        // Printed as shown, the numbers right-aligned.
+        const QString html = view.reportHtml();
+        QVERIFY(html.contains(QStringLiteral("Вопросы теста: География, 7 класс")));
+        QVERIFY(html.contains(QStringLiteral("<td align=\"right\">56</td>")));
+        QVERIFY(html.contains(QStringLiteral("<td>✓ Волга — 2 (67 %)<br>Дон — 1 (33 %)</td>")));
+    }
+
+    // The export's first name is the test's, and each row names it: a row
+    // per question and answer, the numbers alone in their cells.
+    void exportsATeachersTestARowPerAnswer()
+    {
+        QuestionView view;
+        QVERIFY(ShowTeacherTests(view, {Geography(QStringLiteral("geo.ztest"))}));
+        QtTemporaryFolder dir{"teachercsv"};
+        const QString path = dir.path() + QStringLiteral("/география.csv");
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QString offered;
+        OnModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr) {
+                modal->close();
+                return;
+            }
+            offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::keyClick(&view, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(offered, QStringLiteral("вопросы — География, 7 класс.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.at(0), QByteArray("\xEF\xBB\xBFТест;№;Вопрос;Тип;Верно, %;Средний балл, "
+                                         "%;Ответили;Задан;Часть;Верно в части, "
+                                         "%;Ответ;Верный;Балл, %;Выбрали;Доля, %\r"));
+        const QByteArray single =
+            "География, 7 класс;1;Столица России?;выбор одного ответа;33;33;2;3;;;";
+        QCOMPARE(lines.at(1), single + "Берлин;0;0;1;33\r");
+        QCOMPARE(lines.at(4), single + "без ответа;0;;1;33\r");
+        QCOMPARE(lines.at(5), QByteArray("География, 7 класс;2;Какие города во Франции?;выбор "
+                                         "нескольких ответов;33;50;3;3;;;Лион;1;50;2;67\r"));
+        const QByteArray pairs =
+            "География, 7 класс;5;Соедините страну и столицу;соответствие;33;50;2;3;";
+        QCOMPARE(lines.at(8), pairs + "Франция;33;Париж;1;100;1;33\r");
+        QCOMPARE(lines.at(12), pairs + "Россия;67;без ответа;0;;1;33\r");
+        QCOMPARE(lines.at(13), QByteArray("География, 7 класс;6;С севера на юг;порядок;33;56;3;3;"
+                                          "место 1;33;Мурманск;1;100;1;33\r"));
+        // Questions 1, 2, 5, 6, 3, 4: 4 + 3 + 5 + 6 + 2 + 2 rows.
+        QCOMPARE(lines.size(), 1 + 22 + 1);
+        QCOMPARE(lines.at(22), QByteArray("География, 7 класс;4;Число пи с двумя знаками?;ввод "
+                                          "числа;67;67;3;3;;;3;0;0;1;33\r"));
+    }
+
+    // Runs of a teacher's test whose keyed file was not found: listed, and
+    // the view says where to open it.
+    void saysWhenATeachersTestFileIsNotFound()
+    {
+        QuestionView view;
+        TeacherTestRuns physics = Geography(QString());
+        physics.title = QStringLiteral("Физика, 8 класс");
+        physics.test = nullptr;
+        QVERIFY(ShowTeacherTests(view, {physics}));
+        QCOMPARE(view.testChoice()->currentText(), QStringLiteral("Физика, 8 класс"));
+        QCOMPARE(view.summaryLabel()->text(),
+                 QStringLiteral("файл теста с ответами не найден: откройте его, «Анализ ▸ Файл "
+                                "теста учителя…»"));
+        QCOMPARE(view.table()->model()->rowCount(), 0);
+        QVERIFY(!view.editorButton()->isEnabled());
+        // A pupils' copy holds no key to score by.
+        physics.test = std::make_shared<const Test>(PupilsCopy(EveryTypeTest()));
+        QVERIFY(ShowTeacherTests(view, {physics}));
+        QVERIFY(view.summaryLabel()->text().startsWith(
+            QStringLiteral("файл теста с ответами не найден")));
+        QCOMPARE(view.table()->model()->rowCount(), 0);
+    }
+
+    // The built-in tests first, a teacher's after them; each shows its own
+    // table, and the built-in one's is as before.
+    void choosesBetweenBuiltInAndTeachersTests()
+    {
+        QuestionView view;
+        QVERIFY(ShowRuns(view, SmallClass(), true));
+        view.setTeacherTests({Geography(QStringLiteral("geo.ztest"))});
+        QCOMPARE(view.testChoice()->count(), 2);
+        QCOMPARE(view.testChoice()->currentText(), QStringLiteral("excel, итоговый тест (13)"));
+        QCOMPARE(view.testChoice()->itemText(1), QStringLiteral("География, 7 класс"));
+        QSignalSpy shown(&view, &QuestionView::figuresShown);
+        view.testChoice()->setCurrentIndex(1);
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(view.table()->model()->columnCount(), 8);
+        QCOMPARE(Row(view.table()->model(), 0).at(1), QStringLiteral("Столица России?"));
+        view.testChoice()->setCurrentIndex(0);
+        QVERIFY(shown.wait(5000));
+        const QAbstractItemModel* table = view.table()->model();
+        QCOMPARE(table->columnCount(), 7);
+        QCOMPARE(Row(table, 0).mid(2),
+                 (QStringList{"25", "1. Да — 1 (верный)\n2. Нет — 3", "35,5", "1,00", "4"}));
+        QCOMPARE(table->index(0, 3).data(QuestionTableModel::kOptionCountsRole).toList(),
+                 (QVariantList{1, 3, 0, 1, 2}));
+        QVERIFY(view.editorButton()->isHidden());
+        // Given again, the teacher's test chosen stays chosen.
+        view.testChoice()->setCurrentIndex(1);
+        QVERIFY(shown.wait(5000));
+        view.setTeacherTests({Geography(QStringLiteral("other.ztest"))});
+        QVERIFY(shown.wait(5000));
+        QCOMPARE(view.testChoice()->currentText(), QStringLiteral("География, 7 класс"));
+        QCOMPARE(view.testChoice()->count(), 2);
+    }
+
+    // «Открыть в редакторе» opens the question selected, in the editor
+    // beside the program, by the file's whole path; a failure is said.
+    void opensTheSelectedQuestionInTheEditor()
+    {
+        QuestionView view;
+        QString program;
+        QStringList arguments;
+        bool starts = true;
+        view.setEditorLauncher([&](const QString& called, const QStringList& given) {
+            program = called;
+            arguments = given;
+            return starts;
+        });
+        QVERIFY(ShowTeacherTests(view, {Geography(QStringLiteral("tests/geo.ztest"))}));
+        QPushButton* button = view.editorButton();
+        QCOMPARE(button->accessibleName(), QStringLiteral("Открыть в редакторе"));
+        QVERIFY(!button->isHidden());
+        QVERIFY(!button->isEnabled()); // no question selected
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.table()->setFocus();
+        view.table()->setCurrentIndex(view.table()->model()->index(2, 0)); // question 5
+        QVERIFY(button->isEnabled());
+        // «Открыть в &редакторе»: Alt and the Russian letter.
+        // (keyClick takes ASCII keys only.)
+        QTest::sendKeyEvent(QTest::Click, &view, Qt::Key(QChar(u'Р').unicode()),
+                            QStringLiteral("р"), Qt::AltModifier);
+        // A mnemonic clicks the button as a press would look, a moment later.
+        QTRY_COMPARE(program, EditorProgram(QCoreApplication::applicationDirPath()));
+        QCOMPARE(arguments, (QStringList{QDir::current().absoluteFilePath("tests/geo.ztest"),
+                                         "--question", "q-pairs"}));
+        starts = false;
+        QString message;
+        OnModal([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                message = box->text();
+            modal->close();
+        });
+        button->click();
+        QVERIFY2(message.startsWith(QStringLiteral("Не удалось запустить редактор тестов")),
+                 qPrintable(message));
+        // A teacher's test without a known file opens nothing.
+        QVERIFY(ShowTeacherTests(view, {Geography(QString())}));
+        view.table()->setCurrentIndex(view.table()->model()->index(0, 0));
+        QVERIFY(!button->isEnabled());
+    }
+
+    // The editor beside the program first, then the one on PATH, then its name.
+    void findsTheEditorBesideTheProgramFirst()
+    {
+        QtTemporaryFolder beside{"beside"};
+        QtTemporaryFolder onPath{"onpath"};
+        QtTemporaryFolder empty{"empty"};
+        WriteProgram(beside.path() + QStringLiteral("/zachet-editor"));
+        WriteProgram(onPath.path() + QStringLiteral("/zachet-editor"));
+        // A file that is not a program does not count.
+        WriteFile(empty.path() + QStringLiteral("/zachet-editor"), "#!/bin/sh\n");
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(onPath.path()));
+        const QString besideFirst = EditorProgram(beside.path());
+        const QString thenOnPath = EditorProgram(empty.path());
+        qputenv("PATH", QFile::encodeName(empty.path()));
+        const QString thenItsName = EditorProgram(empty.path());
+        qputenv("PATH", path);
+        QCOMPARE(besideFirst, beside.path() + QStringLiteral("/zachet-editor"));
+        QCOMPARE(thenOnPath, onPath.path() + QStringLiteral("/zachet-editor"));
+        QCOMPARE(thenItsName, QStringLiteral("zachet-editor"));
     }
 
     // Tab leaves the tables (the arrows move in them) and stops at the

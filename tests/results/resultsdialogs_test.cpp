@@ -22,6 +22,7 @@
 
 #include <set>
 
+#include "everytypetest.h"
 #include "qtfolder.h"
 #include "core/bank/questionbank.h"
 #include "core/resultlog/logentry.h"
@@ -182,6 +183,30 @@ private slots:
         ExpectColumnsFit(&questions, questions.table(), {1, 3}, QStringLiteral("questionview"));
         RunView run(QStringLiteral("Иван"), Answered("A", {3, 1, 1, 3, 2}));
         ExpectColumnsFit(&run, run.table(), {1, 2, 3}, QStringLiteral("runview"));
+    }
+
+    // A teacher's test's table too, with a long question and a long answer.
+    void theTeachersQuestionTableFitsItsColumns()
+    {
+        auto test = std::make_shared<Test>(EveryTypeTest());
+        test->questions[0].text.text = QStringLiteral(
+            "Какой город — столица Российской Федерации, её крупнейший город и центр "
+            "Московской области, хотя и не входит в неё?");
+        test->questions[0].answers[0].text.text =
+            QStringLiteral("Санкт-Петербург, бывшая столица Российской империи с 1712 по 1918 год, "
+                           "город федерального значения");
+        const std::vector<TestRunRecord> runs = {
+            RunOfEveryQuestion(*test, {{"q-single", Chosen({"a1"})},
+                                       {"q-pairs", Matched({{"e1", "Москва"}})},
+                                       {"q-order", Chosen({"f3", "f2", "f1"})}}),
+            RunOfEveryQuestion(*test, {{"q-single", Chosen({"a2"})}, {"q-word", Typed("Волга")}}),
+        };
+        QuestionView questions;
+        QSignalSpy figures(&questions, &QuestionView::figuresShown);
+        questions.setTeacherTests({{test->title, QStringLiteral("geo.ztest"), test, runs}});
+        QVERIFY(figures.wait(5000));
+        ExpectColumnsFit(&questions, questions.table(), {1, 5},
+                         QStringLiteral("questionview-teacher"));
     }
 
     // A class folder's long name and many marks: elided, whole in the tooltip.
