@@ -43,12 +43,24 @@ assert [a.get("credit", 0) for a in q["answers"]] == [100, 0], q
 PY
 
 # Published: the pupils' copy is the default choice.
-"$XWIN" bind "фп"
 # The menu comes up as a window of the program's own name: "п" waits for it
 # (sent at once, it reached the editor before the menu), and the question
-# box is the window of that name that comes after it.
-keys "$editor" alt+Cyrillic_ef
-menu=$(wait_window "Зачёт: редактор тестов")
+# box is the window of that name that comes after it. Under load Alt+Ф may
+# reach the editor before its new keyboard map does, and is pressed again.
+"$XWIN" bind "фп"
+file_menu() {
+    local tries deadline
+    for tries in 1 2 3; do
+        keys "$editor" alt+Cyrillic_ef
+        deadline=$((SECONDS + 4))
+        while ((SECONDS < deadline)); do
+            find_window "Зачёт: редактор тестов" && return 0
+            sleep 0.1
+        done
+    done
+    fail "the File menu did not open"
+}
+menu=$(file_menu)
 tool xdotool key Cyrillic_pe
 screenshot publish >/dev/null
 besides() { "$XWIN" find "Зачёт: редактор тестов" 2>/dev/null | grep -vx "$1" | head -n1 | grep .; }
