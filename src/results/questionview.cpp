@@ -381,15 +381,19 @@ void QuestionView::setRuns(std::vector<RecordedAttempt> runs, bool lastAttemptsO
     gatherRuns([held] { return std::move(*held); }, lastAttemptsOnly);
 }
 
-void QuestionView::gatherRuns(RunsGathering gather, bool lastAttemptsOnly)
+void QuestionView::gatherRuns(RunsGathering gather, bool lastAttemptsOnly,
+                              TeacherTestsGathering teachers)
 {
     lastAttemptsOnly_ = lastAttemptsOnly;
     gathering_ = true;
     summary_->setText(kCounting);
     const auto counted = lastAttemptsOnly ? CountedAttempts::LastPerPupil : CountedAttempts::All;
-    figures_->setFuture(QtConcurrent::run([gather = std::move(gather), counted] {
+    figures_->setFuture(QtConcurrent::run([gather = std::move(gather),
+                                           teachers = std::move(teachers), counted] {
         CountedQuestions result;
         result.runs = std::make_shared<const std::vector<RecordedAttempt>>(gather());
+        if (teachers)
+            result.teacherTests = std::make_shared<const std::vector<TeacherTestRuns>>(teachers());
         std::set<int> tests;
         for (const RecordedAttempt& run : *result.runs) {
             if (IsTestCode(run.record.testCode))
@@ -480,6 +484,8 @@ void QuestionView::onFiguresDone()
     if (result.gathered) {
         gathering_ = false;
         runs_ = result.runs;
+        if (result.teacherTests)
+            teacherTests_ = result.teacherTests;
         const QSignalBlocker blocker(testChoice_);
         testChoice_->clear();
         for (int code : result.tests)

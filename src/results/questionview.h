@@ -94,11 +94,15 @@ struct CountedQuestions {
     bool gathered = false; // runs and tests are new; else only `shown` is
     std::optional<TestQuestions> shown; // none without records
     std::optional<TeacherQuestions> teacher; // where a teacher's test is chosen
+    // Gathered with the runs, when the gathering gave teachers' tests.
+    std::shared_ptr<const std::vector<TeacherTestRuns>> teacherTests;
 };
 
 // Gives the records of the entries shown; called on a helper thread, so it
 // must hold what it reads.
 using RunsGathering = std::function<std::vector<RecordedAttempt>()>;
+// The same for teachers' tests.
+using TeacherTestsGathering = std::function<std::vector<TeacherTestRuns>()>;
 
 class QuestionView : public QDialog {
     Q_OBJECT
@@ -113,8 +117,10 @@ public:
     // helper thread (a class's records may be 100,000), the window
     // answering meanwhile; figuresShown() tells when they are on view.
     void setRuns(std::vector<RecordedAttempt> runs, bool lastAttemptsOnly);
-    // The same, the records gathered on the helper thread too.
-    void gatherRuns(RunsGathering gather, bool lastAttemptsOnly);
+    // The same, the records gathered on the helper thread too, and the
+    // teachers' tests with them where `teachers` is given.
+    void gatherRuns(RunsGathering gather, bool lastAttemptsOnly,
+                    TeacherTestsGathering teachers = {});
     // Teachers' tests, listed in the chooser after the built-in ones, by
     // their titles; each one's runs are those to count.
     void setTeacherTests(std::vector<TeacherTestRuns> tests);

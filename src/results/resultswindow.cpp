@@ -843,9 +843,29 @@ QuestionView* ResultsWindow::showQuestions()
             }
             return gathered;
         },
-        lastAttemptsOnly_->isChecked());
+        lastAttemptsOnly_->isChecked(),
+        [found = scoring_->foundRuns(), teacherRuns = shownTeacherRuns(markedOut)] {
+            return TeacherTestsOf(*found, teacherRuns);
+        });
     view->show();
     return view;
+}
+
+std::vector<ShownTeacherRun> ResultsWindow::shownTeacherRuns(bool markedOut) const
+{
+    // The runs counted as the summary counts them; a pupils' copy's run
+    // without its key is never counted, but names its test all the same.
+    std::vector<ShownTeacherRun> runs;
+    for (const ResultRow* entry :
+         proxy_->acceptedEntries(lastAttemptsOnly_->isChecked(), markedOut)) {
+        if (!entry->teacherTest.isEmpty())
+            runs.push_back({ShownTestName(*entry), entry->runRecord});
+    }
+    for (const ResultRow& entry : model_->entries()) {
+        if (entry.unscored && proxy_->entryFilter().Accepts(entry))
+            runs.push_back({ShownTestName(entry), QString()});
+    }
+    return runs;
 }
 
 RunView* ResultsWindow::showRun(const QModelIndex& index)

@@ -141,6 +141,8 @@ private:
     void askPupilSheets(PupilSheets which, bool pdf);
     SheetHead sheetHead() const;
     PrintedSheet classSheet() const;
+    // The runs of teachers' tests the question view counts.
+    std::vector<ShownTeacherRun> shownTeacherRuns(bool markedOut) const;
     // Nothing, with a word in the status line, when no entry is selected.
     std::optional<PrintedSheet> pupilSheets(PupilSheets which);
 

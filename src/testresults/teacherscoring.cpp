@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "saving/classfoldersetting.h"
@@ -56,7 +58,7 @@ void TeacherScoring::addOpened(KeyedTest key)
     opened_.push_back(std::move(key));
 }
 
-const std::optional<TestRunRecord>& TeacherScoring::record(const QString& path)
+std::shared_ptr<const TestRunRecord> TeacherScoring::record(const QString& path)
 {
     const std::string name = path.toStdString();
     const std::optional<FileStamp> listed = StampOf(name);
@@ -75,24 +77,34 @@ const std::optional<TestRunRecord>& TeacherScoring::record(const QString& path)
         return read.record;
     bytes.truncate(qsizetype(*got));
     read.stamp = file.stamp();
-    read.record = ParseTestRunRecord(bytes);
+    if (std::optional<TestRunRecord> parsed = ParseTestRunRecord(bytes))
+        read.record = std::make_shared<const TestRunRecord>(std::move(*parsed));
     return read.record;
 }
 
-void TeacherScoring::scoreRow(ResultRow& row)
+std::shared_ptr<const KeyedTest> TeacherScoring::kept(const KeyedTest& key)
+{
+    std::shared_ptr<const KeyedTest>& copy = kept_[&key];
+    if (copy == nullptr)
+        copy = std::make_shared<const KeyedTest>(key);
+    return copy;
+}
+
+void TeacherScoring::scoreRow(ResultRow& row, FoundTeacherRuns& found)
 {
     const bool copy = row.unscored;
     const RunOf run = copy ? RunOf::PupilsCopy : RunOf::KeyedTest;
     if (!keys_.find(row.teacherTest, row.testSha256, run))
         return;
     // The record as it is now, not as the reading saw it.
-    const std::optional<TestRunRecord>& recorded = record(row.runRecord);
+    const std::shared_ptr<const TestRunRecord> recorded = record(row.runRecord);
     if (!recorded || recorded->testId != row.teacherTest || recorded->withoutKey != copy)
         return;
     const KeyedTest* key = keys_.find(recorded->testId, recorded->testFileSha256, run);
     if (key == nullptr)
         return;
     const RunOutcome outcome = ScoreRun(key->test, recorded->items, recorded->responses);
+    found.insert_or_assign(row.runRecord, FoundTeacherRun{recorded, kept(*key)});
     if (copy) {
         row.percent = outcome.percent;
         row.grade = outcome.grade;
@@ -109,8 +121,11 @@ void TeacherScoring::scoreRow(ResultRow& row)
 void TeacherScoring::score(ResultsReading& reading, const QString& source,
                            const std::atomic<bool>* stop)
 {
-    if (!reading.classFolder)
+    if (!reading.classFolder) {
+        const std::lock_guard lock(foundMutex_);
+        found_ = nullptr; // a log's rows have no records of their own
         return;
+    }
     std::set<QString> copies;
     for (const ResultRow& row : reading.log.entries) {
         if (row.unscored)
@@ -126,11 +141,18 @@ void TeacherScoring::score(ResultsReading& reading, const QString& source,
         const std::lock_guard lock(openedMutex_);
         keys_.setOpened(opened_);
     }
+    auto found = std::make_shared<FoundTeacherRuns>();
+    kept_.clear();
     for (ResultRow& row : reading.log.entries) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             return;
         if (!row.teacherTest.isEmpty() && !row.runRecord.isEmpty())
-            scoreRow(row);
+            scoreRow(row, *found);
+    }
+    kept_.clear(); // the keys' files may be read again before the next reading
+    {
+        const std::lock_guard lock(foundMutex_);
+        found_ = std::move(found);
     }
     for (const KeyRefusal& refused : keys_.refusals()) {
         DamagedBlock block;
@@ -139,6 +161,48 @@ void TeacherScoring::score(ResultsReading& reading, const QString& source,
                            .arg(WithoutFileName(refused.reason, refused.path));
         reading.log.damaged.push_back(std::move(block));
     }
+}
+
+std::shared_ptr<const FoundTeacherRuns> TeacherScoring::foundRuns() const
+{
+    const std::lock_guard lock(foundMutex_);
+    return found_ != nullptr ? found_ : std::make_shared<const FoundTeacherRuns>();
+}
+
+std::vector<TeacherTestRuns> TeacherTestsOf(const FoundTeacherRuns& found,
+                                            const std::vector<ShownTeacherRun>& shown)
+{
+    std::map<QString, TeacherTestRuns> byKey; // by the key's path
+    std::set<QString> keyless;
+    for (const ShownTeacherRun& run : shown) {
+        const auto known = found.find(run.record);
+        if (known == found.end()) {
+            keyless.insert(run.title);
+            continue;
+        }
+        const std::shared_ptr<const KeyedTest>& key = known->second.key;
+        TeacherTestRuns& test = byKey[key->path];
+        if (test.test == nullptr)
+            test = {run.title, key->path, std::shared_ptr<const Test>(key, &key->test), {}};
+        test.runs.push_back(*known->second.record);
+    }
+    std::map<QString, int> titles;
+    for (const auto& [path, test] : byKey)
+        ++titles[test.title];
+    std::vector<TeacherTestRuns> tests;
+    for (auto& [path, test] : byKey) {
+        if (titles[test.title] > 1)
+            test.title += QStringLiteral(" («%1»)").arg(QFileInfo(path).fileName());
+        tests.push_back(std::move(test));
+    }
+    for (const QString& title : keyless) {
+        if (titles.count(title) == 0)
+            tests.push_back({title, QString(), nullptr, {}});
+    }
+    std::sort(tests.begin(), tests.end(), [](const TeacherTestRuns& a, const TeacherTestRuns& b) {
+        return QString::localeAwareCompare(a.title, b.title) < 0;
+    });
+    return tests;
 }
 
 OpenedKeyVerdict JudgeOpenedKey(const KeyRead& read, const std::vector<ResultRow>& rows)

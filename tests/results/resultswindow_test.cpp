@@ -34,6 +34,7 @@
 #include "core/resultlog/logentry.h"
 #include "reading/resultsmodel.h"
 #include "reading/seenindex.h"
+#include "results/questionview.h"
 #include "results/resultsproxy.h"
 #include "results/resultswindow.h"
 #include "results/scorechart.h"
@@ -661,6 +662,25 @@ private slots:
                      "40 % · наибольший 40 % · оценки 5: 0, 4: 0, 3: 0, 2: 1",
                      "paint, итоговый тест: записей 1 · средний 90 % · медиана 90 % · наименьший "
                      "90 % · наибольший 90 % · оценки 5: 1, 4: 0, 3: 0, 2: 0"}));
+
+        // The question view counts the copy's run with the file that scored
+        // it, its answers in words: neither built-in test has records, so
+        // the teacher's is the one chosen.
+        QuestionView* view = window.showQuestions();
+        QSignalSpy counted(view, &QuestionView::figuresShown);
+        QVERIFY(counted.wait(5000));
+        QCOMPARE(view->testChoice()->currentText(), QStringLiteral("Дроби, 7 класс"));
+        const QAbstractItemModel* questions = view->table()->model();
+        QCOMPARE(questions->rowCount(), 4);
+        QStringList answers;
+        for (int row = 0; row < questions->rowCount(); ++row) {
+            answers << questions->index(row, 0).data().toString() + QLatin1Char(' ') +
+                           questions->index(row, 5).data().toString();
+        }
+        // Hardest first: q3, the one answered wrong.
+        QCOMPARE(answers.first(), QStringLiteral("3 ✓ верно — 0 (0 %)\nневерно — 1 (100 %)"));
+        QVERIFY2(answers.contains(QStringLiteral("1 ✓ верно — 1 (100 %)\nневерно — 0 (0 %)")),
+                 qPrintable(answers.join(QLatin1Char('|'))));
     }
 
     // «Сдано» shows when each entry came, the date filter can go by it, and

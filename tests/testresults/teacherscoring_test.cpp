@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <map>
+
 #include <unistd.h>
 
 #include "core/classresults/columns.h"
@@ -227,4 +229,48 @@ TEST_F(ScoredFolder, AFileOpenedIsTakenOnlyWhereItFitsTheRows)
     EXPECT_FALSE(copy.taken);
     EXPECT_TRUE(copy.message.endsWith(
         QStringLiteral("копия для учеников без ключа: откройте файл теста с ответами")));
+}
+
+// What the question view is given: each key with the runs it scores, a
+// title whose runs no key fits alone and without runs, two keys of one
+// title told apart by their files.
+TEST_F(ScoredFolder, TheRunsFoundGoToTheQuestionViewByTheirKey)
+{
+    DeliverCopyRun(1797000000, "ivanov", {"a", "a", "b", "a"}, FractionsTest());
+    DeliverCopyRun(1797000100, "petrova", {"b", "b", "b", "a"}, FractionsTest());
+    DeliverCopyRun(1797000200, "sidorov", {"a", "a", "a", "a"}, ChangedFractionsTest());
+    WriteTestFile(FractionsTest(), root_.filePath(QStringLiteral("tests/drobi.ztest")));
+    TeacherScoring scoring{QString(), QString()};
+    const auto shownOf = [](const ResultsReading& reading) {
+        std::vector<ShownTeacherRun> shown;
+        for (const ResultRow& row : reading.log.entries)
+            shown.push_back({ShownTestName(row), row.runRecord});
+        shown.push_back({QStringLiteral("Алгебра"), QString()});
+        return shown;
+    };
+    const QString title = FractionsTest().title;
+    std::vector<TeacherTestRuns> tests =
+        TeacherTestsOf(*scoring.foundRuns(), shownOf(ScoredReading(scoring)));
+    ASSERT_EQ(tests.size(), 2u);
+    EXPECT_EQ(tests[0].title, QStringLiteral("Алгебра"));
+    EXPECT_EQ(tests[0].test, nullptr);
+    EXPECT_TRUE(tests[0].runs.empty());
+    // Sidorov's run of the changed test fits no key: the title is listed
+    // once, with the key that fits the others.
+    EXPECT_EQ(tests[1].title, title);
+    ASSERT_NE(tests[1].test, nullptr);
+    EXPECT_EQ(tests[1].test->id, FractionsTest().id);
+    EXPECT_TRUE(tests[1].path.endsWith(QStringLiteral("/tests/drobi.ztest")));
+    ASSERT_EQ(tests[1].runs.size(), 2u);
+    EXPECT_EQ(tests[1].runs[0].responses.size(), FractionsTest().questions.size());
+
+    WriteTestFile(ChangedFractionsTest(), root_.filePath(QStringLiteral("tests/drobi-old.ztest")));
+    tests = TeacherTestsOf(*scoring.foundRuns(), shownOf(ScoredReading(scoring)));
+    std::map<QString, std::size_t> runsByTitle;
+    for (const TeacherTestRuns& test : tests)
+        runsByTitle[test.title] = test.runs.size();
+    EXPECT_EQ(runsByTitle, (std::map<QString, std::size_t>{
+                               {QStringLiteral("Алгебра"), 0},
+                               {title + QStringLiteral(" («drobi.ztest»)"), 2},
+                               {title + QStringLiteral(" («drobi-old.ztest»)"), 1}}));
 }
