@@ -4,27 +4,9 @@
 #include <QImage>
 #include <QProcess>
 
+#include "everytypetest.h"
+
 namespace {
-
-Answer MakeAnswer(const char* id, const char* text, double percent = 0)
-{
-    Answer answer;
-    answer.id = QString::fromLatin1(id);
-    answer.text = {TextFormat::Plain, QString::fromUtf8(text)};
-    answer.credit = CreditFromPercent(percent);
-    return answer;
-}
-
-Question MakeQuestion(const char* id, QuestionType type, const char* text,
-                      std::vector<Answer> answers)
-{
-    Question question;
-    question.id = QString::fromLatin1(id);
-    question.type = type;
-    question.text = {TextFormat::Plain, QString::fromUtf8(text)};
-    question.answers = std::move(answers);
-    return question;
-}
 
 QByteArray Run(const QString& program, const QStringList& arguments)
 {
@@ -45,39 +27,40 @@ Test PaperTest()
     test.settings.shuffleQuestions = true;
     test.settings.shuffleOptions = true;
     Question single =
-        MakeQuestion("q-single", QuestionType::SingleChoice, "",
-                     {MakeAnswer("a1", "одна вторая", 100), MakeAnswer("a2", "одна третья"),
-                      MakeAnswer("a3", "одна пятая"), MakeAnswer("a4", "одна шестая", 50)});
+        SampleQuestion("q-single", QuestionType::SingleChoice, "",
+                       {SampleAnswer("a1", "одна вторая", 100), SampleAnswer("a2", "одна третья"),
+                        SampleAnswer("a3", "одна пятая"), SampleAnswer("a4", "одна шестая", 50)});
     single.text = {TextFormat::Html,
                    QStringLiteral("<p>Какая дробь больше всех?</p><img src=\"pie.png\">")};
     Question number =
-        MakeQuestion("q-number", QuestionType::Numerical, "Запишите четверть десятичной дробью",
-                     {MakeAnswer("d1", "", 100)});
+        SampleQuestion("q-number", QuestionType::Numerical, "Запишите четверть десятичной дробью",
+                       {SampleAnswer("d1", "", 100)});
     number.answers[0].value = 0.25;
     number.answers[0].tolerance = 0.001;
-    Question pairs = MakeQuestion("q-pairs", QuestionType::Matching, "Соедините дробь с записью",
-                                  {MakeAnswer("e1", "0,5"), MakeAnswer("e2", "0,25"),
-                                   MakeAnswer("e3", "0,125"), MakeAnswer("e4", "0,3")});
+    Question pairs = SampleQuestion("q-pairs", QuestionType::Matching, "Соедините дробь с записью",
+                                    {SampleAnswer("e1", "0,5"), SampleAnswer("e2", "0,25"),
+                                     SampleAnswer("e3", "0,125"), SampleAnswer("e4", "0,3")});
     pairs.answers[0].prompt = {TextFormat::Plain, QStringLiteral("половина")};
     pairs.answers[1].prompt = {TextFormat::Plain, QStringLiteral("четверть")};
     pairs.answers[2].prompt = {TextFormat::Plain, QStringLiteral("восьмая")};
     test.questions = {
-        MakeQuestion("q-about", QuestionType::Description, "Дальше задачи о долях", {}),
+        SampleQuestion("q-about", QuestionType::Description, "Дальше задачи о долях", {}),
         single,
-        MakeQuestion("q-multiple", QuestionType::MultipleChoice, "Какие дроби равны половине?",
-                     {MakeAnswer("b1", "две четвёртых", 50), MakeAnswer("b2", "три шестых", 50),
-                      MakeAnswer("b3", "две третьих", -100), MakeAnswer("b4", "три пятых")}),
-        MakeQuestion("q-word", QuestionType::ShortAnswer, "Как называется число под чертой?",
-                     {MakeAnswer("c1", "знаменатель", 100), MakeAnswer("c2", "знамен*", 50)}),
+        SampleQuestion("q-multiple", QuestionType::MultipleChoice, "Какие дроби равны половине?",
+                       {SampleAnswer("b1", "две четвёртых", 50),
+                        SampleAnswer("b2", "три шестых", 50),
+                        SampleAnswer("b3", "две третьих", -100), SampleAnswer("b4", "три пятых")}),
+        SampleQuestion("q-word", QuestionType::ShortAnswer, "Как называется число под чертой?",
+                       {SampleAnswer("c1", "знаменатель", 100), SampleAnswer("c2", "знамен*", 50)}),
         number,
         pairs,
-        MakeQuestion("q-order", QuestionType::Ordering, "Расставьте по возрастанию",
-                     {MakeAnswer("f1", "одна восьмая"), MakeAnswer("f2", "одна четвёртая"),
-                      MakeAnswer("f3", "одна вторая"), MakeAnswer("f4", "целое")}),
-        MakeQuestion("q-square", QuestionType::SingleChoice, "Сколько сторон у квадрата?",
-                     {MakeAnswer("g1", "четыре", 100), MakeAnswer("g2", "три")}),
-        MakeQuestion("q-triangle", QuestionType::SingleChoice, "Сколько сторон у треугольника?",
-                     {MakeAnswer("h1", "три", 100), MakeAnswer("h2", "пять")}),
+        SampleQuestion("q-order", QuestionType::Ordering, "Расставьте по возрастанию",
+                       {SampleAnswer("f1", "одна восьмая"), SampleAnswer("f2", "одна четвёртая"),
+                        SampleAnswer("f3", "одна вторая"), SampleAnswer("f4", "целое")}),
+        SampleQuestion("q-square", QuestionType::SingleChoice, "Сколько сторон у квадрата?",
+                       {SampleAnswer("g1", "четыре", 100), SampleAnswer("g2", "три")}),
+        SampleQuestion("q-triangle", QuestionType::SingleChoice, "Сколько сторон у треугольника?",
+                       {SampleAnswer("h1", "три", 100), SampleAnswer("h2", "пять")}),
     };
     test.groups = {{QStringLiteral("g"),
                     QStringLiteral("Фигуры"),

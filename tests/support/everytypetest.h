@@ -19,9 +19,9 @@
 Test EveryTypeTest(int timeLimitSeconds = 0);
 
 // An answer and a question in plain text, for tests of a few lines.
-Answer SampleAnswer(const char* id, const char* text, double percent);
+Answer SampleAnswer(const char* id, const char* text, double percent = 0);
 Question SampleQuestion(const char* id, QuestionType type, const char* text,
-                        std::vector<Answer> answers);
+                        std::vector<Answer> answers = {});
 
 // A run that asked every question of `test` in its order, with these
 // responses by question id; a question not named got none.

@@ -6,29 +6,8 @@
 
 #include <stdexcept>
 
+#include "everytypetest.h"
 #include "jpegsamples.h"
-
-namespace {
-
-Answer MakeAnswer(const char* id, const char* text, double percent)
-{
-    Answer answer;
-    answer.id = QString::fromLatin1(id);
-    answer.text = {TextFormat::Plain, QString::fromUtf8(text)};
-    answer.credit = CreditFromPercent(percent);
-    return answer;
-}
-
-Question MakeQuestion(const char* id, QuestionType type, const char* text)
-{
-    Question question;
-    question.id = QString::fromLatin1(id);
-    question.type = type;
-    question.text = {TextFormat::Plain, QString::fromUtf8(text)};
-    return question;
-}
-
-} // namespace
 
 Test SampleTest()
 {
@@ -38,34 +17,34 @@ Test SampleTest()
     test.settings.shuffleOptions = true;
     test.settings.timeLimitSeconds = 600;
 
-    Question single = MakeQuestion("q-single", QuestionType::SingleChoice, "");
+    Question single = SampleQuestion("q-single", QuestionType::SingleChoice, "");
     single.text = {TextFormat::Html,
                    QStringLiteral("<p>Какая дробь больше?</p><img src=\"pie.jpg\">")};
-    single.answers = {MakeAnswer("a1", "1/2", 100), MakeAnswer("a2", "1/3", 0)};
+    single.answers = {SampleAnswer("a1", "1/2", 100), SampleAnswer("a2", "1/3", 0)};
     single.answers[1].feedback = {TextFormat::Plain,
                                   QStringLiteral("Чем больше знаменатель, тем меньше доля")};
     Question multiple =
-        MakeQuestion("q-multiple", QuestionType::MultipleChoice, "Какие дроби равны 1/2?");
-    multiple.answers = {MakeAnswer("b1", "2/4", 33.33333), MakeAnswer("b2", "3/6", 33.33333),
-                        MakeAnswer("b3", "4/8", 33.33333), MakeAnswer("b4", "2/3", -100)};
+        SampleQuestion("q-multiple", QuestionType::MultipleChoice, "Какие дроби равны 1/2?");
+    multiple.answers = {SampleAnswer("b1", "2/4", 33.33333), SampleAnswer("b2", "3/6", 33.33333),
+                        SampleAnswer("b3", "4/8", 33.33333), SampleAnswer("b4", "2/3", -100)};
     Question word =
-        MakeQuestion("q-word", QuestionType::ShortAnswer, "Как называется число под чертой?");
-    word.answers = {MakeAnswer("c1", "знаменатель", 100)};
+        SampleQuestion("q-word", QuestionType::ShortAnswer, "Как называется число под чертой?");
+    word.answers = {SampleAnswer("c1", "знаменатель", 100)};
     Question number =
-        MakeQuestion("q-number", QuestionType::Numerical, "Сколько будет 1/4 в десятичных?");
-    number.answers = {MakeAnswer("d1", "", 100)};
+        SampleQuestion("q-number", QuestionType::Numerical, "Сколько будет 1/4 в десятичных?");
+    number.answers = {SampleAnswer("d1", "", 100)};
     number.answers[0].value = 0.25;
     number.answers[0].tolerance = 0.001;
-    Question pairs = MakeQuestion("q-pairs", QuestionType::Matching, "Соедините");
-    pairs.answers = {MakeAnswer("e1", "0,5", 0), MakeAnswer("e2", "0,25", 0),
-                     MakeAnswer("e3", "0,2", 0)};
+    Question pairs = SampleQuestion("q-pairs", QuestionType::Matching, "Соедините");
+    pairs.answers = {SampleAnswer("e1", "0,5", 0), SampleAnswer("e2", "0,25", 0),
+                     SampleAnswer("e3", "0,2", 0)};
     pairs.answers[0].prompt = {TextFormat::Plain, QStringLiteral("1/2")};
     pairs.answers[1].prompt = {TextFormat::Html, QStringLiteral("<img src=\"quarter.png\">")};
-    Question order = MakeQuestion("q-order", QuestionType::Ordering, "По возрастанию");
-    order.answers = {MakeAnswer("f1", "1/8", 0), MakeAnswer("f2", "1/4", 0),
-                     MakeAnswer("f3", "1/2", 0)};
+    Question order = SampleQuestion("q-order", QuestionType::Ordering, "По возрастанию");
+    order.answers = {SampleAnswer("f1", "1/8", 0), SampleAnswer("f2", "1/4", 0),
+                     SampleAnswer("f3", "1/2", 0)};
     Question about =
-        MakeQuestion("q-about", QuestionType::Description, "Дальше — задачи на сложение");
+        SampleQuestion("q-about", QuestionType::Description, "Дальше — задачи на сложение");
     test.questions = {single, multiple, word, number, pairs, order, about};
     test.groups = {{QStringLiteral("g1"),
                     QStringLiteral("Сравнение"),
