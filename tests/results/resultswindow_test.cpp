@@ -146,6 +146,15 @@ bool NamesInNumberOrder(const QStringList& names)
     return names.size() == kBigLogEntries;
 }
 
+// A class folder's delivery name for this account, of the built-in test
+// `code` or of the teacher's test `teacherTest`, saved at `seconds`.
+QString DeliveredAs(std::int64_t seconds, int code, const char* teacherTest)
+{
+    DeliveryName name{seconds, 1, 77, "00112233aabbccdd", "pc-1", code, AccountName(geteuid())};
+    name.teacherTest = teacherTest;
+    return QString::fromStdString(ComposeDeliveryName(name));
+}
+
 } // namespace
 
 class ResultsWindowTest : public QObject {
@@ -531,12 +540,6 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("teachers"));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/tmp")));
-        const std::string me = AccountName(geteuid());
-        const auto nameOf = [&](std::int64_t seconds, int code, const char* teacherTest) {
-            DeliveryName name{seconds, 1, 77, "00112233aabbccdd", "pc-1", code, me};
-            name.teacherTest = teacherTest;
-            return QString::fromStdString(ComposeDeliveryName(name));
-        };
         const auto deliver = [&](const QString& file, const QByteArray& bytes) {
             WriteFile(folder + QStringLiteral("/new/") + file, bytes);
         };
@@ -553,11 +556,11 @@ private slots:
             run.deliveryName = file;
             return QByteArray::fromStdString(ComposeTestRunRecord(test, run));
         };
-        deliver(nameOf(1700000000, 13, ""), Entry("14.11.2023", "Иван", 12, 95, 40));
-        const QString keyed = nameOf(1700000100, 0, "drobi");
+        deliver(DeliveredAs(1700000000, 13, ""), Entry("14.11.2023", "Иван", 12, 95, 40));
+        const QString keyed = DeliveredAs(1700000100, 0, "drobi");
         deliver(keyed, Entry("14.11.2023", "Мария", 13, 120, 75));
         deliver(keyed + QLatin1String(kRunRecordSuffix), record(keyed, false));
-        const QString copy = nameOf(1700000200, 0, "drobi");
+        const QString copy = DeliveredAs(1700000200, 0, "drobi");
         deliver(copy + QLatin1String(kRunRecordSuffix), record(copy, true));
         ResultsWindow window;
         window.show();
@@ -566,11 +569,12 @@ private slots:
                  (QStringList{"excel, итоговый тест (13)", "Дроби, 7 класс", "Дроби, 7 класс"}));
         QCOMPARE(ShownColumn(window, kScore), (QStringList{"40", "75", "не оценено"}));
         QCOMPARE(ShownColumn(window, kName),
-                 (QStringList{"Иван", "Мария", QString::fromStdString(me)}));
+                 (QStringList{"Иван", "Мария", QString::fromStdString(AccountName(geteuid()))}));
         QCOMPARE(Choices(window.testFilter()),
                  (QStringList{"все тесты", "Дроби, 7 класс", "excel, итоговый тест"}));
         window.testFilter()->setCurrentIndex(1);
-        QCOMPARE(ShownColumn(window, kName), (QStringList{"Мария", QString::fromStdString(me)}));
+        QCOMPARE(ShownColumn(window, kName),
+                 (QStringList{"Мария", QString::fromStdString(AccountName(geteuid()))}));
         // Both rows are this account's attempts at one test: every attempt
         // shown, the one scored counts.
         window.lastAttemptsOnly()->setChecked(false);
@@ -579,7 +583,7 @@ private slots:
                                 "наименьший 75 % · наибольший 75 % · оценки 5: 0, 4: 1, 3: 0, "
                                 "2: 0 · не учтено записей: 1"));
         // A torn delivery of a teacher's test is named by its test's id.
-        deliver(nameOf(1700000300, 0, "drobi"), "torn entry\r\n");
+        deliver(DeliveredAs(1700000300, 0, "drobi"), "torn entry\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(window.damagedList()->count(), 1, 5000);
         QVERIFY2(window.damagedList()->item(0)->text().contains(
                      QStringLiteral(", тест учителя drobi, компьютер pc-1)")),
@@ -594,18 +598,12 @@ private slots:
     {
         const QString folder = dir.filePath(QStringLiteral("lesson"));
         QVERIFY(QDir().mkpath(folder + QStringLiteral("/new")));
-        const std::string me = AccountName(geteuid());
-        const auto nameOf = [&](std::int64_t seconds, int code, const char* teacherTest) {
-            DeliveryName name{seconds, 1, 77, "00112233aabbccdd", "pc-1", code, me};
-            name.teacherTest = teacherTest;
-            return QString::fromStdString(ComposeDeliveryName(name));
-        };
         const auto deliver = [&](const QString& file, const QByteArray& bytes) {
             WriteFile(folder + QStringLiteral("/new/") + file, bytes);
         };
-        deliver(nameOf(1797000000, 13, ""), Entry("14.12.2026", "Иван", 12, 95, 40));
-        deliver(nameOf(1797000100, 23, ""), Entry("14.12.2026", "Мария", 13, 120, 90));
-        const QString copy = nameOf(1797000200, 0, "drobi-7");
+        deliver(DeliveredAs(1797000000, 13, ""), Entry("14.12.2026", "Иван", 12, 95, 40));
+        deliver(DeliveredAs(1797000100, 23, ""), Entry("14.12.2026", "Мария", 13, 120, 90));
+        const QString copy = DeliveredAs(1797000200, 0, "drobi-7");
         deliver(copy + QLatin1String(kRunRecordSuffix),
                 FractionsRecord(FractionsTest(), true, {"a", "a", "b", "a"}, copy));
         ResultsWindow window;
