@@ -83,6 +83,38 @@ private:
     QtTemporaryFolder root_{"classfolderreader"};
 };
 
+// The delivery name of a run of the teacher's test "drobi-7a".
+QString TeachersDelivery(std::int64_t seconds, const char* computer, const char* user)
+{
+    DeliveryName name;
+    name.seconds = seconds;
+    name.microseconds = 1;
+    name.process = 7;
+    name.random = "0123456789abcdef";
+    name.computer = computer;
+    name.user = user;
+    name.teacherTest = "drobi-7a";
+    return QString::fromStdString(ComposeDeliveryName(name));
+}
+
+// The run record the quiz writes for a run of "drobi-7a" titled `title`,
+// with its key or from its pupils' copy, delivered as `delivery`.
+std::string DrobiRecord(const char* title, bool withoutKey, const QString& delivery,
+                        int seconds = 0)
+{
+    ::Test test;
+    test.id = QStringLiteral("drobi-7a");
+    test.title = QString::fromUtf8(title);
+    test.withoutKey = withoutKey;
+    TestRunRecord record;
+    record.testId = test.id;
+    record.testTitle = test.title;
+    record.withoutKey = withoutKey;
+    record.seconds = seconds;
+    record.deliveryName = delivery;
+    return ComposeTestRunRecord(test, record);
+}
+
 // Dated by the day of `seconds`, as the quiz's date box offers.
 std::string EntryOn(std::int64_t seconds, const std::string& name, int percent)
 {
@@ -103,15 +135,7 @@ std::string Entry(const std::string& name, int percent)
 TEST_F(ClassFolder, AnEntryOfATeachersTestIsReadBesideTheBuiltInOnes)
 {
     Deliver("new", 1700000100, "class-01", 13, "ivan", Entry("Иван", 80));
-    DeliveryName name;
-    name.seconds = 1700000200;
-    name.microseconds = 1;
-    name.process = 7;
-    name.random = "0123456789abcdef";
-    name.computer = "class-02";
-    name.user = "maria";
-    name.teacherTest = "drobi-7a";
-    Write(QStringLiteral("new/") + QString::fromStdString(ComposeDeliveryName(name)),
+    Write(QStringLiteral("new/") + TeachersDelivery(1700000200, "class-02", "maria"),
           Entry("Мария", 57));
 
     const RowsReading reading = ReadClassFolder(Path(), kRussianDates);
@@ -127,15 +151,7 @@ TEST_F(ClassFolder, AnEntryOfATeachersTestIsReadBesideTheBuiltInOnes)
 // entry, so a reading before it shows the test's id and the next the title.
 TEST_F(ClassFolder, ATeachersTestIsNamedByTheTitleInItsRunRecord)
 {
-    DeliveryName name;
-    name.seconds = 1700000200;
-    name.microseconds = 1;
-    name.process = 7;
-    name.random = "0123456789abcdef";
-    name.computer = "class-02";
-    name.user = "maria";
-    name.teacherTest = "drobi-7a";
-    const QString file = QString::fromStdString(ComposeDeliveryName(name));
+    const QString file = TeachersDelivery(1700000200, "class-02", "maria");
     Write(QStringLiteral("new/") + file, Entry("Мария", 57));
 
     ClassFolderReader reader(Path());
@@ -145,15 +161,8 @@ TEST_F(ClassFolder, ATeachersTestIsNamedByTheTitleInItsRunRecord)
     EXPECT_TRUE(reading.entries[0].testTitle.isEmpty());
     EXPECT_EQ(ShownTestName(reading.entries[0]), QStringLiteral("тест учителя drobi-7a"));
 
-    ::Test test;
-    test.id = QStringLiteral("drobi-7a");
-    test.title = QStringLiteral("Дроби, 7 «А»");
-    TestRunRecord record;
-    record.testId = test.id;
-    record.testTitle = test.title;
-    record.deliveryName = file;
     const QString runFile = QStringLiteral("new/") + file + QLatin1String(kRunRecordSuffix);
-    Write(runFile, ComposeTestRunRecord(test, record));
+    Write(runFile, DrobiRecord("Дроби, 7 «А»", false, file));
     reading = reader.read(kRussianDates);
     ASSERT_EQ(reading.entries.size(), 1u);
     EXPECT_TRUE(reading.damaged.empty());
@@ -173,39 +182,15 @@ TEST_F(ClassFolder, ATeachersTestIsNamedByTheTitleInItsRunRecord)
 // another delivery's name is told.
 TEST_F(ClassFolder, APupilsCopysLoneRecordIsARowNotScored)
 {
-    DeliveryName name;
-    name.seconds = 1700000300;
-    name.microseconds = 2;
-    name.process = 8;
-    name.random = "fedcba9876543210";
-    name.computer = "class-03";
-    name.user = "petr";
-    name.teacherTest = "drobi-7a";
-    const QString delivery = QString::fromStdString(ComposeDeliveryName(name));
-    ::Test test;
-    test.id = QStringLiteral("drobi-7a");
-    test.title = QStringLiteral("Дроби");
-    test.withoutKey = true;
-    TestRunRecord record;
-    record.testId = test.id;
-    record.testTitle = test.title;
-    record.withoutKey = true;
-    record.seconds = 300;
-    record.deliveryName = delivery;
+    const QString delivery = TeachersDelivery(1700000300, "class-03", "petr");
     Write(QStringLiteral("new/") + delivery + QLatin1String(kRunRecordSuffix),
-          ComposeTestRunRecord(test, record));
-    name.seconds += 10;
-    const QString keyed = QString::fromStdString(ComposeDeliveryName(name));
-    test.withoutKey = record.withoutKey = false;
-    record.deliveryName = keyed;
+          DrobiRecord("Дроби", true, delivery, 300));
+    const QString keyed = TeachersDelivery(1700000310, "class-03", "petr");
     Write(QStringLiteral("new/") + keyed + QLatin1String(kRunRecordSuffix),
-          ComposeTestRunRecord(test, record));
-    name.seconds += 10;
+          DrobiRecord("Дроби", false, keyed, 300));
     const QString misnamed =
-        QString::fromStdString(ComposeDeliveryName(name)) + QLatin1String(kRunRecordSuffix);
-    test.withoutKey = record.withoutKey = true;
-    record.deliveryName = delivery;
-    Write(QStringLiteral("new/") + misnamed, ComposeTestRunRecord(test, record));
+        TeachersDelivery(1700000320, "class-03", "petr") + QLatin1String(kRunRecordSuffix);
+    Write(QStringLiteral("new/") + misnamed, DrobiRecord("Дроби", true, delivery, 300));
 
     const RowsReading reading = ReadClassFolder(Path(), kRussianDates);
     ASSERT_EQ(reading.entries.size(), 1u);
