@@ -51,8 +51,9 @@ protected:
         return fileName;
     }
 
+    // `teacherTest` names a teacher's test's run (its test code 0).
     static QString NameFor(std::int64_t seconds, const std::string& computer, int test,
-                           const std::string& user)
+                           const std::string& user, const char* teacherTest = "")
     {
         DeliveryName name;
         name.seconds = seconds;
@@ -62,6 +63,7 @@ protected:
         name.computer = computer;
         name.testCode = test;
         name.user = user;
+        name.teacherTest = teacherTest;
         return QString::fromStdString(ComposeDeliveryName(name));
     }
 
@@ -82,20 +84,6 @@ protected:
 private:
     QtTemporaryFolder root_{"classfolderreader"};
 };
-
-// The delivery name of a run of the teacher's test "drobi-7a".
-QString TeachersDelivery(std::int64_t seconds, const char* computer, const char* user)
-{
-    DeliveryName name;
-    name.seconds = seconds;
-    name.microseconds = 1;
-    name.process = 7;
-    name.random = "0123456789abcdef";
-    name.computer = computer;
-    name.user = user;
-    name.teacherTest = "drobi-7a";
-    return QString::fromStdString(ComposeDeliveryName(name));
-}
 
 // The run record the quiz writes for a run of "drobi-7a" titled `title`,
 // with its key or from its pupils' copy, delivered as `delivery`.
@@ -135,7 +123,7 @@ std::string Entry(const std::string& name, int percent)
 TEST_F(ClassFolder, AnEntryOfATeachersTestIsReadBesideTheBuiltInOnes)
 {
     Deliver("new", 1700000100, "class-01", 13, "ivan", Entry("Иван", 80));
-    Write(QStringLiteral("new/") + TeachersDelivery(1700000200, "class-02", "maria"),
+    Write(QStringLiteral("new/") + NameFor(1700000200, "class-02", 0, "maria", "drobi-7a"),
           Entry("Мария", 57));
 
     const RowsReading reading = ReadClassFolder(Path(), kRussianDates);
@@ -151,7 +139,7 @@ TEST_F(ClassFolder, AnEntryOfATeachersTestIsReadBesideTheBuiltInOnes)
 // entry, so a reading before it shows the test's id and the next the title.
 TEST_F(ClassFolder, ATeachersTestIsNamedByTheTitleInItsRunRecord)
 {
-    const QString file = TeachersDelivery(1700000200, "class-02", "maria");
+    const QString file = NameFor(1700000200, "class-02", 0, "maria", "drobi-7a");
     Write(QStringLiteral("new/") + file, Entry("Мария", 57));
 
     ClassFolderReader reader(Path());
@@ -182,14 +170,14 @@ TEST_F(ClassFolder, ATeachersTestIsNamedByTheTitleInItsRunRecord)
 // another delivery's name is told.
 TEST_F(ClassFolder, APupilsCopysLoneRecordIsARowNotScored)
 {
-    const QString delivery = TeachersDelivery(1700000300, "class-03", "petr");
+    const QString delivery = NameFor(1700000300, "class-03", 0, "petr", "drobi-7a");
     Write(QStringLiteral("new/") + delivery + QLatin1String(kRunRecordSuffix),
           DrobiRecord("Дроби", true, delivery, 300));
-    const QString keyed = TeachersDelivery(1700000310, "class-03", "petr");
+    const QString keyed = NameFor(1700000310, "class-03", 0, "petr", "drobi-7a");
     Write(QStringLiteral("new/") + keyed + QLatin1String(kRunRecordSuffix),
           DrobiRecord("Дроби", false, keyed, 300));
     const QString misnamed =
-        TeachersDelivery(1700000320, "class-03", "petr") + QLatin1String(kRunRecordSuffix);
+        NameFor(1700000320, "class-03", 0, "petr", "drobi-7a") + QLatin1String(kRunRecordSuffix);
     Write(QStringLiteral("new/") + misnamed, DrobiRecord("Дроби", true, delivery, 300));
 
     const RowsReading reading = ReadClassFolder(Path(), kRussianDates);
