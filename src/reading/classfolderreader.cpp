@@ -20,6 +20,7 @@
 #include "core/convert/conversions.h"
 #include "core/fileerrors.h"
 #include "platform/identity.h"
+#include "reading/wholefile.h"
 
 namespace {
 
@@ -92,16 +93,13 @@ TeacherRunRead ReadTeacherRun(const ReadOnlyFile& file)
 {
     if (file.failure() != OpenFailure::None || file.size() > quint64(kMaxTestRunRecordFile))
         return {};
-    QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
-    const auto got =
-        file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
-    if (!got)
+    std::optional<QByteArray> contents = ReadOpenedFile(file);
+    if (!contents)
         return {};
-    bytes.truncate(qsizetype(*got));
-    QJsonObject record = QJsonDocument::fromJson(bytes.trimmed()).object();
+    QJsonObject record = QJsonDocument::fromJson(contents->trimmed()).object();
     if (record.value(QLatin1String("format")).toString() != QLatin1String(kTestRunFormat))
         return {};
-    return {std::move(record), std::move(bytes)};
+    return {std::move(record), std::move(*contents)};
 }
 
 QJsonObject TestOfRun(const QJsonObject& record)
@@ -251,12 +249,10 @@ ClassFolderReader::Seen ClassFolderReader::readFile(const std::string& path, con
         return problem(OpenProblem(file.failure()));
     if (file.size() > quint64(kMaxEntryFile))
         return problem(TooBig(file.size()));
-    QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
-    const auto got =
-        file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
-    if (!got)
+    std::optional<QByteArray> contents = ReadOpenedFile(file);
+    if (!contents)
         return problem(OpenProblem(OpenFailure::Other));
-    bytes.truncate(qsizetype(*got));
+    const QByteArray& bytes = *contents;
 
     LogReading one = ReadLog(std::string_view(bytes.constData(), std::size_t(bytes.size())), dates);
     for (DamagedBlock& block : one.damaged) {

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/readonlyfile.h"
+#include "reading/wholefile.h"
 
 namespace {
 
@@ -45,13 +46,10 @@ QuestionsSeen ReadQuestionsSeen(const QString& path)
     const ReadOnlyFile file(path.toStdString(), Links::Refuse);
     if (file.failure() != OpenFailure::None || file.size() > quint64(kMaxQuestionsSeenFile))
         return {};
-    QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
-    const auto got =
-        file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
-    if (!got)
+    std::optional<QByteArray> contents = ReadOpenedFile(file);
+    if (!contents)
         return {};
-    bytes.truncate(qsizetype(*got));
-    return QuestionsSeen::Parse(bytes);
+    return QuestionsSeen::Parse(*contents);
 }
 
 void KeepQuestionsSeen(const QString& path, QuestionsSeen& seen)

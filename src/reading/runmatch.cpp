@@ -13,6 +13,7 @@
 #include "core/bank/questionbank.h"
 #include "core/runrecord/recordcheck.h"
 #include "reading/classfolderreader.h"
+#include "reading/wholefile.h"
 
 namespace {
 
@@ -49,13 +50,10 @@ FileRead ReadSmallFile(const QString& path, qint64 limit)
                 QStringLiteral("файл слишком велик (%1 байт): не читается").arg(file.size()),
                 std::nullopt};
     }
-    QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
-    const auto got =
-        file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
-    if (!got)
+    std::optional<QByteArray> contents = ReadOpenedFile(file);
+    if (!contents)
         return {std::nullopt, OpenProblem(OpenFailure::Other), std::nullopt};
-    bytes.truncate(qsizetype(*got));
-    return {std::move(bytes), {}, file.stamp().owner};
+    return {std::move(*contents), {}, file.stamp().owner};
 }
 
 // The lines of the last `limit` bytes of `file` in turn, read a piece at a

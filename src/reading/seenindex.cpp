@@ -16,6 +16,7 @@
 #include "platform/readonlyfile.h"
 #include "reading/resultsource.h"
 #include "saving/delivery.h"
+#include "reading/wholefile.h"
 
 namespace {
 
@@ -138,12 +139,10 @@ void SeenIndex::load()
         return refuse(ReadProblem(file.failure()));
     if (file.size() > quint64(kMaxSeenIndexBytes))
         return refuse(QStringLiteral("файл слишком велик (%1 байт)").arg(file.size()));
-    QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
-    const auto got =
-        file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
-    if (!got)
+    std::optional<QByteArray> contents = ReadOpenedFile(file);
+    if (!contents)
         return refuse(ReadProblem(OpenFailure::Other));
-    bytes.truncate(qsizetype(*got));
+    const QByteArray& bytes = *contents;
     if (!bytes.startsWith(kHeader) && parseFirstVersion(bytes)) {
         changed_ = true; // written anew in this version's form
         keepAside_ = false;

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "reading/wholefile.h"
 #include "saving/classfoldersetting.h"
 
 namespace {
@@ -70,14 +71,11 @@ std::shared_ptr<const TestRunRecord> TeacherScoring::record(const QString& path)
     const ReadOnlyFile file(name, Links::Refuse);
     if (file.failure() != OpenFailure::None || file.size() > quint64(kMaxTestRunRecordBytes) + 1)
         return read.record;
-    QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
-    const auto got =
-        file.ReadAt(0, reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(bytes.size()));
-    if (!got)
+    std::optional<QByteArray> contents = ReadOpenedFile(file);
+    if (!contents)
         return read.record;
-    bytes.truncate(qsizetype(*got));
     read.stamp = file.stamp();
-    if (std::optional<TestRunRecord> parsed = ParseTestRunRecord(bytes))
+    if (std::optional<TestRunRecord> parsed = ParseTestRunRecord(*contents))
         read.record = std::make_shared<const TestRunRecord>(std::move(*parsed));
     return read.record;
 }
